@@ -299,7 +299,7 @@ void CashRegisterDialog::_showState() {
     if (running) {
         const ShiftSummary& summary = _shifts.shiftSummary();
         _startTime->setText(registerMoment(shift->startTime));
-        _status->setText(shift->status.toUpper());
+        _status->setText(Lang::translate(shift->status.toUpper()));
         _cashInHand->setText(registerRupees(shift->cashInHand));
         _totalOrders->setText(QString::number(summary.totalOrders));
         _cashSales->setText(registerRupees(summary.cashSales));
@@ -327,7 +327,8 @@ void CashRegisterDialog::_showVariance() {
     }
     const Money variance = *counted - _shifts.expectedCash();
     const bool over = !variance.isNegative();
-    _varianceCaption->setText(over ? QStringLiteral("Variance (over)") : QStringLiteral("Variance (short)"));
+    _varianceCaption->setText(
+        Lang::translate(over ? QStringLiteral("Variance (over)") : QStringLiteral("Variance (short)")));
     _varianceAmount->setText(registerRupees(variance));
     _varianceAmount->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
                                        .arg((over ? AppTheme::success() : AppTheme::danger()).name()));
@@ -373,7 +374,7 @@ QCoro::Task<void> CashRegisterDialog::startShift() {
         AppNotifier::success(this, Lang::translate(QStringLiteral("Shift started successfully!")));
     } else {
         AppNotifier::error(
-            this, shifts->error().value_or(Lang::translate(QStringLiteral("Failed to start shift"))));
+            this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to start shift"))));
     }
 }
 
@@ -426,6 +427,6 @@ QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
         accept();
     } else {
         AppNotifier::error(
-            this, shifts->error().value_or(Lang::translate(QStringLiteral("Failed to close shift"))));
+            this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to close shift"))));
     }
 }

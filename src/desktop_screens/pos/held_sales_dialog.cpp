@@ -89,7 +89,7 @@ QString HeldSalesDialog::titleOf(const QVariantMap& row) {
     if (!customer.isEmpty()) {
         return customer;
     }
-    return QStringLiteral("Sale #") + row.value(QStringLiteral("id")).toString();
+    return Lang::translate(QStringLiteral("Sale #%1")).arg(row.value(QStringLiteral("id")).toString());
 }
 
 void HeldSalesDialog::reload() {
@@ -103,17 +103,20 @@ void HeldSalesDialog::reload() {
     }
     // The list is read: the progress mark goes, and an unreadable list says why in its place.
     _busy->setVisible(false);
-    _empty->setText(failure ? QStringLiteral("The held sales could not be read: ") + *failure
-                            : Lang::translate(QStringLiteral("No held sales.")));
+    _empty->setText(
+        failure ? Lang::translate(QStringLiteral("The held sales could not be read: %1")).arg(*failure)
+                : Lang::translate(QStringLiteral("No held sales.")));
     _empty->setVisible(failure || rows.isEmpty());
     _table->setVisible(!failure && !rows.isEmpty());
     _table->setRowCount(static_cast<int>(rows.size()));
     const DesignScale& scale = DesignScale::instance();
     for (int row = 0; row < rows.size(); ++row) {
         const QVariantMap& held = rows.at(row);
-        const QString subtitle = held.value(QStringLiteral("itemCount")).toString() +
-                                 QStringLiteral(" items • ") +
-                                 MoneyText::shown(held.value(QStringLiteral("total")).toDouble());
+        const QString subtitle = Lang::translate(held.value(QStringLiteral("itemCount")).toLongLong() == 1
+                                                     ? QStringLiteral("%1 item • %2")
+                                                     : QStringLiteral("%1 items • %2"))
+                                     .arg(held.value(QStringLiteral("itemCount")).toString(),
+                                          MoneyText::shown(held.value(QStringLiteral("total")).toDouble()));
         auto* title = new QTableWidgetItem(titleOf(held) + QLatin1Char('\n') + subtitle);
         title->setData(Qt::UserRole, held.value(QStringLiteral("id")));
         _table->setItem(row, titleColumn, title);
@@ -141,7 +144,8 @@ void HeldSalesDialog::onCellClicked(int row, int column) {
         try {
             _held.deleteHeldCart(id);
         } catch (const std::exception& error) {
-            AppNotifier::error(this, QStringLiteral("Could not delete the held sale: ") + AppError::messageOf(error));
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Could not delete the held sale: %1"))
+                                         .arg(AppError::messageOf(error)));
         }
         reload();
     }

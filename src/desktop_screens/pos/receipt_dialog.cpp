@@ -120,7 +120,7 @@ QWidget* ReceiptDialog::buildHeader() {
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(Lang::translate(QStringLiteral("Receipt")), header);
     title->setProperty("role", "heading");
-    auto* number = new QLabel(QStringLiteral("Order #") + _order.orderNumber, header);
+    auto* number = new QLabel(Lang::translate(QStringLiteral("Order #%1")).arg(_order.orderNumber), header);
     number->setObjectName(QStringLiteral("receiptOrderTitle"));
     titles->addWidget(title);
     titles->addWidget(number);
@@ -161,7 +161,9 @@ QWidget* ReceiptDialog::buildItemsList() {
     if (_unreadableLines) {
         // The receipt is made of the stored lines: it can be neither printed nor saved.
         auto* unreadable = new QLabel(
-            QStringLiteral("The lines of this order cannot be read (%1). The receipt cannot be printed or saved.")
+            Lang::translate(
+                QStringLiteral(
+                    "The lines of this order cannot be read (%1). The receipt cannot be printed or saved."))
                 .arg(*_unreadableLines),
             content);
         unreadable->setObjectName(QStringLiteral("receiptLinesUnreadable"));
@@ -290,7 +292,8 @@ QCoro::Task<void> ReceiptDialog::download() {
         co_return;
     }
     if (saved) {
-        AppNotifier::success(this, QStringLiteral("Receipt saved to: ") + receipts->savedPath().value_or(QString()));
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Receipt saved to: %1"))
+                                       .arg(receipts->savedPath().value_or(QString())));
     } else {
         AppNotifier::error(this, receipts->error().value_or(Lang::translate(QStringLiteral("Download failed"))));
     }

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
@@ -64,7 +65,29 @@ private slots:
         shell = std::make_unique<ShellFixture>();
     }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        shell.reset();
+        Lang::setCurrent(AppLanguage::en);
+    }
+
+    // The line under the title names the signed-in account, in the language chosen.
+    void lineNamesTheAccount_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
+    void lineNamesTheAccount() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        lockTheDashboard(QStringLiteral("0407"));
+        QVERIFY(lock());
+        const QString english = QStringLiteral("Signed in as %1");
+        const QString line = urdu ? Lang::urduTable().value(english) : english;
+        QVERIFY(line.contains(QStringLiteral("%1")));
+        QCOMPARE(lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"))->text(),
+                 line.arg(QStringLiteral("owner@shop.test")));
+    }
 
     void rightPinOpensTheTarget() {
         lockTheDashboard(QStringLiteral("0407"));

@@ -100,6 +100,7 @@ private slots:
     }
 
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         delete dialog.data();
         QTRY_VERIFY_WITH_TIMEOUT(!shifts().isPushing(), 20000);
         shell.reset();
@@ -396,6 +397,29 @@ private slots:
         QCOMPARE(stored.totalOrders, 2);
         QCOMPARE(stored.totalSales, Money::fromWhole(750));
         QCOMPARE(stored.isSynced, 0);
+    }
+
+    // In Urdu: the shift's state, the count's hint and variance, and the refusal of a count that is
+    // not an amount.
+    void runningShiftInUrdu() {
+        signInOwner(*shell);
+        runningShift();
+        Lang::setCurrent(AppLanguage::ur);
+        openRegister();
+        const QHash<QString, QString>& urdu = Lang::urduTable();
+        QCOMPARE(dialog->statusLabel()->text(), urdu.value(QStringLiteral("ACTIVE")));
+        QCOMPARE(dialog->countedCashField()->placeholderText(),
+                 urdu.value(QStringLiteral("Count the drawer (optional)")));
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1425"));
+        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (short)")));
+        dialog->countedCashField()->clear();
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1500"));
+        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (over)")));
+        dialog->countedCashField()->clear();
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1,500"));
+        QVERIFY(!askToClose());
+        QCOMPARE(lastToast()->message, urdu.value(QStringLiteral("Invalid amount")));
+        QVERIFY(shifts().activeShift());
     }
 
     // Anything but "Close Shift" in the question leaves the shift running and the dialog open.

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
@@ -34,13 +35,27 @@ private slots:
         LocalCashTransactionService::instance().init();
     }
 
+    // It opens on "Cash In" with both fields empty, their hints in the language chosen.
+    void opensWithCashInAndEmptyFields_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
     void opensWithCashInAndEmptyFields() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         CashTransactionProvider cash;
         CashTransactionDialog dialog(cash);
         QCOMPARE(dialog.type(), QStringLiteral("cash_in"));
         QVERIFY(dialog.amountField()->text().isEmpty());
         QVERIFY(dialog.noteField()->text().isEmpty());
-        QCOMPARE(dialog.amountField()->placeholderText(), QStringLiteral("Enter amount"));
+        const auto hint = [urdu](const QString& english) {
+            return urdu ? Lang::urduTable().value(english) : english;
+        };
+        QVERIFY(!hint(QStringLiteral("Enter note")).isEmpty());
+        QCOMPARE(dialog.amountField()->placeholderText(), hint(QStringLiteral("Enter amount")));
+        QCOMPARE(dialog.noteField()->placeholderText(), hint(QStringLiteral("Enter note")));
         QVERIFY(!dialog.isSaving());
     }
 
@@ -101,6 +116,7 @@ private slots:
     }
 
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
     }

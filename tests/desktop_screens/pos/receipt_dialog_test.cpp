@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/receipt_dialog.h"
@@ -52,6 +53,7 @@ private slots:
         picker = ScriptedPrinterPicker::install(environment->path({}));
     }
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         DocumentPrinter::install(nullptr);
         environment.reset();
     }
@@ -194,6 +196,24 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Receipt saved to: ")) && message.contains(QStringLiteral("receipt_ORD1_")),
                  qPrintable(message));
         QVERIFY(dialog.printButton()->isEnabled());
+    }
+
+    // In Urdu the order's title and the saved file's toast read in Urdu around the number and path.
+    void titleAndSaveInUrdu() {
+        Lang::setCurrent(AppLanguage::ur);
+        ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);
+        dialog.show();
+        const QString title = Lang::urduTable().value(QStringLiteral("Order #%1"));
+        QVERIFY(title.contains(QStringLiteral("%1")));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptOrderTitle"))->text(),
+                 title.arg(QStringLiteral("ORD1")));
+        QTest::mouseClick(dialog.downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(AppNotifier::queue().toasts().size(), 1);
+        const QString saved = Lang::urduTable().value(QStringLiteral("Receipt saved to: %1"));
+        QVERIFY(saved.endsWith(QStringLiteral("%1")));
+        const QString message = AppNotifier::queue().toasts().first().message;
+        QVERIFY2(message.startsWith(saved.chopped(2)) && message.contains(QStringLiteral("receipt_ORD1_")),
+                 qPrintable(message));
     }
 
 private:
