@@ -10,12 +10,14 @@
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -126,7 +128,9 @@ void HeldSalesDialog::reload() {
         auto* remove = new QTableWidgetItem(AppIcons::icon(QStringLiteral("trash"), heldDeleteColour), {});
         remove->setToolTip(Lang::translate(QStringLiteral("Delete")));
         _table->setItem(row, deleteColumn, remove);
-        _table->setRowHeight(row, scale.h(52));
+        // Both lines of the row, in the height the language's font needs (Urdu's is the taller).
+        const int twoLines = 2 * QFontMetrics(_table->font()).lineSpacing() + scale.h(8);
+        _table->setRowHeight(row, std::max(scale.h(52), twoLines));
     }
 }
 

@@ -1,5 +1,7 @@
+#include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
+#include "core/widgets/design_scale.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "providers/held_sales_provider.h"
@@ -11,11 +13,13 @@
 #include "support/test_environment.h"
 
 #include <QLabel>
-#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +40,8 @@ private slots:
     void cleanup() {
         _environment.reset();
         Lang::setCurrent(AppLanguage::en);
+        AppFont::apply(AppLanguage::en);
+        DesignScale::instance().setWindowSize(QSize(1440, 1024));
     }
 
     void rowTitles_data() {
@@ -96,6 +102,43 @@ private slots:
         const QString total = MoneyText::shown(Money::fromWhole(15 * (lines + 2)));
         QCOMPARE(dialog.table()->item(0, 0)->text(),
                  QStringLiteral("Table 5\n") + shown.arg(QString::number(lines), total));
+    }
+
+    // The row is as tall as its two lines need in the language's font: Urdu's is the taller, and a
+    // row cut to the English height hid the line under the title.
+    void rowsHoldBothLines_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
+    void rowsHoldBothLines() {
+        QFETCH(bool, urdu);
+        const AppLanguage language = urdu ? AppLanguage::ur : AppLanguage::en;
+        Lang::setCurrent(language);
+        AppFont::apply(language);
+        // The smaller of the screens the till is used on.
+        DesignScale::instance().setWindowSize(QSize(1366, 768));
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
+        QVERIFY(held.holdCurrentCart({}));
+        HeldSalesDialog dialog(held);
+        dialog.show();
+        QTableWidget* table = dialog.table();
+        QTextLayout layout(table->item(0, 0)->text().replace(QLatin1Char('\n'), QChar::LineSeparator),
+                           table->font());
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(table->columnWidth(0));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        QCOMPARE(layout.lineCount(), 2);
+        QVERIFY2(table->rowHeight(0) >= std::ceil(height),
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->rowHeight(0)).arg(height)));
     }
 
     // The Hold chip: the typed label goes with the cart; cancelling parks nothing.
