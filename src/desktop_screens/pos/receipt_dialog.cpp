@@ -139,10 +139,13 @@ QWidget* ReceiptDialog::buildOrderInfo() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
     const QString customer = _order.customerName.value_or(QString());
+    // A sale without a customer is stored as "Walk in Customer": shown in the language chosen.
+    const QString shownCustomer = customer.isEmpty() ? Lang::translate(QStringLiteral("Walk-in Customer"))
+                                  : customer == QLatin1String("Walk in Customer") ? Lang::translate(customer)
+                                                                                  : customer;
     receiptRow(column, box, Lang::translate(QStringLiteral("Order Number")), _order.orderNumber, true);
     receiptRow(column, box, Lang::translate(QStringLiteral("Date")), formatDate(_order.createdOn), false);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Customer")),
-               customer.isEmpty() ? Lang::translate(QStringLiteral("Walk-in Customer")) : customer, false, std::nullopt,
+    receiptRow(column, box, Lang::translate(QStringLiteral("Customer")), shownCustomer, false, std::nullopt,
                QStringLiteral("receiptCustomer"));
     return box;
 }
@@ -227,7 +230,9 @@ QWidget* ReceiptDialog::buildPaymentInfo() {
                MoneyText::shown(_figures.cashReceived), false);
     receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::shown(_figures.change),
                false, receiptGreen);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
+    // The method is stored in English ("Cash", "Card"); it is shown as its button names it.
+    receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")),
+               Lang::translate(_order.paymentMethod), true);
     return box;
 }
 

@@ -198,11 +198,22 @@ private slots:
         QVERIFY(dialog.printButton()->isEnabled());
     }
 
-    // In Urdu the order's title and the saved file's toast read in Urdu around the number and path.
+    // In Urdu the order's title, the customer of a sale without one, the payment method and the saved
+    // file's toast read in Urdu around the number and path.
     void titleAndSaveInUrdu() {
         Lang::setCurrent(AppLanguage::ur);
-        ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);
+        Order order = dialogOrder(0);
+        order.customerName = QStringLiteral("Walk in Customer"); // as the till stores it
+        ReceiptDialog dialog(order, QList<CartItem>{dialogLine({})}, nullptr);
         dialog.show();
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptCustomer"))->text(),
+                 Lang::urduTable().value(QStringLiteral("Walk-in Customer")));
+        QStringList shown;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            shown << label->text();
+        }
+        QVERIFY(!shown.contains(QStringLiteral("Cash")));
+        QVERIFY(shown.contains(Lang::urduTable().value(QStringLiteral("Cash"))));
         const QString title = Lang::urduTable().value(QStringLiteral("Order #%1"));
         QVERIFY(title.contains(QStringLiteral("%1")));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptOrderTitle"))->text(),
