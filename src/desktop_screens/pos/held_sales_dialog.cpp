@@ -10,13 +10,14 @@
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <optional>
 
@@ -24,6 +25,21 @@ namespace {
 
 const QColor heldResumeColour(0x2E, 0x7D, 0x32);
 const QColor heldDeleteColour(0xC6, 0x28, 0x28);
+
+// The height of a cell's lines as they are drawn in the font: a line of Arabic script is drawn in its
+// fallback face, which is taller than the base face the font's own metrics give.
+int heldLinesHeight(const QString& text, const QFont& font) {
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(QWIDGETSIZE_MAX);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
 
 QString heldTextOf(const QVariant& value) {
     return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
@@ -128,9 +144,9 @@ void HeldSalesDialog::reload() {
         auto* remove = new QTableWidgetItem(AppIcons::icon(QStringLiteral("trash"), heldDeleteColour), {});
         remove->setToolTip(Lang::translate(QStringLiteral("Delete")));
         _table->setItem(row, deleteColumn, remove);
-        // Both lines of the row, in the height the language's font needs (Urdu's is the taller).
-        const int twoLines = 2 * QFontMetrics(_table->font()).lineSpacing() + scale.h(8);
-        _table->setRowHeight(row, std::max(scale.h(52), twoLines));
+        // Both lines of the row, however tall the faces they are drawn in (Urdu's is the taller).
+        _table->setRowHeight(
+            row, std::max(scale.h(52), heldLinesHeight(title->text(), _table->font()) + scale.h(8)));
     }
 }
 

@@ -15,11 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
-#include <QTextLayout>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
-#include <cmath>
 
 namespace {
 
@@ -40,7 +39,6 @@ private slots:
     void cleanup() {
         _environment.reset();
         Lang::setCurrent(AppLanguage::en);
-        AppFont::apply(AppLanguage::en);
         DesignScale::instance().setWindowSize(QSize(1440, 1024));
     }
 
@@ -104,8 +102,8 @@ private slots:
                  QStringLiteral("Table 5\n") + shown.arg(QString::number(lines), total));
     }
 
-    // The row is as tall as its two lines need in the language's font: Urdu's is the taller, and a
-    // row cut to the English height hid the line under the title.
+    // A row is as tall as its two lines need as they are drawn: a line of Urdu is drawn in the taller
+    // Arabic face, and a row cut to the English height hid the line under the title.
     void rowsHoldBothLines_data() {
         QTest::addColumn<bool>("urdu");
         QTest::newRow("English") << false;
@@ -116,7 +114,6 @@ private slots:
         QFETCH(bool, urdu);
         const AppLanguage language = urdu ? AppLanguage::ur : AppLanguage::en;
         Lang::setCurrent(language);
-        AppFont::apply(language);
         // The smaller of the screens the till is used on.
         DesignScale::instance().setWindowSize(QSize(1366, 768));
         PosProvider pos;
@@ -124,21 +121,21 @@ private slots:
         pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
         QVERIFY(held.holdCurrentCart({}));
         HeldSalesDialog dialog(held);
-        dialog.show();
         QTableWidget* table = dialog.table();
-        QTextLayout layout(table->item(0, 0)->text().replace(QLatin1Char('\n'), QChar::LineSeparator),
-                           table->font());
-        qreal height = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(table->columnWidth(0));
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout.endLayout();
-        QCOMPARE(layout.lineCount(), 2);
-        QVERIFY2(table->rowHeight(0) >= std::ceil(height),
-                 qPrintable(QStringLiteral("%1 < %2").arg(table->rowHeight(0)).arg(height)));
+        // The program's font: a Latin face first, the Arabic script falling to the Urdu faces.
+        table->setFont(AppFont::fontFor(language, QFont(QStringLiteral("Noto Sans"), 9)));
+        dialog.reload();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QModelIndex title = table->model()->index(0, HeldSalesDialog::titleColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.font = table->font();
+        option.rect = table->visualRect(title);
+        option.features |= QStyleOptionViewItem::WrapText;
+        const int needed = table->itemDelegate()->sizeHint(option, title).height();
+        QVERIFY2(table->rowHeight(0) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->rowHeight(0)).arg(needed)));
     }
 
     // The Hold chip: the typed label goes with the cart; cancelling parks nothing.
