@@ -13,6 +13,7 @@
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "support/dev_server_fixture.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -71,11 +72,7 @@ private slots:
     }
 
     // The line under the title names the signed-in account, in the language chosen.
-    void lineNamesTheAccount_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void lineNamesTheAccount_data() { addLanguageRows(); }
 
     void lineNamesTheAccount() {
         QFETCH(bool, urdu);
@@ -83,8 +80,7 @@ private slots:
         lockTheDashboard(QStringLiteral("0407"));
         QVERIFY(lock());
         const QString english = QStringLiteral("Signed in as %1");
-        const QString line = urdu ? Lang::urduTable().value(english) : english;
-        QVERIFY(line.contains(QStringLiteral("%1")));
+        const QString line = inLanguage(urdu, english);
         QCOMPARE(lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"))->text(),
                  line.arg(QStringLiteral("owner@shop.test")));
     }

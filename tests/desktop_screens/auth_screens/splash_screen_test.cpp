@@ -1,7 +1,7 @@
 #include "core/localization/app_language.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
-#include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
@@ -9,6 +9,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -152,18 +153,12 @@ private slots:
 
     // A users table that cannot be read is an error to show, not a computer without an owner; the
     // cause as the store gave it, behind the words of the language chosen.
-    void unreadableUsersTableShowsTheError_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void unreadableUsersTableShowsTheError_data() { addLanguageRows(); }
 
     void unreadableUsersTableShowsTheError() {
         QFETCH(bool, urdu);
         Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
-        const QString error =
-            urdu ? Lang::urduTable().value(QStringLiteral("Error: %1")) : QStringLiteral("Error: %1");
-        QVERIFY(error.endsWith(QStringLiteral("%1")));
+        const QString error = inLanguage(urdu, QStringLiteral("Error: %1"));
         ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
         SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE users"));
         shell->open(AppRoutes::splash);

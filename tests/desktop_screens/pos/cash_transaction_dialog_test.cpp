@@ -8,6 +8,7 @@
 #include "services/local_cash_transaction_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -36,11 +37,7 @@ private slots:
     }
 
     // It opens on "Cash In" with both fields empty, their hints in the language chosen.
-    void opensWithCashInAndEmptyFields_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void opensWithCashInAndEmptyFields_data() { addLanguageRows(); }
 
     void opensWithCashInAndEmptyFields() {
         QFETCH(bool, urdu);
@@ -50,12 +47,8 @@ private slots:
         QCOMPARE(dialog.type(), QStringLiteral("cash_in"));
         QVERIFY(dialog.amountField()->text().isEmpty());
         QVERIFY(dialog.noteField()->text().isEmpty());
-        const auto hint = [urdu](const QString& english) {
-            return urdu ? Lang::urduTable().value(english) : english;
-        };
-        QVERIFY(!hint(QStringLiteral("Enter note")).isEmpty());
-        QCOMPARE(dialog.amountField()->placeholderText(), hint(QStringLiteral("Enter amount")));
-        QCOMPARE(dialog.noteField()->placeholderText(), hint(QStringLiteral("Enter note")));
+        QCOMPARE(dialog.amountField()->placeholderText(), inLanguage(urdu, QStringLiteral("Enter amount")));
+        QCOMPARE(dialog.noteField()->placeholderText(), inLanguage(urdu, QStringLiteral("Enter note")));
         QVERIFY(!dialog.isSaving());
     }
 

@@ -9,6 +9,7 @@
 #include "services/database/database_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
+#include "support/language_rows.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -104,11 +105,7 @@ private slots:
 
     // A row is as tall as its two lines need as they are drawn: a line of Urdu is drawn in the taller
     // Arabic face, and a row cut to the English height hid the line under the title.
-    void rowsHoldBothLines_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void rowsHoldBothLines_data() { addLanguageRows(); }
 
     void rowsHoldBothLines() {
         QFETCH(bool, urdu);

@@ -18,6 +18,7 @@
 #include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/language_rows.h"
 #include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
@@ -778,11 +779,7 @@ private slots:
 
     // A sale whose stock cannot be lowered for one product stands, and the cashier is told which
     // product kept its stock and why, in the language chosen (the cause as the store gave it).
-    void aSaleTellsWhichStockWasNotLowered_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void aSaleTellsWhichStockWasNotLowered_data() { addLanguageRows(); }
 
     void aSaleTellsWhichStockWasNotLowered() {
         QFETCH(bool, urdu);

@@ -11,6 +11,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -127,17 +128,12 @@ private slots:
 
     // One low-stock product: the banner and the card say so; the lists show their entries. The
     // sentences and badges in the language chosen.
-    void oneLowStockProduct_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void oneLowStockProduct_data() { addLanguageRows(); }
 
     void oneLowStockProduct() {
         QFETCH(bool, urdu);
         const auto say = [urdu](const char* english) {
-            const QString text = QString::fromUtf8(english);
-            return urdu ? Lang::urduTable().value(text, QStringLiteral("<no Urdu for ") + text + '>') : text;
+            return inLanguage(urdu, QString::fromUtf8(english));
         };
         Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         storeReportProduct(QStringLiteral("Milk"), QStringLiteral("M"), QStringLiteral("Dairy"), QString(), 1,
