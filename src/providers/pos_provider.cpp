@@ -1,5 +1,6 @@
 #include "providers/pos_provider.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
@@ -55,10 +56,10 @@ OrderLine orderLineOf(const CartItem& item) {
 // Refuses one more unit of the product when the cart holds inCart of it and its stock cannot cover it.
 void refuseBeyondStock(const Product& product, qint64 inCart) {
     if (product.quantity < 1) {
-        throw AppError(product.name + QStringLiteral(" is out of stock"));
+        throw AppError(Lang::translate(QStringLiteral("%1 is out of stock")).arg(product.name));
     }
     if (inCart >= product.quantity) {
-        throw AppError(QStringLiteral("Only %1 available").arg(product.quantity));
+        throw AppError(Lang::translate(QStringLiteral("Only %1 available")).arg(product.quantity));
     }
 }
 
@@ -84,8 +85,8 @@ std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::St
         }
         products.append(QStringLiteral("%1 (%2)").arg(name, line.cause));
     }
-    return QStringLiteral("The sale is stored, but the stock was not lowered for: ") +
-           products.join(QStringLiteral(", "));
+    return Lang::translate(QStringLiteral("The sale is stored, but the stock was not lowered for: %1"))
+        .arg(products.join(QStringLiteral(", ")));
 }
 
 } // namespace

@@ -97,7 +97,7 @@ void CashCalculatorDialog::_calculateChange() {
     const Money difference = change();
     const bool covered = canConfirm();
     if (difference.isNegative()) {
-        _changeValue->setText(rupees(difference.abs()) + QStringLiteral(" short"));
+        _changeValue->setText(Lang::translate(QStringLiteral("%1 short")).arg(rupees(difference.abs())));
         _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::danger().name()));
     } else {
         _changeValue->setText(rupees(difference));

@@ -36,7 +36,7 @@ QLineEdit* cashDialogField(QVBoxLayout* column, QWidget* parent, const char* lab
     column->addWidget(new QLabel(Lang::translate(english), parent));
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setPlaceholderText(QStringLiteral("Enter ") + english.toLower());
+    field->setPlaceholderText(Lang::translate(QStringLiteral("Enter ") + english.toLower()));
     column->addWidget(field);
     return field;
 }
@@ -158,7 +158,7 @@ QCoro::Task<void> CashTransactionDialog::save() {
     try {
         recorded = co_await _cash.add(entry);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Error: ") + AppError::messageOf(error);
+        failure = Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error));
     }
     if (!self) {
         co_return;
@@ -170,6 +170,6 @@ QCoro::Task<void> CashTransactionDialog::save() {
     } else if (recorded) {
         accept();
     } else {
-        AppNotifier::error(this, _cash.error().value_or(Lang::translate(QStringLiteral("Failed to save"))));
+        AppNotifier::error(this, Lang::translate(_cash.error().value_or(QStringLiteral("Failed to save"))));
     }
 }

@@ -24,7 +24,9 @@ void parkCart(QWidget* panel, HeldSalesProvider& held, const QString& label) {
         }
     } catch (const std::exception& error) {
         // The cart stays: the till is reset only after the row is stored.
-        AppNotifier::error(panel, QStringLiteral("Could not hold the sale: ") + AppError::messageOf(error));
+        AppNotifier::error(
+            panel,
+            Lang::translate(QStringLiteral("Could not hold the sale: %1")).arg(AppError::messageOf(error)));
     }
 }
 
@@ -40,7 +42,7 @@ HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     heading->setProperty("role", "heading");
     auto* caption = new QLabel(Lang::translate(QStringLiteral("Label (optional)")), this);
     _label->setObjectName(QStringLiteral("holdLabelField"));
-    _label->setPlaceholderText(QStringLiteral("e.g. Table 5 / Ahmed"));
+    _label->setPlaceholderText(Lang::translate(QStringLiteral("e.g. Table 5 / Ahmed")));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* cancel = buttons->addButton(Lang::translate(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("holdCancelButton"));

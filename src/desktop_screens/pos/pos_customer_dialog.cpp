@@ -115,7 +115,8 @@ void POSCustomerDialog::saveCustomer() {
         return;
     }
     if (!_customers) {
-        AppNotifier::error(this, QStringLiteral("Error: the customer register is not available"));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Error: the customer register is not available")));
         return;
     }
     Customer customer = typedCustomer();

@@ -40,11 +40,11 @@ namespace {
 
 constexpr double posHeaderHeight = 70;
 
-// The shift's state as a chip; the profile menu shows it with its English words.
-void showShiftState(StatusChip* chip, bool active, bool translated) {
+// The shift's state as a chip, on the bar and in the profile menu.
+void showShiftState(StatusChip* chip, bool active) {
     const QString text = active ? QStringLiteral("Shift Active") : QStringLiteral("No Active Shift");
-    chip->setState(active ? QStringLiteral("clock") : QStringLiteral("clock_filled"),
-                   translated ? Lang::translate(text) : text, active);
+    chip->setState(active ? QStringLiteral("clock") : QStringLiteral("clock_filled"), Lang::translate(text),
+                   active);
 }
 
 // A plain bordered button of the bar.
@@ -192,7 +192,7 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
 }
 
 void PosHeader::_refreshShift() {
-    showShiftState(_shiftChip, _holders.shift.activeShift().has_value(), true);
+    showShiftState(_shiftChip, _holders.shift.activeShift().has_value());
     _fitToWidth();
 }
 
@@ -329,7 +329,7 @@ void PosHeader::openProfileMenu() {
     shiftRow->setContentsMargins(scale.w(12), scale.h(6), scale.w(12), scale.h(6));
     auto* shiftState = new StatusChip(QStringLiteral("profileMenuShift"), shiftHolder);
     shiftState->setSizes(scale.h(30), scale.r(14), scale.font(12), scale.w(10));
-    showShiftState(shiftState, _holders.shift.activeShift().has_value(), false);
+    showShiftState(shiftState, _holders.shift.activeShift().has_value());
     shiftRow->addWidget(shiftState);
     shiftRow->addStretch();
     addMenuContent(_profileMenu, shiftHolder);

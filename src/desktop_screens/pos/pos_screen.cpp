@@ -153,7 +153,7 @@ QCoro::Task<void> PosScreen::_loadServices() {
     self->_servicesLoaded = true;
     // The till's messages are for the cashier in front of it, not over another screen.
     if (failure && self->isVisible()) {
-        AppNotifier::error(self, QStringLiteral("Initialization failed: ") + *failure);
+        AppNotifier::error(self, Lang::translate(QStringLiteral("Initialization failed: %1")).arg(*failure));
     }
 }
 
@@ -198,7 +198,7 @@ void PosScreen::_addProductToCart(int row) {
     }
     const Product product = _pos->filteredAt(row);
     if (product.quantity <= 0) {
-        AppNotifier::warning(this, product.name + QStringLiteral(" is out of stock"));
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("%1 is out of stock")).arg(product.name));
         return;
     }
     try {
@@ -214,7 +214,7 @@ void PosScreen::_addProductToCart(int row) {
     if (product.id) {
         _marked->mark(*product.id);
     }
-    AppNotifier::success(this, product.name + QStringLiteral(" added to cart"));
+    AppNotifier::success(this, Lang::translate(QStringLiteral("%1 added to cart")).arg(product.name));
 }
 
 void PosScreen::_followTill() {
@@ -232,7 +232,8 @@ void PosScreen::_followTill() {
 void PosScreen::_showGridState() {
     _grid->setLoading(_pos->isLoading());
     const QString text = _search->text().trimmed();
-    _grid->setEmptyMessage(text.isEmpty()
-                               ? QStringLiteral("No products found in ") + _pos->selectedCategory()
-                               : QStringLiteral("No products found for '") + text + QLatin1Char('\''));
+    _grid->setEmptyMessage(
+        text.isEmpty()
+            ? Lang::translate(QStringLiteral("No products found in %1")).arg(_pos->selectedCategory())
+            : Lang::translate(QStringLiteral("No products found for '%1'")).arg(text));
 }

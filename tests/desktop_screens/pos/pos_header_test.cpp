@@ -239,7 +239,7 @@ private slots:
         }
     }
 
-    // The date, the shift chip (the menu's copy stays English) and the network chip follow their
+    // The date, the shift chip (and its copy in the menu) and the network chip follow their
     // holders; the bar's buttons open their dialogs and the attendance screen over the till.
     void barFollowsItsHolders() {
         ShellFixture shell;
@@ -292,6 +292,32 @@ private slots:
         QTest::mouseClick(header->attendanceButton(), Qt::LeftButton);
         QTRY_COMPARE(shell.routeName(), AppRoutes::attendance);
         QCOMPARE(shell.navigator().depth(), depth + 1);
+    }
+
+    // In Urdu both shift chips, the bar's and the profile menu's, read in Urdu.
+    void shiftChipsInUrdu() {
+        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
+                                         QStringLiteral("ur"));
+        ShellFixture shell;
+        QCOMPARE(Lang::current(), AppLanguage::ur);
+        signInOwner(shell);
+        PosHeader* header = openTillHeader(shell);
+        QVERIFY(header);
+        for (const char* english : {"No Active Shift", "Shift Active"}) {
+            const QString urdu = Lang::urduTable().value(QString::fromLatin1(english));
+            QVERIFY(!urdu.isEmpty());
+            QCOMPARE(header->shiftChip()->text(), urdu);
+            header->openProfileMenu();
+            auto* menuChip = header->profileMenu()->findChild<StatusChip*>();
+            QVERIFY(menuChip);
+            QCOMPARE(menuChip->text(), urdu);
+            header->profileMenu()->close();
+            if (!shell.providers().shift().activeShift()) {
+                QVERIFY(runTask(
+                    shell.providers().shift().startShift(*shell.providers().user().currentUser()->id,
+                                                         QStringLiteral("owner"), Money::fromWhole(100))));
+            }
+        }
     }
 
     // Logout closes the open shift first, then shows the login alone. Nothing was counted: the shift

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/search_field.h"
@@ -166,7 +167,10 @@ private slots:
         signInOwner(*shell);
     }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        shell.reset();
+        Lang::setCurrent(AppLanguage::en);
+    }
 
     // What the grid says when it has nothing to show.
     void emptyGridMessages_data() {
@@ -356,6 +360,49 @@ private slots:
         }
         QCOMPARE(till().cartItems().isEmpty() ? 0 : till().cartItems().first().quantity, inCart);
         QCOMPARE(isMarked(screen, QStringLiteral("Pen Drive")), marked);
+    }
+
+    // In Urdu the card clicks' toasts and the empty grid's words are Urdu around the product's name,
+    // the stock or what was typed.
+    void cashierTextsInUrdu_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("added") << "click"
+                               << "%1 added to cart"
+                               << "Pen Drive";
+        QTest::newRow("out of stock") << "click empty"
+                                      << "%1 is out of stock"
+                                      << "Pen Drive";
+        QTest::newRow("past the stock") << "click twice"
+                                        << "Only %1 available"
+                                        << "1";
+        QTest::newRow("nothing found") << "search"
+                                       << "No products found for '%1'"
+                                       << "zzz";
+    }
+
+    void cashierTextsInUrdu() {
+        QFETCH(QString, action);
+        QFETCH(QString, english);
+        QFETCH(QString, filled);
+        Lang::setCurrent(AppLanguage::ur);
+        shelve({QStringLiteral("Pen Drive"), QStringLiteral("Storage"), {}, action == "click empty" ? 0 : 1});
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        if (action == QLatin1String("search")) {
+            type(screen, filled);
+        } else {
+            clickCard(screen, QStringLiteral("Pen Drive"));
+            if (action == QLatin1String("click twice")) {
+                clickCard(screen, QStringLiteral("Pen Drive"));
+            }
+        }
+        const QString urdu = Lang::urduTable().value(english);
+        QVERIFY(urdu.contains(QStringLiteral("%1")));
+        const QString shown =
+            action == QLatin1String("search") ? screen->productGrid()->shownMessage() : lastToast()->message;
+        QCOMPARE(shown, urdu.arg(filled));
     }
 
     // Marks come from clicks only and go when the cart is emptied, however that happens; removing one

@@ -83,8 +83,9 @@ private slots:
         QVERIFY(till);
         QCOMPARE(shell.root().size(), window);
         PosOrderList* panel = till->orderList();
-        QCOMPARE(panel->heldButton()->text(), held > 0 ? QStringLiteral("Held (%1)").arg(held)
-                                                         : Lang::translate(QStringLiteral("Held")));
+        QCOMPARE(panel->heldButton()->text(), held > 0
+                                                  ? Lang::translate(QStringLiteral("Held (%1)")).arg(held)
+                                                  : Lang::translate(QStringLiteral("Held")));
         QWidget* view = panel->scrollArea()->viewport();
 
         for (const PaymentMethodButton::Method& method : PaymentMethodButton::methods()) {
