@@ -36,7 +36,8 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
 
 // The purchases table as a synchronised list: a purchase travels under its supplier's server id (it
 // waits while the supplier has none; such suppliers are pushed first) and its lines under their
-// products' server ids (null for a product the server does not know).
+// products' server ids (it waits while a product stored here has none; null for a product deleted
+// since).
 class PurchaseRows final : public SyncedList<Purchase, PurchaseProvider::Rows> {
 public:
     PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
@@ -133,11 +134,11 @@ protected:
         }
     }
     bool waits(const Purchase& purchase) override {
-        if (!purchaseStore().serverIdsFor(purchase).supplierPending) {
+        const std::optional<QString> reason = waitReason(purchaseStore().serverIdsFor(purchase));
+        if (!reason) {
             return false;
         }
-        qInfo().noquote() << "Purchase " + purchase.reference +
-                                 " waits: its supplier has not reached the server yet";
+        qInfo().noquote() << "Purchase " + purchase.reference + " waits: " + *reason;
         return true;
     }
     QString nameInLog(const Purchase& purchase) const override { return purchase.reference; }
@@ -169,10 +170,20 @@ private:
     }
     static QJsonObject serverBody(const Purchase& purchase) {
         const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
-        if (ids.supplierPending) {
-            throw AppError(QStringLiteral("its supplier has not reached the server yet"));
+        if (const std::optional<QString> reason = waitReason(ids)) {
+            throw AppError(*reason);
         }
         return purchase.toServerJson(ids.supplier, ids.products);
+    }
+    // Why a purchase cannot go yet: the server would not know its supplier or a line's product.
+    static std::optional<QString> waitReason(const LocalPurchaseService::ServerIds& ids) {
+        if (ids.supplierPending) {
+            return QStringLiteral("its supplier has not reached the server yet");
+        }
+        if (ids.productsPending) {
+            return QStringLiteral("a product of its lines has not reached the server yet");
+        }
+        return std::nullopt;
     }
 
     const PurchaseProvider::SupplierPush* _supplierPush;
