@@ -41,12 +41,14 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
 class PurchaseRows final : public SyncedList<Purchase, PurchaseProvider::Rows> {
 public:
     PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
-                 const PurchaseProvider::SupplierLoad* supplierLoad, QObject* parent)
+                 const PurchaseProvider::SupplierLoad* supplierLoad, const StockChangePushes* stockPushes,
+                 QObject* parent)
         : SyncedList({QString::fromLatin1(PurchaseProvider::entity), QStringLiteral("Purchase"),
                       QStringLiteral("purchase"), QStringLiteral("purchases"), QStringLiteral("purchases")},
                      parent)
         , _supplierPush(supplierPush)
-        , _supplierLoad(supplierLoad) {}
+        , _supplierLoad(supplierLoad)
+        , _stockPushes(stockPushes) {}
 
 protected:
     bool tableEmpty() override { return purchaseStore().countPurchases() == 0; }
@@ -120,17 +122,26 @@ protected:
         co_await RemotePurchaseService::deletePurchase(serverId, token);
     }
 
-    // The supplier typed in with a bill goes first, with every other supplier still unsent.
+    // The supplier typed in with a bill goes first, with every other supplier still unsent; so do
+    // the products of its lines that the server does not have yet, with every other unsent product.
     QCoro::Task<void> beforePush(QList<Purchase> unsent, QString token) override {
         Q_UNUSED(token);
-        if (!*_supplierPush) {
-            co_return;
-        }
+        QPointer<SyncedListBase> self(this);
+        bool supplierWaits = false;
+        bool productWaits = false;
         for (const Purchase& purchase : unsent) {
-            if (purchaseStore().serverIdsFor(purchase).supplierPending) {
-                co_await (*_supplierPush)();
+            const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
+            supplierWaits = supplierWaits || ids.supplierPending;
+            productWaits = productWaits || ids.productsPending;
+        }
+        if (supplierWaits && *_supplierPush) {
+            co_await (*_supplierPush)();
+            if (!self) {
                 co_return;
             }
+        }
+        if (productWaits) {
+            co_await _stockPushes->pushProducts();
         }
     }
     bool waits(const Purchase& purchase) override {
@@ -188,12 +199,13 @@ private:
 
     const PurchaseProvider::SupplierPush* _supplierPush;
     const PurchaseProvider::SupplierLoad* _supplierLoad;
+    const StockChangePushes* _stockPushes;
 };
 } // namespace
 
 PurchaseProvider::PurchaseProvider(QObject* parent)
     : SearchableListState(parent)
-    , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, this)) {
+    , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, &_stockPushes, this)) {
     connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::applyFilters);
     connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::applyFilters);
     connect(_rows, &SyncedListBase::changed, this, &PurchaseProvider::changed);

@@ -492,8 +492,8 @@ private slots:
     }
 
     // A saved bill whose new supplier or new product the server failed to take is held, unsent, with
-    // nothing on the server naming what it lacks; the next push after they went sends it under their
-    // server ids.
+    // nothing on the server naming what it lacks; the next push of the bills sends what it waits for
+    // first, then the bill under their server ids.
     void aBillWaitsWhileWhatItNamesCannotBeSent() {
         QFETCH(QString, refused);
         signIn();
@@ -515,7 +515,7 @@ private slots:
         purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
         purchases.setStockPushes({[&products] { return products.syncUnsyncedProducts(); }, {}});
         purchases.purchaseSaved(id);
-        QTRY_VERIFY(requestsTo(QStringLiteral("POST"), refused) == 1);
+        QTRY_VERIFY(requestsTo(QStringLiteral("POST"), refused) >= 1);
         QTRY_VERIFY(!purchases.syncedRows().isPushing() && !products.isPushing());
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
@@ -523,7 +523,6 @@ private slots:
         QCOMPARE(runTask(purchases.syncUnsyncedPurchases()).pending, 1);
 
         server.faults().clear();
-        runTask(products.syncUnsyncedProducts());
         QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
         const QJsonArray onServer = serverRows(QStringLiteral("purchases"));
         QCOMPARE(onServer.size(), 1);
