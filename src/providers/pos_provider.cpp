@@ -602,15 +602,27 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     _isPlacingOrder = false;
     emit changed();
 
-    // The server gets the order afterwards; the till does not wait for it.
-    DetachedTask::start(
-        [](QPointer<PosProvider> holder) -> QCoro::Task<void> {
-            if (holder) {
-                co_await holder->syncUnsyncedOrders();
-            }
-        }(this),
-        QStringLiteral("Order push"));
+    // The server gets the order afterwards, and the stock it lowered; the till does not wait for them.
+    DetachedTask::start(_pushSale(this, !soldProducts.isEmpty()), QStringLiteral("Order push"));
     return order;
+}
+
+QCoro::Task<void> PosProvider::_pushSale(QPointer<PosProvider> holder, bool stockLowered) {
+    if (!holder) {
+        co_return;
+    }
+    co_await holder->syncUnsyncedOrders();
+    if (!holder || !stockLowered || !holder->_soldStockPush) {
+        co_return;
+    }
+    // Kept here: the holder may go while the products travel.
+    const StockPush push = holder->_soldStockPush;
+    try {
+        co_await push();
+    } catch (const std::exception& error) {
+        // The products stay unsent, counted on the sync button, for the next push.
+        qWarning().noquote() << "Sold stock not sent: " + AppError::messageOf(error);
+    }
 }
 
 // --- The order push -----------------------------------------------------------------------------

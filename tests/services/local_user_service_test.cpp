@@ -7,6 +7,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "support/held_workers.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -220,14 +221,20 @@ private slots:
         storeRow(QStringLiteral("cashier@shop.test"), QVariant(),
                  QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$7QALi87jwMaMKUYG2wFqLQ$"
                                 "PHLo4FAdtMp59Kx7l4YvkBdhDQothObtW6vXHCwnGos"));
+        // The check waits until the event loop has turned once, so it cannot end before it is awaited.
+        HeldWorkers workers;
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(&ticker, &QTimer::timeout, this, [&ticks, &workers] {
+            ++ticks;
+            workers.release();
+        });
         ticker.start();
         const std::optional<User> user =
             runTask(users().loginUser(QStringLiteral("cashier@shop.test"), QStringLiteral("till-4321")));
         ticker.stop();
+        workers.release();
         QVERIFY(user.has_value());
         QVERIFY2(ticks > 0, "the event loop stood still while the password was checked");
     }
@@ -726,6 +733,8 @@ private slots:
             pulled.append(storeRow(QStringLiteral("pulled%1@shop.test").arg(index), QVariant(),
                                    PasswordHasher::hash(former), 1, 10 + index));
         }
+        // The checks wait until the event loop has turned once, so none ends before it is awaited.
+        HeldWorkers workers;
         int ticks = 0;
         QString changedMeanwhile;
         QTimer ticker;
@@ -735,11 +744,13 @@ private slots:
                 changedMeanwhile = PasswordHasher::hash(QStringLiteral("Real-pass-3"));
                 SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                                  {changedMeanwhile, pulled.last()});
+                workers.release();
             }
         });
         ticker.start();
         const int cleared = runTask(users().clearFormerInitialPasswords());
         ticker.stop();
+        workers.release();
         QVERIFY2(ticks > 0, "the event loop stood still while the hashes were checked");
         QCOMPARE(cleared, 3);
         QCOMPARE(storedPassword(pulled.last()), changedMeanwhile);

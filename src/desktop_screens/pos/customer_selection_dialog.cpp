@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/customer_selection_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
@@ -13,6 +14,7 @@
 #include "desktop_screens/pos/pos_customer_dialog.h"
 #include "providers/customer_provider.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,8 +129,9 @@ QCoro::Task<void> CustomerSelectionDialog::load() {
     }
     try {
         co_await customers->init();
-    } catch (const std::exception&) {
-        // The load keeps what is wrong with the store in the register's error.
+    } catch (const std::exception& error) {
+        // The load meets the same store and keeps what is wrong with it in the register's error.
+        qWarning().noquote() << "Customers store not opened for the choice: " + AppError::messageOf(error);
     }
     if (!self || !customers) {
         co_return;

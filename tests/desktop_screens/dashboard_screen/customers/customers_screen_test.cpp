@@ -12,6 +12,8 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "providers/app_providers.h"
 #include "providers/customer_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_customer_service.h"
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
@@ -341,6 +343,25 @@ private slots:
         QCOMPARE(screen->shownArea()->objectName(), QStringLiteral("listEmpty"));
         QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 0"));
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), sent ? 1 : 0);
+    }
+
+    // A push that cannot read what waits to be sent says so, with why, rather than leaving the rows
+    // Pending without a word.
+    void aPushThatCannotReadItsRowsSaysWhy() {
+        signInOwner(*shell);
+        signInOnServer();
+        monitor->setConnected(true);
+        CustomersScreen* screen = openScreen();
+        QVERIFY(screen);
+        AppNotifier::reset();
+        QSignalSpy synced(screen, &CustomersScreen::synced);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE customers RENAME TO customers_gone"));
+        QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE(synced.count(), 1);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE customers_gone RENAME TO customers"));
+        const QStringList toasts = ShellFixture::toastMessages();
+        QVERIFY2(!toasts.isEmpty() && toasts.first().startsWith(QStringLiteral("The customers were not sent:\n")),
+                 qPrintable(toasts.join(QLatin1Char('|'))));
     }
 
     // Opening the screen online pushes what waits; Sync pushes what was added since, once each.
