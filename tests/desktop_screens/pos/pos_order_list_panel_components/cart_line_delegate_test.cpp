@@ -1,0 +1,152 @@
+#include "core/localization/app_language.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/preferences.h"
+#include "core/values/currency_format.h"
+#include "core/widgets/app_theme.h"
+#include "desktop_screens/my_app.h"
+#include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
+#include "desktop_screens/pos/pos_screen.h"
+#include "providers/app_providers.h"
+#include "providers/locale_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/settings_provider.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/painted_texts.h"
+#include "support/product_rows.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/signed_in_shop.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTableView>
+#include <QtTest>
+
+using test_support::PaintedText;
+using test_support::PaintedTexts;
+
+namespace {
+
+// The texts painted inside the box, joined in the order they were drawn.
+QStringList textsInside(const QList<PaintedText>& painted, const QRect& box) {
+    QStringList inside;
+    for (const PaintedText& text : painted) {
+        if (QRectF(box).intersects(text.area)) {
+            inside << text.text.trimmed();
+        }
+    }
+    return inside;
+}
+
+} // namespace
+
+// The cart lines of the till in the program's own look, in a window of the sizes the till is made for.
+class CartLineDelegateTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+
+private slots:
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        monitor->setConnected(false);
+        AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+
+    void init() { env.resetDatabase(); }
+
+    void cleanup() {
+        Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));
+        Lang::setCurrent(AppLanguage::en);
+        CurrencyFormat::setSaved(CurrencyFormat());
+    }
+
+    // A line's price and line-discount fields show the shop's currency ("PKR", what a new shop stores)
+    // and the amount whole, inside the field, and its total shows whole in its place: at 1366 x 768
+    // and 1440 x 900, in English and Urdu, for a small price and a large one.
+    void amountFieldsShowWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("urdu");
+        for (const QSize window : {QSize(1366, 768), QSize(1440, 900)}) {
+            for (const bool urdu : {false, true}) {
+                QTest::addRow("%dx%d %s", window.width(), window.height(), urdu ? "Urdu" : "English")
+                    << window << urdu;
+            }
+        }
+    }
+
+    void amountFieldsShowWhole() {
+        QFETCH(QSize, window);
+        QFETCH(bool, urdu);
+        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
+                                         urdu ? QStringLiteral("ur") : QStringLiteral("en"));
+        ShellFixture shell;
+        QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
+        signInOwner(shell);
+        SettingsProvider::TaxEdit currency;
+        currency.currency = QStringLiteral("PKR");
+        shell.providers().settings().updateTax(currency);
+        QVERIFY(runTask(shell.providers().settings().saveTax()));
+        QCOMPARE(CurrencyFormat::saved().symbol, QStringLiteral("PKR"));
+        shell.root().resize(window);
+        shell.root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.root()));
+        // The lines' fields take their texts when the lines are first shown.
+        PosProvider& pos = shell.providers().pos();
+        Product tea = storeShopProduct(QStringLiteral("Tea"));
+        tea.salePrice = Money::fromWhole(250);
+        Product fridge = storeShopProduct(QStringLiteral("Fridge"));
+        fridge.salePrice = Money::fromWhole(125000);
+        pos.addToCart(tea);
+        pos.addToCart(fridge);
+        pos.setLineDiscount(0, Money::fromWhole(15));
+        pos.setLineDiscount(1, Money::fromWhole(12500));
+        auto* till = qobject_cast<PosScreen*>(shell.open(AppRoutes::pos));
+        QVERIFY(till);
+        QCOMPARE(shell.root().size(), window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTableView* cart = till->orderList()->cartView();
+        QVERIFY(cart->isVisible());
+
+        struct Shown {
+            CartLineDelegate::Part part;
+            int column;
+            int role;
+            bool field; // the currency drawn before the amount
+        };
+        const QList<Shown> amounts{
+            {CartLineDelegate::priceField, PosCartModel::costColumn, PosCartModel::PriceTextRole, true},
+            {CartLineDelegate::discountField, PosCartModel::itemColumn, PosCartModel::DiscountTextRole, true},
+            {CartLineDelegate::lineTotal, PosCartModel::costColumn, PosCartModel::LineTotalRole, false}};
+        for (int row = 0; row < 2; ++row) {
+            for (const Shown& shown : amounts) {
+                const QModelIndex index = cart->model()->index(row, shown.column);
+                const QString amount = index.data(shown.role).toString();
+                QVERIFY(!amount.isEmpty());
+                QStyleOptionViewItem option;
+                option.rect = cart->visualRect(index);
+                option.font = cart->font();
+                option.widget = cart;
+                PaintedTexts device;
+                {
+                    QPainter painter(&device);
+                    cart->itemDelegate()->paint(&painter, option, index);
+                }
+                const QRect area = CartLineDelegate::partRect(shown.part, shown.column, option.rect);
+                QCOMPARE(textsInside(device.texts(), area),
+                         (shown.field ? QStringList{QStringLiteral("PKR"), amount} : QStringList{amount}));
+                for (const PaintedText& text : device.texts()) {
+                    QVERIFY2(!QRectF(area).intersects(text.area) || QRectF(area).contains(text.area),
+                             qPrintable(text.text + " runs out of its place"));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(CartLineDelegateTest)
+#include "cart_line_delegate_test.moc"
