@@ -102,6 +102,42 @@ RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
+    connect(this, &QLineEdit::textChanged, this, [this] { _fitText(); });
+}
+
+void RupeeAmountEdit::setLook(const QString& sheet, int textPixels) {
+    _sheet = sheet;
+    _textPixels = textPixels;
+    _shownPixels = 0;
+    _fitText();
+}
+
+int RupeeAmountEdit::textRoom() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The field keeps two pixels of its own on each side of the text.
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.width() - textMargins().left() - textMargins().right() - 4;
+}
+
+void RupeeAmountEdit::_fitText() {
+    if (_sheet.isEmpty()) {
+        return;
+    }
+    QFont fitted = font();
+    fitted.setPixelSize(_textPixels);
+    // The room for the text is what the field has less the currency, in the font being tried.
+    const int room = textRoom() + textMargins().left();
+    const QFont shown = cartFittedFont(fitted, {MoneyText::fieldPrefix(), text()}, room);
+    if (shown.pixelSize() != _shownPixels) {
+        _shownPixels = shown.pixelSize();
+        setStyleSheet(QString(_sheet).replace(QLatin1String("{font}"), QString::number(_shownPixels)));
+    }
+}
+
+void RupeeAmountEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    _fitText();
 }
 
 void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
@@ -337,12 +373,12 @@ QWidget* CartLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     field->setObjectName(index.column() == PosCartModel::costColumn ? QStringLiteral("cartPriceEditor")
                                                                     : QStringLiteral("cartDiscountEditor"));
     const DesignScale& scale = DesignScale::instance();
-    field->setStyleSheet(QStringLiteral("QLineEdit { min-height: 0px; padding: 0 %1px; border-radius: %2px;"
-                                        " font-size: %3px; border: 2px solid %4; background: %5; }")
-                             .arg(scale.w(4))
-                             .arg(scale.r(6))
-                             .arg(scale.font(13))
-                             .arg(AppTheme::primary().name(), AppTheme::surface().name()));
+    field->setLook(QStringLiteral("QLineEdit { min-height: 0px; padding: 0 %1px; border-radius: %2px;"
+                                  " font-size: {font}px; border: 2px solid %3; background: %4; }")
+                       .arg(scale.w(4))
+                       .arg(scale.r(6))
+                       .arg(AppTheme::primary().name(), AppTheme::surface().name()),
+                   scale.font(13));
     // Every change of the text counts at once, not only when the field is left.
     auto* self = const_cast<CartLineDelegate*>(this);
     _openEditor = field;

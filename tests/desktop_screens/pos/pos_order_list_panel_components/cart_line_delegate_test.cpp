@@ -67,7 +67,8 @@ private slots:
 
     // A line's price and line-discount fields show the shop's currency ("PKR", what a new shop stores)
     // and the amount whole, inside the field, and its total shows whole in its place: at 1366 x 768
-    // and 1440 x 900, in English and Urdu, for a small price and a large one.
+    // and 1440 x 900, in English and Urdu, for a small price and a large one; so do the fields while
+    // they are typed in.
     void amountFieldsShowWhole_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("urdu");
@@ -143,6 +144,26 @@ private slots:
                     QVERIFY2(!QRectF(area).intersects(text.area) || QRectF(area).contains(text.area),
                              qPrintable(text.text + " runs out of its place"));
                 }
+            }
+        }
+
+        // Open for typing, each field shows its whole amount too, beside the currency.
+        for (int row = 0; row < 2; ++row) {
+            for (const Shown& shown : amounts.first(2)) {
+                const QModelIndex index = cart->model()->index(row, shown.column);
+                const QRect box = CartLineDelegate::partRect(shown.part, shown.column, cart->visualRect(index));
+                QTest::mouseClick(cart->viewport(), Qt::LeftButton, {}, box.center());
+                const QString name = shown.part == CartLineDelegate::priceField ? QStringLiteral("cartPriceEditor")
+                                                                                : QStringLiteral("cartDiscountEditor");
+                auto* editor = cart->viewport()->findChild<RupeeAmountEdit*>(name);
+                QVERIFY(editor);
+                QTRY_VERIFY(editor->isVisible());
+                QVERIFY(!editor->text().isEmpty());
+                const qreal needed = QFontMetricsF(editor->font()).horizontalAdvance(editor->text());
+                QVERIFY2(needed <= editor->textRoom(),
+                         qPrintable(QStringLiteral("%1 needs %2 of %3").arg(editor->text()).arg(needed).arg(editor->textRoom())));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_VERIFY(cart->viewport()->findChild<RupeeAmountEdit*>(name) == nullptr);
             }
         }
     }
