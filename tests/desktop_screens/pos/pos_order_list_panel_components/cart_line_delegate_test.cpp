@@ -1,26 +1,16 @@
-#include "core/localization/app_language.h"
-#include "core/shell/app_routes.h"
-#include "core/shell/preferences.h"
-#include "core/values/currency_format.h"
-#include "core/widgets/app_theme.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
-#include "desktop_screens/pos/pos_screen.h"
 #include "providers/app_providers.h"
-#include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/settings_provider.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/painted_texts.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
-#include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
-#include "support/test_environment.h"
+#include "support/till_window_case.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QTableView>
 #include <QtTest>
@@ -44,26 +34,13 @@ QStringList textsInside(const QList<PaintedText>& painted, const QRect& box) {
 } // namespace
 
 // The cart lines of the till in the program's own look, in a window of the sizes the till is made for.
-class CartLineDelegateTest : public QObject {
+class CartLineDelegateTest : public QObject, public TillWindowCase {
     Q_OBJECT
 
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        monitor->setConnected(false);
-        AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-
-    void init() { env.resetDatabase(); }
-
-    void cleanup() {
-        Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));
-        Lang::setCurrent(AppLanguage::en);
-        CurrencyFormat::setSaved(CurrencyFormat());
-    }
+    void initTestCase() { installLook(); }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // A line's price and line-discount fields show the shop's currency ("PKR", what a new shop stores)
     // and the amount whole, inside the field, and its total shows whole in its place: at 1366 x 768
@@ -83,8 +60,7 @@ private slots:
     void amountFieldsShowWhole() {
         QFETCH(QSize, window);
         QFETCH(bool, urdu);
-        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
-                                         urdu ? QStringLiteral("ur") : QStringLiteral("en"));
+        startIn(urdu);
         ShellFixture shell;
         QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
         signInOwner(shell);
@@ -93,9 +69,6 @@ private slots:
         shell.providers().settings().updateTax(currency);
         QVERIFY(runTask(shell.providers().settings().saveTax()));
         QCOMPARE(CurrencyFormat::saved().symbol, QStringLiteral("PKR"));
-        shell.root().resize(window);
-        shell.root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.root()));
         // The lines' fields take their texts when the lines are first shown.
         PosProvider& pos = shell.providers().pos();
         Product tea = storeShopProduct(QStringLiteral("Tea"));
@@ -106,9 +79,8 @@ private slots:
         pos.addToCart(fridge);
         pos.setLineDiscount(0, Money::fromWhole(15));
         pos.setLineDiscount(1, Money::fromWhole(12500));
-        auto* till = qobject_cast<PosScreen*>(shell.open(AppRoutes::pos));
+        PosScreen* till = openTillAt(shell, window);
         QVERIFY(till);
-        QCOMPARE(shell.root().size(), window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTableView* cart = till->orderList()->cartView();
         QVERIFY(cart->isVisible());
