@@ -154,6 +154,11 @@ const QStringList& PosProvider::categories() {
         QStringList names{QString::fromLatin1(allCategories)};
         QSet<QString> seen;
         for (const Product& product : _search.products()) {
+            // A product without a category is found under "All" and by the search; an entry without
+            // a name would be an empty tile.
+            if (product.category.trimmed().isEmpty()) {
+                continue;
+            }
             if (!seen.contains(product.category)) {
                 seen.insert(product.category);
                 names.append(product.category);

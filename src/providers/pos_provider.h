@@ -57,7 +57,8 @@ public:
     const Product& filteredAt(int row) const { return _search.at(_filtered.at(row)); }
     QList<Product> filteredProducts() const;
     const QString& selectedCategory() const { return _selectedCategory; }
-    // "All", then each distinct category of products() in the order it first appears.
+    // "All", then each distinct category of products() in the order it first appears; a product
+    // without one (an empty or blank name) adds none.
     const QStringList& categories();
     // "All" shows every product; any other name the products of exactly that category.
     void filterByCategory(const QString& category);

@@ -203,6 +203,24 @@ void PosHeader::_refreshNetwork() {
     _fitToWidth();
 }
 
+// The parts are measured as they are shown: their fonts are those of the window's style only once
+// the bar is shown, and a part may change its size later (a text, a font, a scale). Whenever the row
+// asks to be laid out again with sizes other than those the last fit measured, the words are chosen
+// again.
+bool PosHeader::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && !_fitting && _row != nullptr &&
+        (_row->minimumSize().width() != _fittedMinimum || width() != _fittedWidth)) {
+        _fitToWidth();
+    }
+    return handled;
+}
+
+void PosHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _fitToWidth();
+}
+
 void PosHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
@@ -222,16 +240,20 @@ bool PosHeader::eventFilter(QObject* watched, QEvent* event) {
 // Measured on the row itself: the parts' own sizes in this language, scale and state. When even the
 // fewest words do not fit, the fewest stay.
 void PosHeader::_fitToWidth() {
-    if (_row == nullptr) {
+    if (_row == nullptr || _fitting) {
         return;
     }
+    _fitting = true;
     for (const Wording wording : {Wording::full, Wording::withoutBadges, Wording::iconsOnly}) {
         _showWording(wording);
         _row->invalidate();
         if (_row->minimumSize().width() <= width()) {
-            return;
+            break;
         }
     }
+    _fittedMinimum = _row->minimumSize().width();
+    _fittedWidth = width();
+    _fitting = false;
 }
 
 // The badges are hints only (the shortcut guide lists the keys); a name left out stays the button's

@@ -17,6 +17,7 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "desktop_screens/pos/receipt_dialog.h"
+#include "desktop_screens/pos/till_keys_to_search.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/service_module_provider.h"
@@ -92,6 +93,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // Enter (a scanner ends each code with it) reaches the till through the shell's one Enter slot,
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
+    // A code typed while a card, the categories or a button has the focus is looked up all the same.
+    new TillKeysToSearch(this, _search);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();

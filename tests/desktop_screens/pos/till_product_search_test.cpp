@@ -505,9 +505,10 @@ private slots:
     }
 
     // The column lists "All" and then each category once, in the order the products first show it,
-    // as stored; the icon goes by the exact name.
+    // as stored; the icon goes by the exact name. Products without a category (none typed, or only
+    // blanks) add no entry, which would be a tile without a name: "All" shows them.
     void categoryColumn() {
-        const QStringList shelves{"Shoes", "shoes", "Watches", "Shoes", "Appliance", "Mobiles", "Toys"};
+        const QStringList shelves{"Shoes", "", "shoes", "Watches", "Shoes", "Appliance", "  ", "Mobiles", "Toys"};
         for (int shelf = 0; shelf < shelves.size(); ++shelf) {
             shelve({QStringLiteral("Item %1").arg(shelf), shelves.at(shelf), {}});
         }
@@ -523,6 +524,7 @@ private slots:
             QCOMPARE(model->index(row, 0).data(PosCategoryModel::iconNameRole).toString(), icons.at(row));
         }
         QCOMPARE(highlightedCategory(screen), QStringLiteral("All"));
+        QCOMPARE(gridNames(screen).size(), shelves.size());
         clickCategory(screen, QStringLiteral("shoes"));
         QCOMPARE(gridNames(screen).size(), 1);
         QCOMPARE(highlightedCategory(screen), QStringLiteral("shoes"));
