@@ -9,7 +9,6 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/dialog_title_row.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/prefixed_line_edit.h"
 #include "models/user.h"
@@ -103,7 +102,7 @@ QPushButton* registerButton(const QString& text, const QString& objectName, QWid
 } // namespace
 
 CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& users, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _shifts(shifts)
     , _users(users) {
     const DesignScale& scale = DesignScale::instance();
@@ -139,10 +138,6 @@ CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& user
     connect(&_shifts, &ShiftProvider::changed, this, &CashRegisterDialog::_showState);
     connect(&_users, &UserProvider::changed, this, &CashRegisterDialog::_showState);
     _showState();
-}
-
-void CashRegisterDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QWidget* CashRegisterDialog::_buildStartFace() {
@@ -382,7 +377,7 @@ void CashRegisterDialog::askToCloseShift() {
     cancel->setDefault(true);
     connect(confirm, &QDialog::accepted, this,
             [this] { DetachedTask::start(_closeWithCount(), QStringLiteral("Close shift")); });
-    InWindowDialog::open(confirm);
+    confirm->open();
 }
 
 // An empty or unreadable count closes with the expected cash.
