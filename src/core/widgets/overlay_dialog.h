@@ -16,8 +16,6 @@ public:
 
     explicit OverlayDialog(QWidget* parent, OutsideClick outsideClick = OutsideClick::ignored);
 
-    OutsideClick outsideClick() const { return _outsideClick; }
-
     // Shows it with no result yet, as QDialog::open() does.
     void open() final;
     // Showing it while it is a window of its own opens it inside its parent's window instead.
