@@ -3,7 +3,6 @@
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/in_window_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +17,7 @@ QString rupees(Money amount) {
 } // namespace
 
 CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _total(totalAmount)
     , _field(new QLineEdit)
     , _exact(new QPushButton(Lang::translate(QStringLiteral("Exact"))))
@@ -86,10 +85,6 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     _changeValue->setText(rupees(Money()));
     _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
     _field->setFocus();
-}
-
-void CashCalculatorDialog::open() {
-    InWindowDialog::open(this);
 }
 
 void CashCalculatorDialog::_calculateChange() {

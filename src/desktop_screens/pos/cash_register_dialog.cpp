@@ -9,7 +9,6 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/dialog_title_row.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/prefixed_line_edit.h"
 #include "models/user.h"
@@ -119,7 +118,7 @@ QPushButton* registerButton(const QString& text, const QString& objectName, QWid
 } // namespace
 
 CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& users, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _shifts(shifts)
     , _users(users) {
     const DesignScale& scale = DesignScale::instance();
@@ -155,10 +154,6 @@ CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& user
     connect(&_shifts, &ShiftProvider::changed, this, &CashRegisterDialog::_showState);
     connect(&_users, &UserProvider::changed, this, &CashRegisterDialog::_showState);
     _showState();
-}
-
-void CashRegisterDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QWidget* CashRegisterDialog::_buildStartFace() {
@@ -405,7 +400,7 @@ void CashRegisterDialog::askToCloseShift() {
     cancel->setDefault(true);
     connect(confirm, &QDialog::accepted, this,
             [this] { DetachedTask::start(_closeWithCount(), QStringLiteral("Close shift")); });
-    InWindowDialog::open(confirm);
+    confirm->open();
 }
 
 // An empty count closes the shift as not counted (the server is sent the expected cash); a count that

@@ -7,7 +7,6 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/cash_transaction_provider.h"
 
 #include <QDateTime>
@@ -44,7 +43,7 @@ QLineEdit* cashDialogField(QVBoxLayout* column, QWidget* parent, const char* lab
 } // namespace
 
 CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _cash(cash)
     , _type(QString::fromLatin1(CashTransactionProvider::cashIn)) {
     setObjectName(QStringLiteral("cashTransactionDialog"));
@@ -108,10 +107,6 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
     setFixedWidth(scale.w(500));
     paintChoices();
     _amount->setFocus();
-}
-
-void CashTransactionDialog::open() {
-    InWindowDialog::open(this);
 }
 
 void CashTransactionDialog::setType(const QString& type) {

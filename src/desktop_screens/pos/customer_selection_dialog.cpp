@@ -6,7 +6,6 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "desktop_screens/pos/customer_picker_model.h"
@@ -25,7 +24,7 @@
 
 CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, SelectionAction onSelected,
                                                  QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _customers(customers)
     , _onSelected(std::move(onSelected))
     , _model(new CustomerPickerModel(customers, this))
@@ -98,10 +97,6 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     _search->setFocus();
 }
 
-void CustomerSelectionDialog::open() {
-    InWindowDialog::open(this);
-}
-
 QSize CustomerSelectionDialog::sizeHint() const {
     const DesignScale& scale = DesignScale::instance();
     return {scale.w(500), scale.h(600)};
@@ -171,11 +166,12 @@ void CustomerSelectionDialog::showAddCustomerDialog() {
     auto* dialog = new POSCustomerDialog(_customers, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _quickAdd = dialog;
-    // The new customer becomes the sale's at once; this dialog stays open over the fresh list.
+    // The new customer becomes the sale's at once, as a picked row does, and the choice is over.
     connect(dialog, &POSCustomerDialog::customerAdded, this, [this](const Customer& customer) {
         if (_onSelected) {
             _onSelected(customer);
         }
+        accept();
     });
     dialog->open();
 }

@@ -6,7 +6,6 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
@@ -48,7 +47,7 @@ QString heldTextOf(const QVariant& value) {
 } // namespace
 
 HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _held(held)
     , _table(new QTableWidget(this))
     , _empty(new QLabel(this))
@@ -92,10 +91,6 @@ HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
     setFixedWidth(scale.w(460));
     reload();
-}
-
-void HeldSalesDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QString HeldSalesDialog::titleOf(const QVariantMap& row) {

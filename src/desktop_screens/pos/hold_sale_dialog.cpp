@@ -4,7 +4,6 @@
 #include "core/shell/app_error.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
@@ -33,7 +32,7 @@ void parkCart(QWidget* panel, HeldSalesProvider& held, const QString& label) {
 } // namespace
 
 HoldSaleDialog::HoldSaleDialog(QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _label(new QLineEdit(this)) {
     setObjectName(QStringLiteral("holdSaleDialog"));
     setWindowTitle(Lang::translate(QStringLiteral("Hold Sale")));
@@ -60,10 +59,6 @@ HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
     setMinimumWidth(scale.w(400));
     _label->setFocus();
-}
-
-void HoldSaleDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QString HoldSaleDialog::label() const {

@@ -6,7 +6,6 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/customer_provider.h"
 
@@ -27,7 +26,7 @@ QFrame* quickAddRule(QWidget* parent) {
 } // namespace
 
 POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _customers(customers)
     , _add(new BusyButton(Lang::translate(QStringLiteral("Add Customer"))))
     , _cancel(new QPushButton(Lang::translate(QStringLiteral("Cancel"))))
@@ -74,10 +73,6 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
 
     setFixedWidth(scale.w(750));
     firstNameField()->setFocus();
-}
-
-void POSCustomerDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QLineEdit* POSCustomerDialog::firstNameField() const {

@@ -6,7 +6,6 @@
 #include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_footer.h"
@@ -75,9 +74,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
             [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
-                // Inside the till's window: an Esc typed right after the sale's Enter closes it, and
-                // the next sale's keys reach the till.
-                InWindowDialog::open(receipt);
+                receipt->open();
             });
     _orderList->setMinimumWidth(380);
     body->addLayout(products, 3);

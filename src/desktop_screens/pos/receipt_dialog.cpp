@@ -57,7 +57,7 @@ void receiptRow(QVBoxLayout* column, QWidget* parent, const QString& label, cons
 
 ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> cartItems, SettingsProvider* settings,
                              QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _order(order)
     , _figures(ReceiptFigures::amountsOf(order))
     , _cartItems(std::move(cartItems))

@@ -391,6 +391,73 @@ private slots:
         QCOMPARE(screen->searchField()->text(), QStringLiteral("tea"));
     }
 
+    // A click on the dimmed till beside each dialog of the till, during a sale: the service sale, the
+    // receipt, Hold, the customer choice and its quick add close without a choice (the cart, the
+    // held sales, the customers and the sale's customer as they were; the quick add alone, over the
+    // choice); every other dialog stays.
+    void aClickBesideEachDialog_data() {
+        QTest::addColumn<QString>("opening"); // the keys, or the chip clicked
+        QTest::addColumn<QString>("dialog");  // its object name
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("service sale") << "Ctrl+5 20" << "serviceSaleDialog" << true;
+        QTest::newRow("receipt") << "F10 500 Return" << "receiptDialog" << true;
+        QTest::newRow("hold") << "hold" << "holdSaleDialog" << true;
+        QTest::newRow("customer choice") << "F2" << "customerSelectionDialog" << true;
+        QTest::newRow("quick add over the choice") << "quick add" << "posCustomerDialog" << true;
+        QTest::newRow("cash calculator") << "F10 20" << "cashCalculatorDialog" << false;
+        QTest::newRow("shift") << "Ctrl+S" << "cashRegisterDialog" << false;
+        QTest::newRow("cash in and out") << "cash" << "cashTransactionDialog" << false;
+        QTest::newRow("calculator") << "Ctrl+K" << "headerCalculatorDialog" << false;
+        QTest::newRow("held sales") << "held" << "heldSalesDialog" << false;
+    }
+
+    void aClickBesideEachDialog() {
+        QFETCH(QString, opening);
+        QFETCH(QString, dialog);
+        QFETCH(bool, closes);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QWidget* window = screen->window();
+        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+        const bool sold = opening.endsWith(QLatin1String("Return"));
+
+        if (opening == QLatin1String("hold")) {
+            clickInWindow(screen->orderList()->holdButton());
+        } else if (opening == QLatin1String("held")) {
+            clickInWindow(screen->orderList()->heldButton());
+        } else if (opening == QLatin1String("cash")) {
+            clickInWindow(screen->header()->cashButton());
+        } else if (opening == QLatin1String("quick add")) {
+            typeAhead(window->windowHandle(), QStringLiteral("F2"));
+            clickInWindow(screen->orderList()->customerDialog()->addButton());
+            typeAhead(window->windowHandle(), QStringLiteral("Sana"));
+        } else {
+            typeAhead(window->windowHandle(), opening);
+        }
+        const auto shownNames = [window] {
+            QStringList names;
+            for (const QDialog* shown : InWindowDialog::dialogsIn(window)) {
+                names.append(shown->objectName());
+            }
+            return names;
+        };
+        QTRY_VERIFY(shownNames().contains(dialog));
+        const QStringList before = shownNames();
+
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(2, window->height() / 2));
+
+        QStringList after = before;
+        if (closes) {
+            after.removeOne(dialog);
+        }
+        QCOMPARE(shownNames(), after);
+        QCOMPARE(till().itemCount(), sold ? 0 : 1);
+        QCOMPARE(OrderService::instance().getAllOrders().size(), sold ? 1 : 0);
+        QCOMPARE(shell->providers().heldSales().heldCount(), 0);
+        QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
+        QVERIFY(!till().customer());
+    }
+
     // Ctrl+S, the opening cash and Enter, Esc, and a sale at once: the shift starts with that cash,
     // the dialog closes, and the sale that follows is taken.
     void aShiftOpenedByKeys() {

@@ -114,6 +114,8 @@ private slots:
         auto* row = new QHBoxLayout(&window);
         row->addWidget(button);
         row->addWidget(tillButton);
+        // The question opens inside this window: room for it, as the program's window has.
+        window.resize(900, 600);
         window.show();
         QVERIFY(!tillButton->isVisible());
 

@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!screen->formDialog());
         QCOMPARE(lastToast()->message, QStringLiteral("You don't have permission to edit customers."));
         screen->deleteRow(0);
-        QVERIFY(!screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog")));
+        QVERIFY(!screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog")));
         QCOMPARE(lastToast()->message, QStringLiteral("You don't have permission to delete customers."));
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
         // Viewing needs no right beyond the screen's own.
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(screen->formDialog()->objectName(), QStringLiteral("editCustomerDialog"));
         screen->formDialog()->reject();
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(2).center());
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
         QVERIFY(confirm && confirm->isVisible());
         confirm->reject();
     }
@@ -329,14 +329,15 @@ private slots:
         QCOMPARE(customerCell(screen->model(), 0, CustomerTableModel::SyncColumn),
                  sent ? QStringLiteral("Synced") : QStringLiteral("Pending"));
         screen->deleteRow(0);
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
         QVERIFY(confirm);
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("cancelDelete")), Qt::LeftButton);
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
 
         screen->deleteRow(0);
-        QTRY_VERIFY((confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"))) &&
-                    confirm->isVisible());
+        QTRY_VERIFY(
+            (confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"))) &&
+            confirm->isVisible());
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmDelete")), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Customer deleted successfully"));
         QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
