@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -51,32 +53,22 @@ void screenOpen(benchmark::State& state, const QString& route) {
     state.counters["slowTurns"] = static_cast<double>(opens.slowTurns);
 }
 
-} // namespace
+// The routes as the side menu opens them; each named after its list (read when the case runs).
+[[maybe_unused]] const bool screenOpenCases = [] {
+    const std::pair<const char*, const QString*> screens[] = {
+        {"products", &AppRoutes::products},   {"purchases", &AppRoutes::purchaseList},
+        {"customers", &AppRoutes::customers}, {"labels", &AppRoutes::printBarcode},
+        {"dashboard", &AppRoutes::dashboard}, {"suppliers", &AppRoutes::suppliers}};
+    for (const auto& [name, route] : screens) {
+        benchmark::RegisterBenchmark((std::string("ScreenOpen/") + name).c_str(),
+                                     [route](benchmark::State& state) { screenOpen(state, *route); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return true;
+}();
 
-BENCHMARK_CAPTURE(screenOpen, products, AppRoutes::products)
-    ->Name("ScreenOpen/products")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(screenOpen, purchases, AppRoutes::purchaseList)
-    ->Name("ScreenOpen/purchases")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(screenOpen, customers, AppRoutes::customers)
-    ->Name("ScreenOpen/customers")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(screenOpen, labels, AppRoutes::printBarcode)
-    ->Name("ScreenOpen/labels")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(screenOpen, dashboard, AppRoutes::dashboard)
-    ->Name("ScreenOpen/dashboard")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(screenOpen, suppliers, AppRoutes::suppliers)
-    ->Name("ScreenOpen/suppliers")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+} // namespace
 
 int main(int argc, char** argv) {
     return bench::runIn(argc, argv, [](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
