@@ -86,8 +86,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     connect(&locale, &LocaleProvider::changed, this, &MyApp::languageChanged);
 
     _navigator = new AppNavigator;
-    _navigator->addRoute(AppRoutes::splash,
-                         [this] { return new SplashScreen(SignInHolders::of(*_providers)); });
+    _navigator->addRoute(AppRoutes::splash, [this](QWidget* parent) {
+        return new SplashScreen(SignInHolders::of(*_providers), parent);
+    });
     _navigator->setRoutes(AppScreens::getRoutes(*_providers));
     AppProviders* providers = _providers;
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {

@@ -139,7 +139,7 @@ DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* d
     });
     right->addWidget(_setupAlert);
 
-    _pages = DashboardCards::loadingPages(buildBody());
+    _pages = DashboardCards::loadingPages(this, [this](QWidget* into) { return buildBody(into); });
     right->addWidget(_pages, 1);
     row->addLayout(right, 1);
 
@@ -258,8 +258,8 @@ QWidget* DashboardScreen::buildListCard(const QString& objectName, const QString
     return card;
 }
 
-QWidget* DashboardScreen::buildBody() {
-    auto* canvas = new QWidget;
+QWidget* DashboardScreen::buildBody(QWidget* parent) {
+    auto* canvas = new QWidget(parent);
     canvas->setObjectName(QStringLiteral("dashboardBody"));
     auto* column = new QVBoxLayout(canvas);
 

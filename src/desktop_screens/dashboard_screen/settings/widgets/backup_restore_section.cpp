@@ -169,9 +169,13 @@ QCoro::Task<void> BackupRestoreSection::backUpNow() {
     if (!manager || manager->isRunning()) {
         co_return;
     }
-    co_await manager->flush(false);
+    const bool ran = co_await manager->flush(false);
     if (!self || !manager) {
         co_return;
+    }
+    if (!ran) {
+        // A run that could not start (offline) counted nothing: what waits is counted now.
+        manager->refreshPendingCount();
     }
     // What still waits is a warning: it has not been backed up.
     const int pending = manager->pendingCount();
