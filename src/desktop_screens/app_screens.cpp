@@ -46,10 +46,10 @@
 
 namespace {
 
-// A route's factory: the screen make() builds, named after the route's screen.
+// A route's factory: the screen make() builds inside the parent given, named after the route's screen.
 template <typename Make> ScreenFactory screen(const QString& screenName, Make make) {
-    return [screenName, make] {
-        QWidget* page = make();
+    return [screenName, make](QWidget* parent) {
+        QWidget* page = make(parent);
         page->setObjectName(screenName);
         return page;
     };
@@ -73,104 +73,139 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes(AppProviders& providers) {
         const QString& name = route.screen;
         ScreenFactory factory;
         if (route.name == AppRoutes::login) {
-            factory = screen(name, [p] { return new LoginScreen(SignInHolders::of(*p)); });
+            factory =
+                screen(name, [p](QWidget* parent) { return new LoginScreen(SignInHolders::of(*p), parent); });
         } else if (route.name == AppRoutes::remoteRegister) {
-            factory = screen(name, [p] { return new RemoteRegisterScreen(p->user()); });
+            factory =
+                screen(name, [p](QWidget* parent) { return new RemoteRegisterScreen(p->user(), parent); });
         } else if (route.name == AppRoutes::forgotPassword) {
-            factory = screen(name, [] { return new ForgotPasswordScreen; });
+            factory = screen(name, [](QWidget* parent) { return new ForgotPasswordScreen(parent); });
         } else if (route.name == AppRoutes::verifyCode) {
-            factory = screen(name, [] { return new OTPVerificationScreen; });
+            factory = screen(name, [](QWidget* parent) { return new OTPVerificationScreen(parent); });
         } else if (route.name == AppRoutes::resetPassword) {
-            factory = screen(name, [] { return new ResetPasswordScreen; });
+            factory = screen(name, [](QWidget* parent) { return new ResetPasswordScreen(parent); });
         } else if (route.name == AppRoutes::dashboard) {
-            factory = screen(name, [p] {
+            factory = screen(name, [p](QWidget* parent) {
                 return new DashboardScreen(FrameHolders::of(*p), &p->dashboard(), &p->settings(),
-                                           &p->syncManager(), &p->lowStock());
+                                           &p->syncManager(), &p->lowStock(), parent);
             });
         } else if (route.name == AppRoutes::pos) {
-            factory = screen(name, [p] { return new PosScreen(TillHolders::of(*p)); });
+            factory =
+                screen(name, [p](QWidget* parent) { return new PosScreen(TillHolders::of(*p), parent); });
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
-            factory = screen(name, [p] { return new CategoryScreen(FrameHolders::of(*p), p->category()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new CategoryScreen(FrameHolders::of(*p), p->category(), parent);
+            });
         } else if (route.name == AppRoutes::products) {
-            factory = screen(name, [p] {
-                return new ProductsScreen(FrameHolders::of(*p), p->product(), p->barcode(), p->category());
+            factory = screen(name, [p](QWidget* parent) {
+                return new ProductsScreen(FrameHolders::of(*p), p->product(), p->barcode(), p->category(),
+                                          parent);
             });
         } else if (route.name == AppRoutes::createProduct) {
-            factory = screen(name, [p] {
+            factory = screen(name, [p](QWidget* parent) {
                 return new CreateProductScreen(FrameHolders::of(*p), p->product(), p->barcode(),
-                                               p->category());
+                                               p->category(), parent);
             });
         } else if (route.name == AppRoutes::lowStocks) {
-            factory = screen(
-                name, [p] { return new LowStocksScreen(FrameHolders::of(*p), p->lowStock(), p->product()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new LowStocksScreen(FrameHolders::of(*p), p->lowStock(), p->product(), parent);
+            });
         } else if (route.name == AppRoutes::printBarcode) {
-            factory =
-                screen(name, [p] { return new PrintBarcodeScreen(FrameHolders::of(*p), p->barcode()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new PrintBarcodeScreen(FrameHolders::of(*p), p->barcode(), parent);
+            });
         } else if (route.name == AppRoutes::customers) {
-            factory = screen(name, [p] { return new CustomersScreen(FrameHolders::of(*p), p->customer()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new CustomersScreen(FrameHolders::of(*p), p->customer(), parent);
+            });
         } else if (route.name == AppRoutes::employees) {
-            factory = screen(name, [p] { return new EmployeesScreen(FrameHolders::of(*p), p->employee()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new EmployeesScreen(FrameHolders::of(*p), p->employee(), parent);
+            });
         } else if (route.name == AppRoutes::addEmployee) {
-            factory =
-                screen(name, [p] { return new AddEmployeeScreen(FrameHolders::of(*p), p->employee()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new AddEmployeeScreen(FrameHolders::of(*p), p->employee(), parent);
+            });
         } else if (route.name == AppRoutes::suppliers) {
-            factory = screen(name, [p] { return new SuppliersScreen(FrameHolders::of(*p), p->supplier()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new SuppliersScreen(FrameHolders::of(*p), p->supplier(), parent);
+            });
         } else if (route.name == AppRoutes::purchaseList) {
-            factory =
-                screen(name, [p] { return new PurchaseListScreen(FrameHolders::of(*p), p->purchase()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new PurchaseListScreen(FrameHolders::of(*p), p->purchase(), parent);
+            });
         } else if (route.name == AppRoutes::users) {
-            factory =
-                screen(name, [p] { return new UserScreen(FrameHolders::of(*p), p->userAdministration()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new UserScreen(FrameHolders::of(*p), p->userAdministration(), parent);
+            });
         } else if (route.name == AppRoutes::addUser) {
-            factory = screen(
-                name, [p] { return new AddUserScreen(FrameHolders::of(*p), p->userAdministration()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new AddUserScreen(FrameHolders::of(*p), p->userAdministration(), parent);
+            });
         } else if (route.name == AppRoutes::cashRegister) {
-            factory = screen(name, [p] { return new CashRegisterScreen(FrameHolders::of(*p), p->shift()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new CashRegisterScreen(FrameHolders::of(*p), p->shift(), parent);
+            });
         } else if (route.name == AppRoutes::salesDashboard) {
-            factory = screen(name, [p] {
+            factory = screen(name, [p](QWidget* parent) {
                 return new SalesDashboardScreen(FrameHolders::of(*p), &p->salesDashboard(),
-                                                &p->cashTransaction(), &p->settings());
+                                                &p->cashTransaction(), &p->settings(), parent);
             });
         } else if (route.name == AppRoutes::orderHistory) {
-            factory = screen(name, [p] { return new OrderHistoryScreen(FrameHolders::of(*p)); });
-        } else if (route.name == AppRoutes::settings) {
             factory = screen(
-                name, [p] { return new SettingsScreen(FrameHolders::of(*p), p->locale(), p->sync()); });
+                name, [p](QWidget* parent) { return new OrderHistoryScreen(FrameHolders::of(*p), parent); });
+        } else if (route.name == AppRoutes::settings) {
+            factory = screen(name, [p](QWidget* parent) {
+                return new SettingsScreen(FrameHolders::of(*p), p->locale(), p->sync(), parent);
+            });
         } else if (route.name == AppRoutes::attendance) {
-            factory =
-                screen(name, [p] { return new AttendanceScreen(p->attendance(), p->user(), p->settings()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new AttendanceScreen(p->attendance(), p->user(), p->settings(), parent);
+            });
         } else if (route.name == AppRoutes::mobileLoad) {
-            factory = screen(name, [p] {
-                return new MobileLoadScreen(FrameHolders::of(*p), p->serviceModule(), p->digitalBanking());
+            factory = screen(name, [p](QWidget* parent) {
+                return new MobileLoadScreen(FrameHolders::of(*p), p->serviceModule(), p->digitalBanking(),
+                                            parent);
             });
         } else if (route.name == AppRoutes::reportsHub) {
-            factory = screen(name, [p] { return new ReportsHubScreen(FrameHolders::of(*p)); });
+            factory = screen(
+                name, [p](QWidget* parent) { return new ReportsHubScreen(FrameHolders::of(*p), parent); });
         } else if (route.name == AppRoutes::reportBuilder) {
-            factory =
-                screen(name, [p] { return new ReportBuilderScreen(FrameHolders::of(*p), &p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new ReportBuilderScreen(FrameHolders::of(*p), &p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::salesReport) {
-            factory = screen(name, [p] { return new SalesReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new SalesReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::inventoryReport) {
-            factory =
-                screen(name, [p] { return new InventoryReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new InventoryReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::purchaseReport) {
-            factory =
-                screen(name, [p] { return new PurchaseReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new PurchaseReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::invoiceReport) {
-            factory =
-                screen(name, [p] { return new InvoiceReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new InvoiceReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::supplierReport) {
-            factory =
-                screen(name, [p] { return new SupplierReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new SupplierReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::profitLossReport) {
-            factory =
-                screen(name, [p] { return new ProfitLossReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new ProfitLossReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::customersReport) {
-            factory =
-                screen(name, [p] { return new CustomersReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new CustomersReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         } else if (route.name == AppRoutes::dailySalesReport) {
-            factory =
-                screen(name, [p] { return new DailySalesReportScreen(FrameHolders::of(*p), p->reports()); });
+            factory = screen(name, [p](QWidget* parent) {
+                return new DailySalesReportScreen(FrameHolders::of(*p), p->reports(), parent);
+            });
         }
         routes.insert(route.name, factory);
     }

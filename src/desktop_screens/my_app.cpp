@@ -3,6 +3,8 @@
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/security/session_manager.h"
+#include "core/security/token_events.h"
+#include "core/shell/app_error.h"
 #include "core/shell/app_actions.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/shortcut_dispatcher.h"
@@ -22,6 +24,7 @@
 #include "providers/pos_provider.h"
 #include "providers/user_provider.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -35,6 +38,7 @@ QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message, bool accou
     if (!root) {
         co_return;
     }
+    std::optional<QString> unfinished;
     try {
         UserProvider& users = root->providers().user();
         if (accountRefused) {
@@ -42,8 +46,10 @@ QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message, bool accou
         } else {
             co_await users.logoutSwitchAccount();
         }
-    } catch (const std::exception&) {
-        // The sign-out goes on: the login is shown whatever the logout did.
+    } catch (const std::exception& error) {
+        // The sign-out goes on: the login is shown whatever the logout did, and says what it left.
+        unfinished = AppError::messageOf(error);
+        qWarning().noquote() << "Forced sign-out not finished: " + *unfinished;
     }
     if (!root) {
         co_return;
@@ -51,6 +57,11 @@ QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message, bool accou
     QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login,
                                                              QVariantMap{{QStringLiteral("forceForm"), true}});
     AppNotifier::warning(login ? login : root.data(), message);
+    if (unfinished) {
+        AppNotifier::error(login ? login : root.data(),
+                           Lang::translate(QStringLiteral("The sign-out did not finish:")) + QLatin1Char('\n') +
+                               *unfinished);
+    }
 }
 
 } // namespace
@@ -75,8 +86,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     connect(&locale, &LocaleProvider::changed, this, &MyApp::languageChanged);
 
     _navigator = new AppNavigator;
-    _navigator->addRoute(AppRoutes::splash,
-                         [this] { return new SplashScreen(SignInHolders::of(*_providers)); });
+    _navigator->addRoute(AppRoutes::splash, [this](QWidget* parent) {
+        return new SplashScreen(SignInHolders::of(*_providers), parent);
+    });
     _navigator->setRoutes(AppScreens::getRoutes(*_providers));
     AppProviders* providers = _providers;
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
@@ -103,6 +115,14 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 
     // A self-update is offered, downloaded and reported over this window.
     new UpdatePrompts(this);
+
+    // A sign-out whose token the keychain kept: said over whatever page follows.
+    connect(&TokenEvents::instance(), &TokenEvents::removalFailed, this, [this](const QString& cause) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral(
+                                     "The sign-in token could not be removed from the system keychain. "
+                                     "It is not used again while the program runs.")) +
+                                     QLatin1Char('\n') + cause);
+    });
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(

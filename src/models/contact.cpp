@@ -57,6 +57,5 @@ QString Contact::textOf(const ValueSource& source, const QString& key) {
 }
 
 bool Contact::serverStatus(const QJsonValue& status) {
-    return status.isString() ? status.toString() == QLatin1String("1")
-                             : status.isDouble() && status.toDouble() == 1.0;
+    return ValueReader::truthValue(status.toVariant()).value_or(false);
 }

@@ -49,6 +49,6 @@ struct Contact {
     void readName(const ValueSource& source);
     void readAddress(const ValueSource& source);
     static QString textOf(const ValueSource& source, const QString& key);
-    // The server sends 1 or "1" for an active contact; a JSON true is not its word for it.
+    // Active for a truth value that reads true (1, "1", true, "true"); inactive otherwise.
     static bool serverStatus(const QJsonValue& status);
 };

@@ -27,6 +27,9 @@ struct User {
     bool isOwner() const { return role == QLatin1String("owner"); }
     bool isAdmin() const { return role == QLatin1String("admin"); }
     bool isStaff() const { return role == QLatin1String("staff"); }
+    // What the account signs in with, as the screens show it: its e-mail, else its username (a
+    // sub-user known by its username alone has the empty e-mail).
+    QString login() const { return email.isEmpty() ? username.value_or(QString()) : email; }
 
     // Reads a row (or a map of the same keys). The three ids must be integers or absent, the texts
     // texts or absent; "status" is active when absent, 1 or JSON true; a "createdOn" that is not a

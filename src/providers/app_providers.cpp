@@ -185,6 +185,8 @@ PosProvider& AppProviders::pos() {
         auto* holder = new PosProvider;
         // A sale asks the signed-in account's rights first.
         holder->setPermissionTest(permissionTestOf(user()));
+        // The stock a sale lowered goes to the server right after its order.
+        holder->setSoldStockPush([this] { return product().syncUnsyncedProducts(); });
         // A sale's SIM and account debits show at once in the lists already read; a holder made later
         // reads them anyway. The SIMs it debited and the transfers it recorded go to the server at
         // once, as the order does.

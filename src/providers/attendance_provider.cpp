@@ -1,9 +1,11 @@
 #include "providers/attendance_provider.h"
 
+#include "core/shell/app_error.h"
 #include "providers/attendance_week.h"
 #include "providers/sync/synced_rows.h"
 #include "services/server_side_services/attendance_gateway.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -68,6 +70,8 @@ void AttendanceProvider::setSignedInUser(const QString& userKey) {
     _members.clear();
     _from.reset();
     _to.reset();
+    _registerFailure.reset();
+    _mineFailure.reset();
     _membersFrom.reset();
     _membersTo.reset();
     emit changed();
@@ -85,10 +89,26 @@ RegisterMember* AttendanceProvider::memberOf(qint64 employeeId) {
 QCoro::Task<bool> AttendanceProvider::readRegister(std::shared_ptr<AttendanceGateway> gateway, QString token,
                                                    QString from, QString to, quint64 session, quint64 request) {
     QPointer<AttendanceProvider> self(this);
-    QList<RegisterMember> members = co_await gateway->staffRegister(token, from, to);
+    QList<RegisterMember> members;
+    std::optional<QString> failure;
+    try {
+        members = co_await gateway->staffRegister(token, from, to);
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
     if (!self || !sameSession(session) || request != _registerRequest) {
         co_return false;
     }
+    if (failure) {
+        qWarning().noquote() << "Staff register not read: " + *failure;
+        // The rows held are another week's, or what a mark changed: none of them is shown as read.
+        _members.clear();
+        _membersFrom.reset();
+        _membersTo.reset();
+        _registerFailure = failure;
+        co_return true;
+    }
+    _registerFailure.reset();
     _members = std::move(members);
     _membersFrom = from;
     _membersTo = to;
@@ -98,15 +118,31 @@ QCoro::Task<bool> AttendanceProvider::readRegister(std::shared_ptr<AttendanceGat
 QCoro::Task<void> AttendanceProvider::readMine(std::shared_ptr<AttendanceGateway> gateway, QString token,
                                                quint64 session, quint64 request) {
     QPointer<AttendanceProvider> self(this);
-    std::optional<Attendance> today = co_await gateway->today(token);
+    std::optional<QString> failure;
+    std::optional<Attendance> today;
+    try {
+        today = co_await gateway->today(token);
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
     if (!self || !sameSession(session) || request != _mineRequest) {
         co_return;
     }
     _today = std::move(today);
-    QList<Attendance> mine = co_await gateway->list(token);
-    if (self && sameSession(session) && request == _mineRequest) {
-        _mine = std::move(mine);
+    QList<Attendance> mine;
+    try {
+        mine = co_await gateway->list(token);
+    } catch (const std::exception& error) {
+        failure = failure.value_or(AppError::messageOf(error));
     }
+    if (!self || !sameSession(session) || request != _mineRequest) {
+        co_return;
+    }
+    _mine = std::move(mine);
+    if (failure) {
+        qWarning().noquote() << "Own attendance not read: " + *failure;
+    }
+    _mineFailure = failure;
 }
 
 QCoro::Task<void> AttendanceProvider::loadRegister(QString from, QString to) {

@@ -21,6 +21,10 @@ class AttendanceGateway;
 // check-in, check-out, today's record and history. Every request carries the token of the signed-in
 // account; without one nothing is sent.
 //
+// A read the server failed (no answer, a refusal, an answer that cannot be read) is never taken for
+// an empty register or an empty history: registerFailure() or mineFailure() then says why, until the
+// next read of that kind succeeds.
+//
 // Replies can arrive in any order: only the reply of the newest register request (a load, or the
 // reload after a mark) fills the register, and only the newest own-records request fills today's
 // record and the history. A mark shows at once and is put back when the server refuses it, but only
@@ -41,13 +45,19 @@ public:
     const std::optional<Attendance>& today() const { return _today; }
     const QList<Attendance>& mine() const { return _mine; }
     const QList<RegisterMember>& members() const { return _members; }
+    // Why the last register read failed (its rows are then empty); nothing after a read that worked.
+    const std::optional<QString>& registerFailure() const { return _registerFailure; }
+    // Why the last read of today's record or of the history failed; nothing after one that worked.
+    const std::optional<QString>& mineFailure() const { return _mineFailure; }
     // The days of the last register request ("yyyy-MM-dd").
     const std::optional<QString>& from() const { return _from; }
     const std::optional<QString>& to() const { return _to; }
 
-    // The register of the days from..to. Without a token the rows stay as they are.
+    // The register of the days from..to. Without a token the rows stay as they are. A failed read
+    // empties the rows and keeps its cause in registerFailure().
     QCoro::Task<void> loadRegister(QString from, QString to);
-    // Today's record, then the history.
+    // Today's record, then the history; a failed read empties what it reads and keeps its cause in
+    // mineFailure().
     QCoro::Task<void> loadMine();
     // Marks one day of one employee (no status clears it); reports nothing.
     QCoro::Task<void> markCell(QString workDate, qint64 employeeId, std::optional<QString> status);
@@ -104,6 +114,8 @@ private:
     QList<RegisterMember> _members;
     std::optional<QString> _from;
     std::optional<QString> _to;
+    std::optional<QString> _registerFailure;
+    std::optional<QString> _mineFailure;
     // The days the rows in _members were answered for.
     std::optional<QString> _membersFrom;
     std::optional<QString> _membersTo;

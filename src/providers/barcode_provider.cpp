@@ -4,6 +4,7 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "providers/settings_provider.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/local_barcode_service.h"
@@ -51,6 +52,7 @@ protected:
     }
     std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
     QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
+    int countUnsent() override { return countUnsentInTable(); }
     qint64 storeNew(GeneratedBarcode& label) override { return labelStore().addBarcode(label); }
     void deleteHere(qint64 id) override { labelStore().deleteBarcode(id); }
     std::optional<QString> missingRow(qint64 id) const override {
@@ -308,33 +310,34 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
     co_await _rows->add(label);
 }
 
-QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> products) {
+QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
     QPointer<BarcodeProvider> self(this);
     try {
         labelStore().init();
-        _loadCompanyName();
-        const QSet<qint64> labelled = labelStore().getLabelledProductIds();
-        QList<GeneratedBarcode> rows;
-        for (const Product& product : products) {
-            if (!product.id) {
-                throw AppError(QStringLiteral("A product has no local id"));
-            }
-            if (!labelled.contains(*product.id)) {
-                rows.append(_labelFor(product, product.sku));
-            }
+        const QList<Product> unlabelled = co_await DatabaseReader::read<QList<Product>>(
+            [](SQLite::Database& db) { return labelStore().readProductsWithoutLabel(db); });
+        if (!self) {
+            co_return false;
         }
-        if (rows.isEmpty()) {
-            co_return;
+        if (unlabelled.isEmpty()) {
+            co_return true;
+        }
+        _loadCompanyName();
+        QList<GeneratedBarcode> rows;
+        rows.reserve(unlabelled.size());
+        for (const Product& product : unlabelled) {
+            rows.append(_labelFor(product, product.sku));
         }
         labelStore().addBarcodes(rows);
         co_await _rows->push();
-        if (!self) {
-            co_return;
+        if (self && _rows->inUse()) {
+            co_await loadBarcodesFromDB();
         }
-        co_await loadBarcodesFromDB();
     } catch (const std::exception& error) {
         qWarning().noquote() << "Bulk barcode error: " + AppError::messageOf(error);
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {

@@ -46,9 +46,11 @@ public:
     // Stores one label of the stored product with the value exactly as given, sends it at once when
     // possible and puts it in barcodes().
     QCoro::Task<void> generateForProduct(Product product, QString barcodeValue);
-    // Stores a label, its value the SKU, for each product that has none (all in one transaction),
-    // then pushes and reloads. Nothing happens when every product has a label.
-    QCoro::Task<void> generateForProductsBulk(QList<Product> products);
+    // Stores a label, its value the SKU, for each stored product that has none (all in one
+    // transaction), then pushes, and reloads the rows while a screen shows them. The products without
+    // a label are found on the database reader. Nothing happens when every product has a label.
+    // Answers false when the labels could not be made (the cause is logged).
+    QCoro::Task<bool> generateForProductsBulk();
     // Deletes the row here and on the server: at once when online and signed in, else through the
     // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
     // no row has the id or the store fails.

@@ -41,16 +41,13 @@ HomeRoute HomeRoute::of(const QString& role, const TillRights::PermissionTest& t
         if (!screen.isEmpty()) {
             return {screen, std::nullopt};
         }
-        return {QString(), Lang::translate(QStringLiteral("This account has no rights on this computer yet. Ask "
-                                                          "the shop owner to grant them."))};
+        return {QString(), Lang::translate(QString::fromUtf8(noRightsHereMessage))};
     }
     if (role == QLatin1String("staff")) {
         if (atTheTill) {
             return {AppRoutes::pos, std::nullopt};
         }
-        return {QString(),
-                Lang::translate(QStringLiteral("This account has no rights at the till on this computer. Ask "
-                                               "the shop owner to grant sales or cash register rights."))};
+        return {QString(), Lang::translate(QString::fromUtf8(noTillRightsHereMessage))};
     }
     return {};
 }

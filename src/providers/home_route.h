@@ -17,5 +17,17 @@ struct HomeRoute {
     QString route; // empty: nowhere
     std::optional<QString> refusal;
 
+    // The refusals, in English. The account server gives no account its own rights: they reach this
+    // computer with the owner's restore here (or are granted here), so an account the server has given
+    // rights may have none here yet.
+    static constexpr const char* noTillRightsHereMessage =
+        "This account has no rights at the till on this computer yet. The rights the shop owner gave it "
+        "come with the owner's restore on this computer: ask the owner to sign in here and restore, or to "
+        "grant sales or cash register rights here.";
+    static constexpr const char* noRightsHereMessage =
+        "This account has no rights on this computer yet. The rights the shop owner gave it come with the "
+        "owner's restore on this computer: ask the owner to sign in here and restore, or to grant them "
+        "here.";
+
     static HomeRoute of(const QString& role, const TillRights::PermissionTest& test);
 };

@@ -1,5 +1,6 @@
 #include "providers/pos_provider.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
@@ -55,10 +56,10 @@ OrderLine orderLineOf(const CartItem& item) {
 // Refuses one more unit of the product when the cart holds inCart of it and its stock cannot cover it.
 void refuseBeyondStock(const Product& product, qint64 inCart) {
     if (product.quantity < 1) {
-        throw AppError(product.name + QStringLiteral(" is out of stock"));
+        throw AppError(Lang::translate(QStringLiteral("%1 is out of stock")).arg(product.name));
     }
     if (inCart >= product.quantity) {
-        throw AppError(QStringLiteral("Only %1 available").arg(product.quantity));
+        throw AppError(Lang::translate(QStringLiteral("Only %1 available")).arg(product.quantity));
     }
 }
 
@@ -84,8 +85,8 @@ std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::St
         }
         products.append(QStringLiteral("%1 (%2)").arg(name, line.cause));
     }
-    return QStringLiteral("The sale is stored, but the stock was not lowered for: ") +
-           products.join(QStringLiteral(", "));
+    return Lang::translate(QStringLiteral("The sale is stored, but the stock was not lowered for: %1"))
+        .arg(products.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -153,6 +154,11 @@ const QStringList& PosProvider::categories() {
         QStringList names{QString::fromLatin1(allCategories)};
         QSet<QString> seen;
         for (const Product& product : _search.products()) {
+            // A product without a category is found under "All" and by the search; an entry without
+            // a name would be an empty tile.
+            if (product.category.trimmed().isEmpty()) {
+                continue;
+            }
             if (!seen.contains(product.category)) {
                 seen.insert(product.category);
                 names.append(product.category);
@@ -601,15 +607,27 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     _isPlacingOrder = false;
     emit changed();
 
-    // The server gets the order afterwards; the till does not wait for it.
-    DetachedTask::start(
-        [](QPointer<PosProvider> holder) -> QCoro::Task<void> {
-            if (holder) {
-                co_await holder->syncUnsyncedOrders();
-            }
-        }(this),
-        QStringLiteral("Order push"));
+    // The server gets the order afterwards, and the stock it lowered; the till does not wait for them.
+    DetachedTask::start(_pushSale(this, !soldProducts.isEmpty()), QStringLiteral("Order push"));
     return order;
+}
+
+QCoro::Task<void> PosProvider::_pushSale(QPointer<PosProvider> holder, bool stockLowered) {
+    if (!holder) {
+        co_return;
+    }
+    co_await holder->syncUnsyncedOrders();
+    if (!holder || !stockLowered || !holder->_soldStockPush) {
+        co_return;
+    }
+    // Kept here: the holder may go while the products travel.
+    const StockPush push = holder->_soldStockPush;
+    try {
+        co_await push();
+    } catch (const std::exception& error) {
+        // The products stay unsent, counted on the sync button, for the next push.
+        qWarning().noquote() << "Sold stock not sent: " + AppError::messageOf(error);
+    }
 }
 
 // --- The order push -----------------------------------------------------------------------------

@@ -13,9 +13,11 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class OrderPush;
@@ -55,7 +57,8 @@ public:
     const Product& filteredAt(int row) const { return _search.at(_filtered.at(row)); }
     QList<Product> filteredProducts() const;
     const QString& selectedCategory() const { return _selectedCategory; }
-    // "All", then each distinct category of products() in the order it first appears.
+    // "All", then each distinct category of products() in the order it first appears; a product
+    // without one (an empty or blank name) adds none.
     const QStringList& categories();
     // "All" shows every product; any other name the products of exactly that category.
     void filterByCategory(const QString& category);
@@ -163,14 +166,20 @@ public:
 
     // The signed-in account's rights, asked before a sale is stored.
     void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
+    // How the products whose stock a sale lowered reach the server (the product holder's push, one
+    // runner: a push already running is joined): right after the sale's order push. A holder made
+    // without it (a test's) leaves them to the synchronisation.
+    using StockPush = std::function<QCoro::Task<void>()>;
+    void setSoldStockPush(StockPush push) { _soldStockPush = std::move(push); }
     // Why the signed-in account may not sell ("sales" add), or nothing.
     std::optional<QString> saleRefusal() const;
 
     // Stores the sale for the user and answers the stored order; nothing when the cart is empty
     // ("Cart is empty"), the account may not sell (saleRefusal), a service line is refused, or the
     // store fails (error() says why; the sale stays as it was). Then the till is reset, the sold
-    // products are read again and the order is pushed in the background. Its transfers are the
-    // user's (a "Cash In" is paid out of that user's drawer).
+    // products are read again and the order is pushed in the background, followed by the products
+    // whose stock it lowered (setSoldStockPush). Its transfers are the user's (a "Cash In" is paid
+    // out of that user's drawer).
     std::optional<Order> placeOrder(std::optional<qint64> userId);
     bool isPlacingOrder() const { return _isPlacingOrder; }
     // For the last sale stored: the products whose stock could not be lowered, each with its cause,
@@ -205,6 +214,8 @@ private:
     void _restoreCategory();
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
+    // A stored sale's pushes: its order, then (when it lowered stock) the products.
+    static QCoro::Task<void> _pushSale(QPointer<PosProvider> holder, bool stockLowered);
     QString _nextOrderNumber();
 
     ProductSearch _search;
@@ -223,6 +234,7 @@ private:
     Money _change;
     std::optional<Settings> _settings;
     TillRights::PermissionTest _permissions;
+    StockPush _soldStockPush;
 
     bool _isLoading = false;
     // The number of the last load started; a load that ends with another number is dropped.

@@ -17,7 +17,6 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -77,6 +76,8 @@ public:
                      parent)
         , _patchView(std::move(patchView)) {}
 
+    static constexpr int pushPageSize = 50;
+
     ProductSearch& search() { return rowsHere(); }
     // A failure of the holder's own operations (a restock, an export) as the error text.
     void fail(const QString& message) { setError(message); }
@@ -84,7 +85,8 @@ public:
 
 protected:
     bool tableEmpty() override { return productStore().countProducts() == 0; }
-    // Each product is indexed as it is read (a reload is about as long as the list it replaces).
+    // Each product is indexed as it is read (a reload is about as long as the list it replaces), and
+    // the filters' categories and brands are gathered there too.
     TableRead tableRead() const override {
         const qsizetype expected = rows().size();
         return [expected](SQLite::Database& db) {
@@ -92,11 +94,18 @@ protected:
             loaded.reserve(expected);
             productStore().forEachProduct(
                 db, [&loaded](Product&& product) { loaded.append(std::move(product)); });
+            loaded.categories();
             return loaded;
         };
     }
     std::optional<Product> readOne(qint64 id) override { return productStore().getProductById(id); }
     QList<Product> readUnsent() override { return productStore().getUnsyncedProducts(); }
+    // A push reads its products a page at a time: thousands waiting (a CSV import) are not read at
+    // once on the interface thread.
+    QList<Product> readUnsentPage(std::optional<qint64> afterId) override {
+        return productStore().getUnsyncedProductsAfter(afterId.value_or(0), pushPageSize);
+    }
+    int countUnsent() override { return countUnsentInTable(); }
     qint64 storeNew(Product& product) override {
         if (productStore().skuExists(product.sku)) {
             throw RowRefused(QStringLiteral("SKU already exists"));
@@ -320,13 +329,13 @@ void ProductProvider::_forgetNames() {
 }
 
 namespace {
-QStringList distinctWithAll(const QList<Product>& products, QString Product::*field) {
-    QStringList names{QString::fromLatin1(ProductProvider::allFilter)};
-    QSet<QString> seen{names.first()};
-    for (const Product& product : products) {
-        const QString& name = product.*field;
-        if (!seen.contains(name)) {
-            seen.insert(name);
+// "All", then the distinct names of the list but "All" itself, in their order.
+QStringList withAll(const QStringList& distinct) {
+    const QString all = QString::fromLatin1(ProductProvider::allFilter);
+    QStringList names{all};
+    names.reserve(distinct.size() + 1);
+    for (const QString& name : distinct) {
+        if (name != all) {
             names.append(name);
         }
     }
@@ -336,14 +345,14 @@ QStringList distinctWithAll(const QList<Product>& products, QString Product::*fi
 
 const QStringList& ProductProvider::getCategories() {
     if (!_categories) {
-        _categories = distinctWithAll(_search().products(), &Product::category);
+        _categories = withAll(_search().categories());
     }
     return *_categories;
 }
 
 const QStringList& ProductProvider::getBrands() {
     if (!_brands) {
-        _brands = distinctWithAll(_search().products(), &Product::brand);
+        _brands = withAll(_search().brands());
     }
     return *_brands;
 }
@@ -364,12 +373,7 @@ void ProductProvider::_patchRow(qint64 id) {
             return;
         }
         const int added = _search().append(*stored);
-        if (_categories && !_categories->contains(stored->category)) {
-            _categories->append(stored->category);
-        }
-        if (_brands && !_brands->contains(stored->brand)) {
-            _brands->append(stored->brand);
-        }
+        _forgetNames();
         if (_passes(*stored, lowered)) {
             const int row = filteredCount();
             emit filteredRowAboutToBeInserted(row);
@@ -400,10 +404,7 @@ void ProductProvider::_patchRow(qint64 id) {
         return;
     }
 
-    const Product& before = _search().at(*position);
-    if (before.category != stored->category || before.brand != stored->brand) {
-        _forgetNames();
-    }
+    _forgetNames();
     const bool passes = _passes(*stored, lowered);
     if (listed && !passes) {
         emit filteredRowAboutToBeRemoved(row);

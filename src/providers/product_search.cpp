@@ -93,6 +93,27 @@ void ProductSearch::compactKeys() {
     _unusedKeyText = 0;
 }
 
+void ProductSearch::Names::note(const Product& product) {
+    if (!seenCategories.contains(product.category)) {
+        seenCategories.insert(product.category);
+        categories.append(product.category);
+    }
+    if (!seenBrands.contains(product.brand)) {
+        seenBrands.insert(product.brand);
+        brands.append(product.brand);
+    }
+}
+
+const ProductSearch::Names& ProductSearch::names() const {
+    if (!_names) {
+        _names.emplace();
+        for (const Product& product : _products) {
+            _names->note(product);
+        }
+    }
+    return *_names;
+}
+
 void ProductSearch::setProducts(QList<Product> products) {
     _products = std::move(products);
     _keys.clear();
@@ -108,6 +129,7 @@ void ProductSearch::setProducts(QList<Product> products) {
         _keys.append(appendKey(_keyText, _products.at(position)));
         indexProduct(position);
     }
+    _names.reset();
     _remembered = false;
     _lastText.clear();
     _lastMatches.clear();
@@ -231,7 +253,11 @@ void ProductSearch::refreshRemembered(int position) {
 }
 
 void ProductSearch::replace(int position, const Product& product) {
-    const bool sameLookups = _products.at(position).id == product.id && _products.at(position).sku == product.sku;
+    const Product& before = _products.at(position);
+    const bool sameLookups = before.id == product.id && before.sku == product.sku;
+    if (before.category != product.category || before.brand != product.brand) {
+        _names.reset();
+    }
     if (!sameLookups) {
         unindexProduct(position);
     }
@@ -258,10 +284,14 @@ int ProductSearch::append(Product product) {
     if (_remembered && keyMatches(position, _lastText)) {
         _lastMatches.append(position);
     }
+    if (_names) {
+        _names->note(_products.at(position));
+    }
     return position;
 }
 
 void ProductSearch::removeAt(int position) {
+    _names.reset();
     unindexProduct(position);
     _products.removeAt(position);
     _unusedKeyText += _keys.at(position).length;

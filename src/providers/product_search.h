@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A list of products that answers the catalogue's search fast enough to run on every keystroke over
@@ -32,6 +34,12 @@ public:
     bool matches(int position, const QString& text) const;
     // Whether a product matches a text already lower-cased.
     static bool productMatches(const Product& product, const QString& loweredText);
+
+    // The distinct categories (brands) of the list, each once, in order of first appearance. Made
+    // when first asked for (a load asks where it reads, off the interface thread), kept as products
+    // are added, and made again at the next ask after a change that may take one away.
+    const QStringList& categories() const { return names().categories; }
+    const QStringList& brands() const { return names().brands; }
 
     // The position of the product with this local id, or of the first with exactly this SKU.
     std::optional<int> indexOfId(qint64 id) const;
@@ -70,6 +78,16 @@ private:
     // The remembered matches after the product at the position changed.
     void refreshRemembered(int position);
 
+    struct Names {
+        QStringList categories;
+        QStringList brands;
+        QSet<QString> seenCategories;
+        QSet<QString> seenBrands;
+
+        void note(const Product& product);
+    };
+    const Names& names() const;
+
     QList<Product> _products;
     QList<Key> _keys;
     QString _keyText;
@@ -78,6 +96,9 @@ private:
     QHash<QString, int> _bySku;
     // Whether two products ever shared an id or a SKU (only a list pulled from the server can).
     bool _sharedKeys = false;
+
+    // The distinct categories and brands, once asked for.
+    mutable std::optional<Names> _names;
 
     // The last search: its lower-cased text and its matches.
     bool _remembered = false;

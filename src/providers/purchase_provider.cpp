@@ -36,16 +36,19 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
 
 // The purchases table as a synchronised list: a purchase travels under its supplier's server id (it
 // waits while the supplier has none; such suppliers are pushed first) and its lines under their
-// products' server ids (null for a product the server does not know).
+// products' server ids (it waits while a product stored here has none; null for a product deleted
+// since).
 class PurchaseRows final : public SyncedList<Purchase, PurchaseProvider::Rows> {
 public:
     PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
-                 const PurchaseProvider::SupplierLoad* supplierLoad, QObject* parent)
+                 const PurchaseProvider::SupplierLoad* supplierLoad, const StockChangePushes* stockPushes,
+                 QObject* parent)
         : SyncedList({QString::fromLatin1(PurchaseProvider::entity), QStringLiteral("Purchase"),
                       QStringLiteral("purchase"), QStringLiteral("purchases"), QStringLiteral("purchases")},
                      parent)
         , _supplierPush(supplierPush)
-        , _supplierLoad(supplierLoad) {}
+        , _supplierLoad(supplierLoad)
+        , _stockPushes(stockPushes) {}
 
 protected:
     bool tableEmpty() override { return purchaseStore().countPurchases() == 0; }
@@ -119,25 +122,34 @@ protected:
         co_await RemotePurchaseService::deletePurchase(serverId, token);
     }
 
-    // The supplier typed in with a bill goes first, with every other supplier still unsent.
+    // The supplier typed in with a bill goes first, with every other supplier still unsent; so do
+    // the products of its lines that the server does not have yet, with every other unsent product.
     QCoro::Task<void> beforePush(QList<Purchase> unsent, QString token) override {
         Q_UNUSED(token);
-        if (!*_supplierPush) {
-            co_return;
-        }
+        QPointer<SyncedListBase> self(this);
+        bool supplierWaits = false;
+        bool productWaits = false;
         for (const Purchase& purchase : unsent) {
-            if (purchaseStore().serverIdsFor(purchase).supplierPending) {
-                co_await (*_supplierPush)();
+            const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
+            supplierWaits = supplierWaits || ids.supplierPending;
+            productWaits = productWaits || ids.productsPending;
+        }
+        if (supplierWaits && *_supplierPush) {
+            co_await (*_supplierPush)();
+            if (!self) {
                 co_return;
             }
         }
+        if (productWaits) {
+            co_await _stockPushes->pushProducts();
+        }
     }
     bool waits(const Purchase& purchase) override {
-        if (!purchaseStore().serverIdsFor(purchase).supplierPending) {
+        const std::optional<QString> reason = waitReason(purchaseStore().serverIdsFor(purchase));
+        if (!reason) {
             return false;
         }
-        qInfo().noquote() << "Purchase " + purchase.reference +
-                                 " waits: its supplier has not reached the server yet";
+        qInfo().noquote() << "Purchase " + purchase.reference + " waits: " + *reason;
         return true;
     }
     QString nameInLog(const Purchase& purchase) const override { return purchase.reference; }
@@ -169,20 +181,31 @@ private:
     }
     static QJsonObject serverBody(const Purchase& purchase) {
         const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
-        if (ids.supplierPending) {
-            throw AppError(QStringLiteral("its supplier has not reached the server yet"));
+        if (const std::optional<QString> reason = waitReason(ids)) {
+            throw AppError(*reason);
         }
         return purchase.toServerJson(ids.supplier, ids.products);
+    }
+    // Why a purchase cannot go yet: the server would not know its supplier or a line's product.
+    static std::optional<QString> waitReason(const LocalPurchaseService::ServerIds& ids) {
+        if (ids.supplierPending) {
+            return QStringLiteral("its supplier has not reached the server yet");
+        }
+        if (ids.productsPending) {
+            return QStringLiteral("a product of its lines has not reached the server yet");
+        }
+        return std::nullopt;
     }
 
     const PurchaseProvider::SupplierPush* _supplierPush;
     const PurchaseProvider::SupplierLoad* _supplierLoad;
+    const StockChangePushes* _stockPushes;
 };
 } // namespace
 
 PurchaseProvider::PurchaseProvider(QObject* parent)
     : SearchableListState(parent)
-    , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, this)) {
+    , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, &_stockPushes, this)) {
     connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::applyFilters);
     connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::applyFilters);
     connect(_rows, &SyncedListBase::changed, this, &PurchaseProvider::changed);

@@ -22,7 +22,8 @@
 //
 // Sending rules: a purchase reaches the server under its supplier's server id (it waits while the
 // supplier has none; the suppliers are pushed first then) and its lines under their products' server
-// ids (null for a product the server does not know). It is marked synced only when the server
+// ids (it waits while a product stored here has none, as an order does, and such products are pushed
+// first then; null for a product deleted since). It is marked synced only when the server
 // confirmed it, together with the server id a create answered, and only when it was not changed while
 // it travelled. The rows, their pull, deletion and push are a SyncedList: one push runs at a time, a
 // second caller joins the running one. A load reads the purchases, their lines and their search keys
@@ -72,7 +73,8 @@ public:
     // under their suppliers.
     void setSupplierLoad(SupplierLoad load) { _supplierLoad = std::move(load); }
     // How the products and the stock movements a saved purchase changed are pushed (the product
-    // holder's pushes).
+    // holder's pushes); the products' push also goes before a push that finds a purchase waiting for
+    // its products.
     void setStockPushes(StockChangePushes pushes) { _stockPushes = std::move(pushes); }
 
     const QList<Purchase>& purchases() const { return _rows->rows().rows(); }

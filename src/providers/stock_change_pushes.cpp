@@ -23,3 +23,11 @@ QCoro::Task<void> StockChangePushes::around(StockChangePushes pushes, QPointer<Q
         }
     }
 }
+
+QCoro::Task<void> StockChangePushes::pushProducts() const {
+    if (_products) {
+        // A copy: the holder of these pushes may go while the products travel.
+        const Push products = _products;
+        co_await products();
+    }
+}

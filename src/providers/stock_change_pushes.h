@@ -25,6 +25,9 @@ public:
     // still exists. A push that fails is logged after `what` ("Purchase sync") and the next one goes
     // on: what was not sent waits, counted on the sync button, for the next push.
     static QCoro::Task<void> around(StockChangePushes pushes, QPointer<QObject> writer, Push own, QString what);
+    // The products' push alone, for a write that found its products not yet on the server; nothing
+    // when the holder was made without it.
+    QCoro::Task<void> pushProducts() const;
 
 private:
     Push _products;

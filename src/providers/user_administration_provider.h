@@ -55,8 +55,10 @@ public:
     // true (the user waits for the push).
     QCoro::Task<bool> createSubUserWithPermissions(PermissionMatrix permissions, User user);
     // Stores the sub-user's name and role (by its local id) with its rights replacing the stored
-    // ones, then sends the rights when the server knows the user. False with the error text on a
-    // refusal or a failure; a failure on the server's side still answers true.
+    // ones, then sends the rights when the server knows the user. The server takes no change of a
+    // name or role: for a user it knows, such a change stays on this computer and is not counted as
+    // waiting to be sent. False with the error text on a refusal or a failure; a failure on the
+    // server's side still answers true.
     QCoro::Task<bool> updateSubUserWithPermissions(PermissionMatrix permissions, User user);
     // Deletes a sub-user with its rights. One the server knows loses its access there first (all its
     // rights sent as off); without a connection, or when the server refuses, nothing is deleted. The

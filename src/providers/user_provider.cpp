@@ -237,7 +237,7 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
     } catch (const std::exception& error) {
         const QString cause = AppError::messageOf(error);
         qWarning().noquote() << "Login error: " + cause;
-        _errorMessage = QStringLiteral("Login failed: ") + cause;
+        _errorMessage = Lang::translate(QStringLiteral("Login failed: %1")).arg(cause);
         success = false;
     }
     if (!self) {
@@ -283,10 +283,10 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
         // An account pulled here has no password on this computer until its first sign-in on the server.
         // The sentence in the language of the moment (the screen's translation cannot find it with the
-        // cause behind it); the cause as the request gave it, kept left to right inside an Urdu line.
+        // cause behind it); the cause as the request gave it, on a line of its own below.
         if (serverDidNotAnswer(answer) && LocalUserService::instance().awaitsFirstServerSignIn(identifier)) {
             _errorMessage = Lang::translate(QString::fromUtf8(firstSignInNeedsServerMessage)) +
-                            QStringLiteral(" \u2066(") + *_errorMessage + QStringLiteral(")\u2069");
+                            QLatin1Char('\n') + *_errorMessage;
         }
         co_return false;
     }
@@ -498,7 +498,8 @@ QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QStri
             }
         }
     } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Registration failed: ") + AppError::messageOf(error);
+        _errorMessage =
+            Lang::translate(QStringLiteral("Registration failed: %1")).arg(AppError::messageOf(error));
         success = false;
     }
     if (!self) {

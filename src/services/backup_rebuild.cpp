@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
+#include "core/values/value_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/idempotency_key.h"
@@ -47,6 +48,7 @@ public:
     bool has(const QString& column) const { return _kinds.contains(column); }
     bool isNumeric(const QString& column) const { return _kinds.value(column, Kind::text) != Kind::text; }
     bool isReal(const QString& column) const { return _kinds.value(column, Kind::text) == Kind::real; }
+    bool isWhole(const QString& column) const { return _kinds.value(column, Kind::text) == Kind::integer; }
 
 private:
     QHash<QString, Kind> _kinds;
@@ -81,26 +83,16 @@ QString columnOfKey(const QString& key, const TableColumns& columns, const Backu
     return columns.has(camel) ? camel : QString();
 }
 
-// Text a whole-number column may come as: digits ("12", " -3 ", "4.0"), or a truth word for a flag.
-// Any other word ("many" as a quantity) would be read as 0.
-bool wholeNumberText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-        trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    bool number = false;
-    const double value = trimmed.toDouble(&number);
-    return number && std::isfinite(value);
-}
-
 // The backup's values as they come, before a lenient reader could read them as 0, nothing or now:
-// an object or a list is refused in any column, text in an amount column, and in a whole-number
-// column text that holds no number (flags may come as true or false).
-void checkBackupValues(const QJsonObject& element, const TableColumns& columns, const BackupFamily& family) {
-    for (auto it = element.constBegin(); it != element.constEnd(); ++it) {
-        const QJsonValue& value = it.value();
-        if (!value.isObject() && !value.isArray() && !value.isString()) {
+// an object or a list is refused in any column, text in an amount column. A whole-number column takes
+// a whole number (also as text) or a truth value (true, "false"), and is given it as the number (1 or
+// 0 for a truth value), so that every reader reads the same; a fraction, a number past the 64-bit
+// range or a text that holds neither refuses the row.
+QJsonObject checkedBackupValues(QJsonObject element, const TableColumns& columns,
+                                const BackupFamily& family) {
+    for (auto it = element.begin(); it != element.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isNull() || value.isUndefined()) {
             continue;
         }
         const QString column = columnOfKey(it.key(), columns, family);
@@ -112,13 +104,26 @@ void checkBackupValues(const QJsonObject& element, const TableColumns& columns, 
                                  .arg(value.isObject() ? QStringLiteral("an object") : QStringLiteral("a list"),
                                       column)};
         }
-        if (columns.isReal(column)) {
+        if (columns.isReal(column) && value.isString()) {
             throw RowRefused{QStringLiteral("text in the amount column %1").arg(column)};
         }
-        if (columns.isNumeric(column) && !wholeNumberText(value.toString())) {
-            throw RowRefused{QStringLiteral("text that is no number in the column %1").arg(column)};
+        if (!columns.isWhole(column)) {
+            continue;
+        }
+        const QVariant given = value.toVariant();
+        if (const std::optional<qint64> number = ValueReader::wholeNumber(given)) {
+            it.value() = QJsonValue(*number);
+        } else if (const std::optional<bool> truth = ValueReader::truthValue(given)) {
+            it.value() = QJsonValue(*truth ? 1 : 0);
+        } else if (value.isString()) {
+            throw RowRefused{QStringLiteral("text that is no whole number in the column %1").arg(column)};
+        } else {
+            throw RowRefused{
+                QStringLiteral("a fraction or a number out of range in the whole-number column %1")
+                    .arg(column)};
         }
     }
+    return element;
 }
 
 // What a reader passes on as it came (an object, a list) in any column.
@@ -212,10 +217,10 @@ RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const T
     if (!serverId) {
         throw RowRefused{QStringLiteral("no server id")};
     }
-    checkBackupValues(element.toObject(), columns, family);
+    const QJsonObject checked = checkedBackupValues(element.toObject(), columns, family);
     RowMap read;
     try {
-        read = family.read(element.toObject());
+        read = family.read(checked);
     } catch (const std::exception& error) {
         throw RowRefused{AppError::messageOf(error)};
     }
@@ -267,13 +272,46 @@ int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArra
     return skipped;
 }
 
-// Refuses the rebuild while anything here could be lost by it.
-void refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since) {
-    if (const std::optional<QString> waiting = BackupRebuild::waitingWork(db)) {
-        throw AppError(*waiting);
+// Whether every row of `rows` is among `among`.
+bool allAmong(const BackupRebuild::RowIds& rows, const BackupRebuild::RowIds& among) {
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const QList<qint64> given = among.value(it.key());
+        for (const qint64 id : it.value()) {
+            if (!given.contains(id)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Refuses the rebuild while anything here could be lost by it, but the refused creates given up.
+// Answers the rows given up that wait (none when nothing waits).
+BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since,
+                                           const BackupRebuild::RowIds& givenUp) {
+    const BackupRebuild::Waiting waiting = BackupRebuild::waitingWork(db);
+    if (!waiting.isEmpty() && !(waiting.onlyRefused() && allAmong(waiting.refused, givenUp))) {
+        throw AppError(waiting.message());
     }
     if (since.connection != &db || db.getTotalChanges() != since.changes) {
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
+    }
+    return waiting.refused;
+}
+
+// The refused creates given up go with their keys and the server's reasons; the tables the backup
+// carries were cleared already.
+void dropGivenUp(SQLite::Database& db, const BackupRebuild::RowIds& rows) {
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        for (const qint64 id : it.value()) {
+            SqlRows::execute(db,
+                             QStringLiteral("DELETE FROM ") + SqlRows::identifier(it.key()) +
+                                 QStringLiteral(" WHERE id = ?"),
+                             {SqlRows::id(id)});
+            SqlRows::execute(db,
+                             QStringLiteral("DELETE FROM request_keys WHERE tableName = ? AND localId = ?"),
+                             {it.key(), SqlRows::id(id)});
+        }
     }
 }
 
@@ -292,27 +330,51 @@ std::optional<QString> BackupRebuild::refusalOf(const BackupFamily& family, cons
     return std::nullopt;
 }
 
-std::optional<QString> BackupRebuild::waitingWork(SQLite::Database& db) {
-    const QList<std::pair<QString, qint64>> waiting = DatabaseService::pendingSyncCountsOn(db);
-    if (waiting.isEmpty()) {
-        return std::nullopt;
+qint64 BackupRebuild::Waiting::refusedCount() const {
+    qint64 count = 0;
+    for (const QList<qint64>& ids : refused) {
+        count += ids.size();
     }
-    qint64 total = 0;
-    QStringList tables;
-    QStringList refusals;
-    for (const auto& [table, count] : waiting) {
-        total += count;
-        tables.append(table + QLatin1Char(' ') + QString::number(count));
+    return count;
+}
+
+QString BackupRebuild::Waiting::message() const {
+    QString refusals;
+    for (const auto& [table, reason] : reasons) {
+        refusals += QStringLiteral(" The server refused a change of %1: %2.").arg(table, reason);
+    }
+    return QStringLiteral("%1 change(s) on this device have not reached the server yet (%2).%3 Back up "
+                          "first, then restore.")
+        .arg(QString::number(total), tables.join(QStringLiteral(", ")), refusals);
+}
+
+BackupRebuild::Waiting BackupRebuild::waitingWork(SQLite::Database& db) {
+    Waiting waiting;
+    for (const auto& [table, count] : DatabaseService::pendingSyncCountsOn(db)) {
+        waiting.total += count;
+        waiting.tables.append(table + QLatin1Char(' ') + QString::number(count));
         if (table == QLatin1String("pending_deletes")) {
             continue;
         }
         if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
-            refusals.append(QStringLiteral(" The server refused a change of %1: %2.").arg(table, *reason));
+            waiting.reasons.append({table, *reason});
+        }
+        QList<qint64> ids;
+        QStringList reasons;
+        for (const IdempotencyKey::Refused& row : IdempotencyKey::refusedUnsent(db, table)) {
+            ids.append(row.localId);
+            if (!reasons.contains(row.reason)) {
+                reasons.append(row.reason);
+            }
+        }
+        if (!ids.isEmpty()) {
+            waiting.refused.insert(table, ids);
+            waiting.refusedNames.append(
+                QStringLiteral("%1 %2: %3")
+                    .arg(table, QString::number(ids.size()), reasons.join(QStringLiteral("; "))));
         }
     }
-    return QStringLiteral("%1 change(s) on this device have not reached the server yet (%2).%3 Back up "
-                          "first, then restore.")
-        .arg(QString::number(total), tables.join(QStringLiteral(", ")), refusals.join(QString()));
+    return waiting;
 }
 
 BackupRebuild::WriteMark BackupRebuild::markWrites() {
@@ -322,10 +384,10 @@ BackupRebuild::WriteMark BackupRebuild::markWrites() {
 
 BackupRebuild::Result BackupRebuild::run(const QList<BackupFamily>& families, const BackupFamily& users,
                                          const QJsonObject& data, const QJsonArray& userRows,
-                                         const WriteMark& since) {
+                                         const WriteMark& since, const RowIds& givenUp) {
     SQLite::Database& db = DatabaseService::db();
     NestedTransaction transaction(db);
-    refuseWhileWorkWaits(db, since);
+    const RowIds dropped = refuseWhileWorkWaits(db, since, givenUp);
     const QHash<QString, QString> passwords = localPasswords(db);
     const auto withLocalPassword = [&passwords](RowMap& user) {
         const QString email = user.value(QStringLiteral("email")).toString().toLower();
@@ -352,6 +414,7 @@ BackupRebuild::Result BackupRebuild::run(const QList<BackupFamily>& families, co
                                .arg(table.family.table, QString::fromUtf8(error.what())));
         }
     }
+    dropGivenUp(db, dropped);
     Result result;
     for (const Carried& table : carried) {
         const int skipped = insertRows(db, table.family, table.rows, table.transform);

@@ -8,8 +8,10 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace SQLite {
 class Database;
@@ -34,18 +36,49 @@ struct BackupFamily {
 //
 // A row that cannot be taken is skipped and counted for its table: one that is not an object or has
 // no server id, one whose family's reader refuses it, one with a value that does not fit its column
-// (an object or a list where a column holds a number or a text, text in an amount column or in a
-// number column, a number that is not finite), one the database refuses (a constraint). A lenient
-// reader would have stored such a value as 0, nothing or now.
+// (an object or a list where a column holds a number or a text, text in an amount column, a fraction,
+// a number past the 64-bit range or a word in a whole-number column, a number that is not finite),
+// one the database refuses (a constraint). A lenient reader would have stored such a value as 0, cut,
+// nothing or now. A whole-number column's truth value (true, "false") and number given as text are
+// read as the number they stand for.
 // A failure of the database itself (or a table that cannot be cleared) undoes everything and is
 // raised.
 //
 // Before anything is cleared, inside the same transaction, it counts the changes still waiting to be
 // sent and looks whether this connection wrote anything since `since` was taken (before the
 // download): a sale rung up meanwhile may have been sent at once, so the backup, taken before it,
-// would lose it. Either raises AppError with the text below, and nothing changes.
+// would lose it. Either raises AppError with the text below, and nothing changes. The one exception
+// is the creates the server refused that the user agreed to lose (`givenUp`): when they are all that
+// waits, they go with the rebuild (also from a table the backup does not carry), and so do their
+// request keys and the server's reasons.
 class BackupRebuild {
 public:
+    // Local ids of rows per table.
+    using RowIds = QMap<QString, QList<qint64>>;
+
+    // What still waits to be sent, as a restore sees it.
+    struct Waiting {
+        qint64 total = 0;
+        // "categories 1", one per table with changes waiting (pending_deletes for queued deletions).
+        QStringList tables;
+        // The latest reason the server gave per table where it refused a change.
+        QList<std::pair<QString, QString>> reasons;
+        // The unsent creates the server refused (a 4xx; nothing sent since): rows that will never go
+        // as they are.
+        RowIds refused;
+        // Each refused create: "categories: <its reason>" (a table's reasons once each).
+        QStringList refusedNames;
+
+        bool isEmpty() const { return total == 0; }
+        qint64 refusedCount() const;
+        // Whether the refused creates are all that waits (nothing that could still be sent).
+        bool onlyRefused() const { return total > 0 && refusedCount() == total; }
+        // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
+        // server yet (categories 1, pending_deletes 1). The server refused a change of categories:
+        // <its reason>. Back up first, then restore."
+        QString message() const;
+    };
+
     // What the program's connection has written so far.
     struct WriteMark {
         const SQLite::Database* connection = nullptr;
@@ -64,12 +97,8 @@ public:
         "Something was saved on this device while the backup downloaded, so nothing was replaced. "
         "Back up, then restore again.";
 
-    // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
-    // server yet (categories 1, pending_deletes 1). The server refused a change of categories:
-    // <its reason>. Back up first, then restore." (the reason where the server refused the create of
-    // one of them: IdempotencyKey::refusalOfUnsent); nothing when nothing waits. Raises the database's
-    // errors.
-    static std::optional<QString> waitingWork(SQLite::Database& db);
+    // What waits to be sent on this connection. Raises the database's errors.
+    static Waiting waitingWork(SQLite::Database& db);
 
     // Why the rebuild would skip this element of the family's table (the database's own checks
     // aside); nothing when it takes it. Raises the database's errors.
@@ -78,5 +107,5 @@ public:
     // users: the reader of the backup's "users" (each keeps the local sign-in password of the account
     // with the same e-mail, in any letter case; the backup's own passwords are never stored).
     static Result run(const QList<BackupFamily>& families, const BackupFamily& users, const QJsonObject& data,
-                      const QJsonArray& userRows, const WriteMark& since);
+                      const QJsonArray& userRows, const WriteMark& since, const RowIds& givenUp = {});
 };

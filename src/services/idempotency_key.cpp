@@ -145,6 +145,24 @@ std::optional<QString> IdempotencyKey::refusalOfUnsent(SQLite::Database& db, con
     return latest->value(QStringLiteral("refusal")).toString();
 }
 
+QList<IdempotencyKey::Refused> IdempotencyKey::refusedUnsent(SQLite::Database& db, const QString& table) {
+    // A refusal renews the key with nothing sent under it; a send since (answered or not) fills
+    // sentContent, and the server may then have the row.
+    QList<Refused> rows;
+    for (const RowMap& row : SqlRows::query(
+             db,
+             QStringLiteral(
+                 "SELECT k.localId, k.refusal FROM request_keys k JOIN %1 r ON r.id = k.localId WHERE "
+                 "k.tableName = ? AND k.refusal IS NOT NULL AND k.sentContent IS NULL AND r.isSynced = 0 "
+                 "ORDER BY k.localId")
+                 .arg(SqlRows::identifier(table)),
+             {table})) {
+        rows.append({row.value(QStringLiteral("localId")).toLongLong(),
+                     row.value(QStringLiteral("refusal")).toString()});
+    }
+    return rows;
+}
+
 QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QString& table) {
     SQLite::Database& db = DatabaseService::db();
     SqlRows::execute(db, QStringLiteral("DELETE ") + deletedRowsEntries(table, false), {table});

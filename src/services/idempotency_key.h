@@ -51,6 +51,14 @@ public:
     // The reason of the latest refusal kept for a row of the table that is still unsent; nothing when
     // there is none. Raises the database's errors.
     static std::optional<QString> refusalOfUnsent(SQLite::Database& db, const QString& table);
+    // A row of a table whose create the server refused, unsent, with nothing sent since: it never goes
+    // as it is.
+    struct Refused {
+        qint64 localId = 0;
+        QString reason;
+    };
+    // Those rows of the table, oldest first. Raises the database's errors.
+    static QList<Refused> refusedUnsent(SQLite::Database& db, const QString& table);
 
     // A create that went without an answer, of a row deleted here since: the server may hold the row.
     struct Unanswered {

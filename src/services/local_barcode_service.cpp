@@ -5,6 +5,7 @@
 #include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/database/table_slices.h"
 #include "services/label_sheet.h"
 #include "services/store_errors.h"
 
@@ -139,6 +140,19 @@ QSet<qint64> LocalBarcodeService::getLabelledProductIds() {
             }
         }
         return ids;
+    });
+}
+
+QList<Product> LocalBarcodeService::readProductsWithoutLabel(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        TableSlices::Read read;
+        read.table = QStringLiteral("products");
+        read.where = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM generated_barcodes WHERE generated_barcodes.productId = products.id)");
+        QList<Product> products;
+        TableSlices::forEach(
+            db, read, [&products](const RowCursor& row) { products.append(Product::fromSource(row)); });
+        return products;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/generated_barcode.h"
+#include "models/product.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -52,6 +53,9 @@ public:
     std::optional<GeneratedBarcode> getLatestBarcodeForProduct(qint64 productId);
     // The local ids of the products that have at least one label row.
     QSet<qint64> getLabelledProductIds();
+    // The stored products that have no label row, in the products' order, read on the connection
+    // given (the database reader's) in slices of the products table.
+    QList<Product> readProductsWithoutLabel(SQLite::Database& db);
     // The unsent rows in the order they were stored, each with the state of its product; with an id,
     // only that row (when it is unsent).
     QList<UnsentBarcode> getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId = std::nullopt);

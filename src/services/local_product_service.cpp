@@ -416,6 +416,14 @@ QList<Product> LocalProductService::getUnsyncedProducts() {
         {}, [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
 }
 
+QList<Product> LocalProductService::getUnsyncedProductsAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return readProducts(
+            QStringLiteral("SELECT * FROM products WHERE isSynced = 0 AND id > ? ORDER BY id LIMIT ?"),
+            {QVariant::fromValue<qlonglong>(afterId), limit});
+    });
+}
+
 void LocalProductService::updateSyncStatus(qint64 id) {
     StoreErrors::wrap({}, [id] { productsTable.markSynced(id); });
 }

@@ -106,6 +106,8 @@ public:
     // Every product's key columns, in the table's order.
     QList<ProductKey> getProductKeys();
     QList<Product> getUnsyncedProducts();
+    // At most limit unsent products whose local id is above afterId, by id: a page of a push.
+    QList<Product> getUnsyncedProductsAfter(qint64 afterId, int limit);
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
     // Stores the server's products (insert or replace on id and SKU) in one transaction: all or

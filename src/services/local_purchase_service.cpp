@@ -524,11 +524,16 @@ LocalPurchaseService::ServerIds LocalPurchaseService::serverIdsFor(const Purchas
             if (ids.products.contains(item.productId)) {
                 continue;
             }
-            const std::optional<RowMap> product = SqlRows::queryOne(
-                db, QStringLiteral("SELECT serverId FROM products WHERE id = ? AND serverId IS NOT NULL"),
-                {item.productId});
-            if (product) {
-                ids.products.insert(item.productId, product->value(QStringLiteral("serverId")).toLongLong());
+            const std::optional<RowMap> product =
+                SqlRows::queryOne(db, QStringLiteral("SELECT serverId FROM products WHERE id = ?"), {item.productId});
+            if (!product) {
+                continue;
+            }
+            const QVariant serverId = product->value(QStringLiteral("serverId"));
+            if (serverId.isValid() && !serverId.isNull()) {
+                ids.products.insert(item.productId, serverId.toLongLong());
+            } else {
+                ids.productsPending = true;
             }
         }
         return ids;

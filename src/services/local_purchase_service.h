@@ -75,6 +75,9 @@ public:
         bool supplierPending = false;
         // Local product id to server id, for the products of the stored lines that have one.
         QHash<qint64, qint64> products;
+        // Whether a line's product exists here but has no server id yet: the purchase waits for it,
+        // as an order waits for its products (a product deleted since names none and waits for nothing).
+        bool productsPending = false;
     };
     // Raises "Get purchase failed: " and the cause.
     ServerIds serverIdsFor(const Purchase& purchase);

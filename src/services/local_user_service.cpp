@@ -98,6 +98,23 @@ std::optional<User> accountOfRow(qint64 id) {
     return account;
 }
 
+// Whether two lists of rights grant the same, module by module in the same order (what the server
+// is sent of them).
+bool sameRights(const QList<UserPermission>& stored, const QList<UserPermission>& wanted) {
+    if (stored.size() != wanted.size()) {
+        return false;
+    }
+    for (qsizetype index = 0; index < stored.size(); ++index) {
+        const UserPermission& a = stored.at(index);
+        const UserPermission& b = wanted.at(index);
+        if (a.module != b.module || a.canView != b.canView || a.canAdd != b.canAdd ||
+            a.canEdit != b.canEdit || a.canDelete != b.canDelete) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QCoro::Task<void> holdPassword(User user, QString password) {
     const QString key = LocalUserService::pendingPasswordKeyOf(user);
     if (key.isEmpty()) {
@@ -120,16 +137,6 @@ QCoro::Task<void> forgetPassword(User user) {
     }
 }
 
-// Whether the clean-up of the initial password of earlier builds has run on this database; a
-// failing read counts as not yet.
-bool formerInitialPasswordsClearedHere() {
-    try {
-        return AppMetaStore::value(QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared))
-            .has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 } // namespace
 
 LocalUserService& LocalUserService::instance() {
@@ -254,10 +261,10 @@ QCoro::Task<std::optional<User>> LocalUserService::offlineSignIn(QString identif
         qWarning().noquote() << "The owner's account does not sign in offline with the initial password";
         co_return std::nullopt;
     }
-    // Until the clean-up has cleared it, a pulled account may still hold the initial password of
-    // earlier builds: it is no password of the account's own.
-    if (user && !user->isOwner() && user->serverId && password == QLatin1String(formerInitialPassword) &&
-        !formerInitialPasswordsClearedHere()) {
+    // The initial password of earlier builds never opens a pulled account here: an earlier build
+    // started again on this database writes it into pulled rows anew, after the clean-up has run. Such
+    // a sign-in goes to the server, as for an account without a password on this computer.
+    if (user && !user->isOwner() && user->serverId && password == QLatin1String(formerInitialPassword)) {
         qWarning().noquote() << "A pulled account does not sign in offline with the initial password of "
                                 "earlier builds";
         co_return std::nullopt;
@@ -505,9 +512,15 @@ bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QStri
                                      QList<UserPermission> rights) {
     SQLite::Database& database = DatabaseService::db();
     NestedTransaction transaction(database);
+    const bool rightsChange =
+        !sameRights(LocalPermissionService::instance().getPermissionsBySubUser(id), rights);
+    // The server takes no change of a name or role: for an account it knows, only a change of rights
+    // is left to send. One it does not know yet takes its name and role with its registration.
     const int changed = SqlRows::execute(
-        database, QStringLiteral("UPDATE users SET name = ?, role = ?, isSynced = 0 WHERE id = ?"),
-        {name, role, idValue(id)});
+        database,
+        QStringLiteral("UPDATE users SET name = ?, role = ?, "
+                       "isSynced = CASE WHEN ? = 1 OR serverId IS NULL THEN 0 ELSE isSynced END WHERE id = ?"),
+        {name, role, rightsChange ? 1 : 0, idValue(id)});
     if (changed == 0) {
         return false;
     }

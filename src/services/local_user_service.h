@@ -51,9 +51,10 @@ public:
     // The check of the sign-in's offline road: loginUser, except that the owner's account never signs
     // in here with the initial password of pulled accounts (the configured one, or the one earlier
     // builds gave every pulled account): the owner's row pulled onto a computer where an admin signed
-    // in first may still hold its hash. Nor does a pulled admin or staff account with the initial
-    // password of earlier builds while clearFormerInitialPasswords has not yet cleared it. Such a
-    // sign-in goes to the server instead.
+    // in first may still hold its hash. Nor does a pulled admin or staff account ever sign in here with
+    // the initial password of earlier builds, whether clearFormerInitialPasswords has run or not (an
+    // earlier build started again on the same data writes its hash anew). Such a sign-in goes to the
+    // server instead.
     QCoro::Task<std::optional<User>> offlineSignIn(QString identifier, QString password);
     // The initial password that earlier builds gave every pulled account.
     static constexpr const char* formerInitialPassword = AppConfig::formerInitialPassword;
@@ -114,9 +115,12 @@ public:
     // unsynced. Answers the new id. An e-mail or username already stored, or a row the database
     // refuses, writes nothing and raises the database error.
     qint64 insertSubUser(const User& user, QList<UserPermission> rights);
-    // The sub-user's name and role, with its rights replacing the stored ones, the row marked
-    // unsynced; no other column changes. Answers false (writing nothing) when no row has the id; a
-    // failure writes nothing and raises the database error.
+    // The sub-user's name and role, with its rights replacing the stored ones; no other column
+    // changes. The row is marked unsynced when its rights change or the server does not know it yet
+    // (its registration carries the name and role); a change of name or role alone leaves the sync
+    // state of an account the server knows as it was, since the server takes no such change. Answers
+    // false (writing nothing) when no row has the id; a failure writes nothing and raises the
+    // database error.
     bool updateSubUser(qint64 id, const QString& name, const QString& role, QList<UserPermission> rights);
     // Deletes the row and its rights in one transaction, then its held password. Answers the number
     // of users deleted (0 for an unknown id). Raises like deleteUser, also for the protected

@@ -124,16 +124,18 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
     sheet.y += 6;
     centred(sheet.font(b + 1, false, true), QStringLiteral("We're here to help"));
     sheet.y += 6;
-    if (settings.companyName) {
+    // The settings form stores an empty text for a field left empty: like A4, such a value prints
+    // nothing rather than a bare label.
+    if (!receiptBlank(settings.companyName)) {
         centred(sheet.font(b, true), *settings.companyName);
     }
-    if (settings.address) {
+    if (!receiptBlank(settings.address)) {
         centred(sheet.font(b - 1), QStringLiteral("Address: ") + *settings.address);
     }
-    if (settings.phone) {
+    if (!receiptBlank(settings.phone)) {
         centred(sheet.font(b - 1), QStringLiteral("Phone: ") + *settings.phone);
     }
-    if (settings.ntn) {
+    if (!receiptBlank(settings.ntn)) {
         centred(sheet.font(b - 1), QStringLiteral("NTN: ") + *settings.ntn);
     }
     sheet.y += 6;

@@ -3,9 +3,11 @@
 #include "core/shell/app_error.h"
 #include "models/cash_transaction.h"
 #include "models/category.h"
+#include "models/customer.h"
 #include "models/generated_barcode.h"
 #include "models/order.h"
 #include "models/shift_model.h"
+#include "models/supplier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,6 +114,31 @@ private slots:
     void refusedValues() {
         QFETCH(int, index);
         QVERIFY_THROWS_EXCEPTION(AppError, refusedReads.at(index).second());
+    }
+
+    // A customer's or supplier's status from the server: any truth value that reads true is active.
+    void contactStatusFromTheServer_data() {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("text 1") << QByteArray("\"1\"") << true;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("text true") << QByteArray("\"true\"") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("text false") << QByteArray("\"false\"") << false;
+        QTest::newRow("2") << QByteArray("2") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+
+    void contactStatusFromTheServer() {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, active);
+        const QByteArray json = R"({"id": 5, "firstName": "Amna", "name": "Amna Traders", "createdOn": )"
+                                R"("2026-01-01T00:00:00.000", "status": )" +
+                                status + "}";
+        QCOMPARE(Customer::fromServerJson(objectOf(json)).status, active);
+        QCOMPARE(Supplier::fromServerJson(objectOf(json)).status, active);
     }
 
     void categoryStatus_data() {

@@ -1,4 +1,5 @@
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
 #include "providers/attendance_provider.h"
 #include "providers/attendance_week.h"
 #include "support/held_attendance_gateway.h"
@@ -197,6 +198,79 @@ private slots:
         QVERIFY(holder->today().has_value());
         QCOMPARE(holder->mine().size(), 2);
         QVERIFY(!holder->loading());
+    }
+
+    void failedReadsSayWhy_data() {
+        QTest::addColumn<QString>("failing"); // the request the server fails: "register", "today" or "list"
+        QTest::newRow("register") << "register";
+        QTest::newRow("today's record") << "today";
+        QTest::newRow("history") << "list";
+    }
+
+    // A read the server fails is not an empty register or history: the holder keeps why, empties
+    // what it could not read, and forgets the failure at the next read that works.
+    void failedReadsSayWhy() {
+        QFETCH(QString, failing);
+        const bool staff = failing == QLatin1String("register");
+        Attendance record;
+        record.checkIn = attendanceNow;
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(record);
+        };
+        gateway->listAnswer = [record](const HeldAttendanceCall&) {
+            return QList<Attendance>{record};
+        };
+        gateway->holding = false;
+        if (staff) {
+            runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
+            QCOMPARE(holder->members().size(), 2);
+        } else {
+            runTask(holder->loadMine());
+            QCOMPARE(holder->mine().size(), 1);
+        }
+        QVERIFY(!holder->registerFailure() && !holder->mineFailure());
+
+        const auto fail = [](const HeldAttendanceCall&) -> QList<RegisterMember> {
+            throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+        };
+        const auto previousRegister = gateway->registerAnswer;
+        const auto previousToday = gateway->todayAnswer;
+        const auto previousList = gateway->listAnswer;
+        if (staff) {
+            gateway->registerAnswer = fail;
+        } else if (failing == QLatin1String("today")) {
+            gateway->todayAnswer = [](const HeldAttendanceCall&) -> std::optional<Attendance> {
+                throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+            };
+        } else {
+            gateway->listAnswer = [](const HeldAttendanceCall&) -> QList<Attendance> {
+                throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+            };
+        }
+        const auto load = [&] {
+            if (staff) {
+                runTask(holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13")));
+            } else {
+                runTask(holder->loadMine());
+            }
+        };
+        load();
+        QVERIFY(!holder->loading());
+        const std::optional<QString> failure = staff ? holder->registerFailure() : holder->mineFailure();
+        QCOMPARE(failure, QStringLiteral("Failed to fetch (status 500)"));
+        if (staff) {
+            QVERIFY(holder->members().isEmpty());
+        } else {
+            QCOMPARE(holder->today().has_value(), failing == QLatin1String("list"));
+            QCOMPARE(holder->mine().size(), failing == QLatin1String("today") ? 1 : 0);
+        }
+
+        gateway->registerAnswer = previousRegister;
+        gateway->todayAnswer = previousToday;
+        gateway->listAnswer = previousList;
+        load();
+        QVERIFY(!holder->registerFailure() && !holder->mineFailure());
+        QCOMPARE(staff ? holder->members().size() : holder->mine().size(), staff ? 2 : 1);
     }
 
     void markShowsAtOnceAndTakesTheServersCopy() {

@@ -10,6 +10,8 @@
 #include "services/server_side_services/remote_barcode_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
+#include "support/held_reader.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -153,7 +155,8 @@ private slots:
         QTest::newRow("bulk") << true;
     }
 
-    // A product without a local id stores nothing (in bulk: not even the labels of the others).
+    // A product without a local id stores nothing; in bulk, a label the store refuses stores none of
+    // the others either, and the bulk answers that it failed.
     void failuresBeforeStoringAreLogged() {
         QFETCH(bool, bulk);
         BarcodeProvider holder(nullptr);
@@ -162,7 +165,9 @@ private slots:
         unsaved.id.reset();
         LogCapture log;
         if (bulk) {
-            runTask(holder.generateForProductsBulk({saved, unsaved}));
+            failInsertsInto(DatabaseService::db(), QStringLiteral("generated_barcodes"),
+                            QStringLiteral("NEW.productId = %1").arg(*saved.id));
+            QVERIFY(!runTask(holder.generateForProductsBulk()));
         } else {
             runTask(holder.generateForProduct(unsaved, QStringLiteral("1")));
         }
@@ -174,26 +179,47 @@ private slots:
     void bulkLabelsEveryProductWithoutOne() {
         signIn(QStringLiteral("bulk@shop.test"));
         BarcodeProvider holder(nullptr);
+        const SyncedListBase::InUse shown(holder.syncedRows()); // as the print barcode screen shows them
         const Product tea = storedProduct(QStringLiteral("Tea"), 9201);
         const Product milk = storedProduct(QStringLiteral("Milk"), 9202);
         const Product rice = storedProduct(QStringLiteral("Rice"), 9203);
         runTask(holder.generateForProduct(tea, QStringLiteral("111")));
         server.clearRequests();
-        runTask(holder.generateForProductsBulk({tea, milk, rice, milk}));
-        // One push of the new rows; the product listed twice got two.
+        QVERIFY(runTask(holder.generateForProductsBulk()));
+        // One push of the new rows, each product's SKU as its value.
         QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(sentRows(server.requests().first()).size(), 3);
-        QCOMPARE(holder.barcodes().size(), 4);
+        QCOMPARE(sentRows(server.requests().first()).size(), 2);
+        QCOMPARE(holder.barcodes().size(), 3);
         QCOMPARE(holder.unsyncedCount(), 0);
         QCOMPARE(labels().getLatestBarcodeForProduct(*rice.id)->barcodeValue, rice.sku);
+        QCOMPARE(labels().getLatestBarcodeForProduct(*milk.id)->barcodeValue, milk.sku);
 
         // Every product labelled: nothing stored, sent or reloaded.
         server.clearRequests();
         QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
-        runTask(holder.generateForProductsBulk({tea, milk, rice}));
+        QVERIFY(runTask(holder.generateForProductsBulk()));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(reloads.count(), 0);
-        QCOMPARE(labels().getAllBarcodes().size(), 4);
+        QCOMPARE(labels().getAllBarcodes().size(), 3);
+    }
+
+    // The products without a label are looked for on the database reader, never on the interface
+    // thread's connection; and while no screen shows the labels, they are not read after the push.
+    void bulkLooksOnTheReaderAndKeepsNoListUnshown() {
+        monitor->setConnected(false);
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"));
+        storedProduct(QStringLiteral("Milk"));
+        std::optional<QCoro::Task<bool>> bulk;
+        {
+            HeldReader held;
+            bulk.emplace(holder.generateForProductsBulk());
+            QVERIFY(labels().getAllBarcodes().isEmpty()); // waits for the reader
+        }
+        QVERIFY(runTask(std::move(*bulk)));
+        QCOMPARE(labels().getAllBarcodes().size(), 2);
+        QCOMPARE(labels().getLatestBarcodeForProduct(*tea.id)->barcodeValue, tea.sku);
+        QVERIFY(holder.barcodes().isEmpty());
     }
 
     // Answers of the server to a push of three rows, applied by position.

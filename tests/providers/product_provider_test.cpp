@@ -610,6 +610,24 @@ private slots:
         }
     }
 
+    // A backlog longer than a page of the push (a CSV import) goes in one push, page after page,
+    // each product once; one the server refuses stays behind without holding up the rest; and the
+    // count of what is still unsent is the table's.
+    void aLongBacklogGoesPageAfterPage() {
+        signIn();
+        const Product lost = keptProduct(QStringLiteral("Lost"), QStringLiteral("General"), 987654);
+        SqlRows::execute(catalogueDb(), QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"), {*lost.id});
+        for (int n = 1; n <= 120; ++n) {
+            keptProduct(QStringLiteral("Item%1").arg(n));
+        }
+        ProductProvider holder(nullptr);
+        QCOMPARE(holder.syncedRows().unsentCount(), 121);
+        runTask(holder.syncUnsyncedProducts());
+        QCOMPARE(productRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/products")).size(), 120);
+        QCOMPARE(skusOf(catalogueStore().getUnsyncedProducts()), QStringList{QStringLiteral("SKU-Lost")});
+        QCOMPARE(holder.syncedRows().unsentCount(), 1);
+    }
+
     // A push asked for while one runs joins it: each product is sent once.
     void pushesRunOneAtATime() {
         signIn();

@@ -29,6 +29,17 @@ QList<int> plainMatches(const QList<Product>& products, const QString& text) {
     return positions;
 }
 
+// Each distinct value of the field, in order of first appearance: the rule written out plainly.
+QStringList plainNames(const QList<Product>& products, QString Product::*field) {
+    QStringList names;
+    for (const Product& product : products) {
+        if (!names.contains(product.*field)) {
+            names.append(product.*field);
+        }
+    }
+    return names;
+}
+
 QList<Product> shelf() {
     return {searchable(1, QStringLiteral("Green Tea"), QStringLiteral("STA-GRE-0001"), QStringLiteral("Beverages")),
             searchable(2, QStringLiteral("Biscuits"), QStringLiteral("STA-BIS-0002"), QStringLiteral("Tea and Coffee")),
@@ -187,6 +198,39 @@ private slots:
                 QCOMPARE(search.matches(position, text), plainMatches(products, text).contains(position));
             }
         }
+    }
+
+    // The categories and brands of the filters follow every change as the plain rule gives them: a
+    // new name goes last, a name whose last product left goes, and a name whose first product left
+    // takes the place of the next product that has it.
+    void namesFollowEveryChange() {
+        QList<Product> products = shelf();
+        products[3].brand = QStringLiteral("Royal");
+        products[4].category = QStringLiteral("Beverages");
+        ProductSearch search;
+        search.setProducts(products);
+        const auto names = [&search] { return std::pair{search.categories(), search.brands()}; };
+        const auto plain = [&products] {
+            return std::pair{plainNames(products, &Product::category), plainNames(products, &Product::brand)};
+        };
+        QCOMPARE(names(), plain());
+        QCOMPARE(search.categories(), (QStringList{"Beverages", "Tea and Coffee", "Dairy", "Grocery"}));
+
+        const Product added = searchable(6, QStringLiteral("Cups"), QStringLiteral("CUP-1"), QStringLiteral("Kitchen"),
+                                         QStringLiteral("Royal"));
+        products.append(added);
+        search.append(added);
+        QCOMPARE(names(), plain());
+        products[2].category = QStringLiteral("Grocery"); // "Dairy" had no other product
+        search.replace(2, products[2]);
+        QCOMPARE(names(), plain());
+        products.removeAt(0); // the first "Beverages": the one of position 3 now counts
+        search.removeAt(0);
+        QCOMPARE(names(), plain());
+        QCOMPARE(search.categories(), (QStringList{"Tea and Coffee", "Grocery", "Beverages", "Kitchen"}));
+        products[0].brand = QString(); // an empty brand is a name like any other
+        search.replace(0, products[0]);
+        QCOMPARE(names(), plain());
     }
 
     // A list pulled from the server may hold one SKU twice: removing the first lets the second be found.

@@ -2,6 +2,7 @@
 #include "core/security/token_store.h"
 #include "core/values/iso_date_time.h"
 #include "providers/purchase_entry.h"
+#include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
 #include "providers/supplier_provider.h"
 #include "services/database/database_service.h"
@@ -92,10 +93,34 @@ class PurchaseProviderTest : public QObject {
         return stored;
     }
 
+    // How many requests of this method reached a path ending so.
+    int requestsTo(const QString& method, const QString& path) const {
+        int count = 0;
+        for (const DevRecordedRequest& request : server.requests()) {
+            count += request.method == method && request.path.endsWith(path) ? 1 : 0;
+        }
+        return count;
+    }
+
+    static qint64 serverIdOfProduct(qint64 product) {
+        return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT serverId FROM products WHERE id = ?"),
+                               {product});
+    }
+
     QJsonArray serverRows(const QString& collection) {
         QJsonArray rows;
         server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(account.id, collection); });
         return rows;
+    }
+
+    // A product stored here with the server's copy behind it; answers the local id.
+    qint64 sentProduct(const QString& name, int quantity) {
+        const qint64 id = addProduct(name, quantity);
+        const qint64 serverId =
+            serverRow(QStringLiteral("products"), {{QStringLiteral("name"), name}}).value(QStringLiteral("id")).toInteger();
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
+        return id;
     }
 
     // A supplier stored here with the server's copy behind it; answers the local id.
@@ -411,18 +436,14 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
-    // A bill with a supplier typed in for it and two lines, one of a product the server knows: the
-    // supplier goes first, and the server gets one purchase under the server's ids.
+    // A bill with a supplier typed in for it and two lines, one of a product the server knows and one
+    // of a product deleted here since: the supplier goes first, and the server gets one purchase under
+    // the server's ids (none for the deleted product).
     void aNewSuppliersBillReachesTheServerUnderServerIds() {
         signIn();
-        const qint64 knownProduct = addProduct(QStringLiteral("Tea"), 0);
-        const qint64 newProduct = addProduct(QStringLiteral("Soap"), 0);
-        const qint64 productServerId =
-            serverRow(QStringLiteral("products"), {{QStringLiteral("name"), QStringLiteral("Tea")}})
-                .value(QStringLiteral("id"))
-                .toInteger();
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
-                         {productServerId, knownProduct});
+        const qint64 knownProduct = sentProduct(QStringLiteral("Tea"), 0);
+        const qint64 goneProduct = addProduct(QStringLiteral("Soap"), 0);
+        const qint64 productServerId = serverIdOfProduct(knownProduct);
         Supplier typed;
         typed.firstName = QStringLiteral("Noor Mills");
         const qint64 supplier = LocalSupplierService::instance().addSupplier(typed);
@@ -430,7 +451,7 @@ private slots:
         purchase.supplierId = supplier;
         purchase.supplierName = QStringLiteral("Noor Mills");
         purchase.reference = QStringLiteral("PUR-00000001");
-        for (const qint64 product : {knownProduct, newProduct}) {
+        for (const qint64 product : {knownProduct, goneProduct}) {
             PurchaseItem item;
             item.productId = product;
             item.productName = QStringLiteral("Product");
@@ -442,6 +463,7 @@ private slots:
         }
         purchase.subtotal = purchase.totalAmount = purchase.dueAmount = Money::fromWhole(12);
         const qint64 id = purchaseRows().addPurchaseWithItems(purchase);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products WHERE id = ?"), {goneProduct});
 
         SupplierProvider suppliers;
         PurchaseProvider purchases;
@@ -463,21 +485,54 @@ private slots:
                  onServer.first().toObject().value(QStringLiteral("id")).toInteger());
     }
 
-    void aBillWaitsWhileItsSupplierCannotBeSent() {
+    void aBillWaitsWhileWhatItNamesCannotBeSent_data() {
+        QTest::addColumn<QString>("refused"); // the family whose create the server fails
+        QTest::newRow("its supplier") << QStringLiteral("/suppliers");
+        QTest::newRow("its line's product") << QStringLiteral("/products");
+    }
+
+    // A saved bill whose new supplier or new product the server failed to take is held, unsent, with
+    // nothing on the server naming what it lacks; the next push of the bills sends what it waits for
+    // first, then the bill under their server ids.
+    void aBillWaitsWhileWhatItNamesCannotBeSent() {
+        QFETCH(QString, refused);
         signIn();
+        const bool productRefused = refused == QLatin1String("/products");
         Supplier typed;
         typed.firstName = QStringLiteral("Noor Mills");
-        const qint64 supplier = LocalSupplierService::instance().addSupplier(typed);
+        const qint64 supplier =
+            productRefused ? sentSupplier(typed.firstName) : LocalSupplierService::instance().addSupplier(typed);
+        const qint64 product = addProduct(QStringLiteral("Tea"), 0);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"),
+                         {product});
         const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Noor Mills"),
                                     QStringLiteral("Pending"), QStringLiteral("Unpaid"), 0, supplier);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers"), fault(500));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE purchase_items SET productId = ?"), {product});
+        server.faults().set(QStringLiteral("POST"), refused, fault(500));
         SupplierProvider suppliers;
+        ProductProvider products(nullptr);
         PurchaseProvider purchases;
         purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
-        const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
-        QCOMPARE(report.pending, 1);
+        purchases.setStockPushes({[&products] { return products.syncUnsyncedProducts(); }, {}});
+        purchases.purchaseSaved(id);
+        QTRY_VERIFY(requestsTo(QStringLiteral("POST"), refused) >= 1);
+        QTRY_VERIFY(!purchases.syncedRows().isPushing() && !products.isPushing());
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
         QCOMPARE(purchaseRows().getPurchaseById(id)->isSynced, 0);
+        QCOMPARE(runTask(purchases.syncUnsyncedPurchases()).pending, 1);
+
+        server.faults().clear();
+        QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+        const QJsonArray onServer = serverRows(QStringLiteral("purchases"));
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer.first().toObject().value(QStringLiteral("supplierId")).toInteger(),
+                 LocalSupplierService::instance().getSupplierById(supplier)->serverId.value());
+        const QJsonArray lines = serverRows(QStringLiteral("purchase_items"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().toObject().value(QStringLiteral("productId")).toInteger(),
+                 serverIdOfProduct(product));
+        QCOMPARE(purchaseRows().getPurchaseById(id)->isSynced, 1);
     }
 
     void twoPushesAtOnceSendEachRowOnce() {
@@ -545,7 +600,7 @@ private slots:
         QFETCH(int, queued);
         QFETCH(int, serverRowsLeft);
         signIn();
-        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 tea = sentProduct(QStringLiteral("Tea"), 0);
         const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
                                     QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
         PurchaseProvider purchases;

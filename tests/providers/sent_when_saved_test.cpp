@@ -25,8 +25,8 @@
 
 // A sale's digital transfers and the SIMs it debited, and a purchase the purchase dialog stored go to
 // the account server when they are saved, as the sale's order does, without waiting for a synchronisation run; so do the
-// products whose stock a purchase or a supplier return changed, and its stock movements. Offline they
-// stay unsent for a later push.
+// products whose stock a sale, a purchase or a supplier return changed, and its stock movements.
+// Offline they stay unsent for a later push.
 class SentWhenSavedTest : public QObject, private HolderServerCase {
     Q_OBJECT
 
@@ -211,6 +211,58 @@ private slots:
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
         QTRY_VERIFY(!push.isPushing());
         QTRY_VERIFY(!providers.pos().isPushing());
+    }
+
+    void soldStockGoesWithTheOrder_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+
+    // A sale of 2 of a product the server holds with 6 in stock: right after its order, the server has
+    // the product's new quantity, without a synchronisation run. Offline the product waits unsent.
+    void soldStockGoesWithTheOrder() {
+        QFETCH(bool, online);
+        signIn();
+        AppProviders providers(nullptr);
+        Product rice;
+        rice.name = QStringLiteral("Rice 5kg");
+        rice.sku = QStringLiteral("RICE-5");
+        rice.category = QStringLiteral("Grocery");
+        rice.salePrice = Money::fromWhole(900);
+        rice.quantity = 6;
+        rice.status = 1;
+        QVERIFY(runTask(providers.product().addProduct(rice)));
+        const Product stored = providers.product().productWithSku(rice.sku).value();
+        QVERIFY(stored.serverId.has_value());
+        QTRY_VERIFY(!providers.product().isPushing());
+        if (!online) {
+            goOffline();
+        }
+        PosProvider& till = providers.pos();
+        till.setPermissionTest({});
+        till.addToCart(stored);
+        till.addToCart(stored);
+        QVERIFY(till.placeOrder(1));
+        QCOMPARE(quantityOf(*stored.id), 4);
+        const auto serverQuantity = [this] {
+            return serverRows(QStringLiteral("products")).first()[QStringLiteral("quantity")].toInteger();
+        };
+        if (online) {
+            QTRY_COMPARE(serverQuantity(), 4);
+            QTRY_COMPARE(LocalProductService::instance().getProductById(*stored.id)->isSynced, 1);
+            QCOMPARE(serverRows(QStringLiteral("orders")).size(), 1);
+        } else {
+            QTRY_VERIFY(!till.isPushing());
+            QTRY_VERIFY(!providers.product().isPushing());
+            QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+            QCOMPARE(LocalProductService::instance().getProductById(*stored.id)->isSynced, 0);
+            AppConfig::instance().setServerUrl(server.origin());
+            QCOMPARE(serverQuantity(), 6);
+        }
+        QVERIFY(!providers.syncManager().lastSyncAt().has_value());
+        QTRY_VERIFY(!till.isPushing());
+        QTRY_VERIFY(!providers.product().isPushing());
     }
 
     void stockChangesGoWithTheirWrite_data() {

@@ -368,20 +368,26 @@ private slots:
         expectNoHashSent();
     }
 
+    // The name and role are stored here only (the server takes no change of them): a change of them
+    // alone sends nothing and leaves the row's sync state as it was; a change of rights is sent.
     void updatingASubUser_data() {
         QTest::addColumn<bool>("registered");
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("failMidWrite");
-        QTest::newRow("online") << true << true << false;
-        QTest::newRow("offline") << true << false << false;
-        QTest::newRow("never registered, online") << false << true << false;
-        QTest::newRow("forced failure mid-write") << true << true << true;
+        QTest::addColumn<bool>("rightsChange");
+        QTest::newRow("online") << true << true << false << true;
+        QTest::newRow("offline") << true << false << false << true;
+        QTest::newRow("never registered, online") << false << true << false << true;
+        QTest::newRow("forced failure mid-write") << true << true << true << true;
+        QTest::newRow("name and role only, online") << true << true << false << false;
+        QTest::newRow("name and role only, offline") << true << false << false << false;
     }
 
     void updatingASubUser() {
         QFETCH(bool, registered);
         QFETCH(bool, online);
         QFETCH(bool, failMidWrite);
+        QFETCH(bool, rightsChange);
         const QString email = unique(QStringLiteral("sana@shop.test"));
         signInOwnerHere();
         // Unregistered: created while the server could not be asked, and without a password held for
@@ -403,8 +409,9 @@ private slots:
         User changed = stored;
         changed.name = QStringLiteral("Sana Ahmed");
         changed.role = QStringLiteral("admin");
-        const bool updated = runTask(users->updateSubUserWithPermissions(
-            matrixWith({QStringLiteral("customers:view"), QStringLiteral("customers:add")}), changed));
+        const QStringList wanted = rightsChange ? QStringList{"customers:view", "customers:add"}
+                                                : QStringList{"products:view"};
+        const bool updated = runTask(users->updateSubUserWithPermissions(matrixWith(wanted), changed));
         const User after = *userWithEmail(email);
         const QStringList localRights =
             grantedOf(LocalPermissionService::instance().getPermissionsBySubUser(*stored.id));
@@ -419,16 +426,28 @@ private slots:
             return;
         }
         QVERIFY(updated);
-        QCOMPARE(localRights, (QStringList{"customers:view", "customers:add"}));
+        QCOMPARE(localRights, wanted);
         QCOMPARE(after.name, QStringLiteral("Sana Ahmed"));
         QCOMPARE(after.role, QStringLiteral("admin"));
         QCOMPARE(after.password, stored.password);
         if (registered) {
-            const QStringList expected =
-                online ? QStringList{"customers:view", "customers:add"} : QStringList{"products:view"};
+            const QStringList expected = online ? wanted : QStringList{"products:view"};
             QCOMPARE(grantedOf(serverRightsOf(*stored.serverId)), expected);
+            // The server keeps the name and role it has.
+            QString nameThere;
+            QString roleThere;
+            server.inServer([&](DevAccountServer& dev) {
+                const auto account = dev.store().accountById(*stored.serverId);
+                nameThere = account->name;
+                roleThere = account->role;
+            });
+            QCOMPARE(nameThere, QStringLiteral("Sana Khan"));
+            QCOMPARE(roleThere, QStringLiteral("staff"));
         }
-        QCOMPARE(after.isSynced, registered && online ? 1 : 0);
+        // Nothing waits to be sent that the server cannot take, and nothing is sent for it.
+        QCOMPARE(after.isSynced, registered && (online || !rightsChange) ? 1 : 0);
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/permissions")),
+                 registered && online && rightsChange ? 1 : 0);
         QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/auth/register")), 0);
         expectNoHashSent();
     }

@@ -230,6 +230,44 @@ private slots:
         QVERIFY(!message.contains(QLatin1String("Typed-pass-2")));
     }
 
+    // The initial password earlier builds gave every pulled account never opens one here, even when
+    // it is written anew after the clean-up has run (an earlier build started again on this data): the
+    // sign-in goes to the server, which alone decides.
+    void theFormerInitialPasswordOfAPulledAccountGoesToTheServer_data() {
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::newRow("the server answers") << true;
+        QTest::newRow("the server does not answer") << false;
+    }
+
+    void theFormerInitialPasswordOfAPulledAccountGoesToTheServer() {
+        QFETCH(bool, serverAnswers);
+        static int round = 0;
+        ++round;
+        const QString former = QString::fromLatin1(LocalUserService::formerInitialPassword);
+        const QString email = QStringLiteral("former%1@shop.test").arg(round);
+        const auto owner = server.createAccount(QStringLiteral("former-boss%1@shop.test").arg(round),
+                                                QStringLiteral("secret1"));
+        const auto staff = server.createAccount(email, former, QStringLiteral("staff"), owner.id);
+        bindShop(owner.id);
+        QCOMPARE(runTask(LocalUserService::instance().clearFormerInitialPasswords()), 0);
+        const qint64 id = addLocalUser(email, former, QStringLiteral("staff"), 1);
+        giveServerId(id, staff.id);
+        if (!serverAnswers) {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        }
+        UserProvider users;
+        const bool signedIn = runTask(users.loginUser(email, former, false));
+        AppConfig::instance().setServerUrl(server.origin());
+        QCOMPARE(signedIn, serverAnswers);
+        if (serverAnswers) {
+            QCOMPARE(users.currentUser()->serverId, std::optional<qint64>(staff.id));
+        } else {
+            QVERIFY(!users.currentUser().has_value());
+            QVERIFY2(users.errorMessage().value_or(QString()).contains(QLatin1String("Network error: ")),
+                     qPrintable(users.errorMessage().value_or(QString())));
+        }
+    }
+
     // A server sign-in of an account known by its username alone writes that account's own row, not
     // another's without an e-mail, and a first one here gets a row of its own.
     void serverSignInOfAnAccountWithoutEmail() {

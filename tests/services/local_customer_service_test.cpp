@@ -180,7 +180,7 @@ private slots:
             } else if (stored.serverId == 2) {
                 QCOMPARE(stored.imagePath, QStringLiteral("omar.png"));
                 QCOMPARE(stored.email, QString());
-                QVERIFY(!stored.status);
+                QVERIFY(stored.status); // a truth value true is the server's word for active too
             }
         }
         QVERIFY_THROWS_EXCEPTION(AppError, Customer::fromServerJson(QJsonObject{{QStringLiteral("id"), 4}}));

@@ -108,6 +108,20 @@ private slots:
         QCOMPARE(productStore().getAllProducts().size(), 2);
         QCOMPARE(productStore().getActiveProducts().size(), 1);
         QCOMPARE(productStore().getUnsyncedProducts().size(), 2);
+        const qint64 third = productStore().addProduct(product(QStringLiteral("SKU-3")));
+        productStore().updateSyncStatus(third);
+        const qint64 fourth = productStore().addProduct(product(QStringLiteral("SKU-4")));
+        // A page of a push: the unsent ones after an id, by id, at most as many as asked.
+        const auto skusOf = [](const QList<Product>& products) {
+            QStringList skus;
+            for (const Product& listed : products) {
+                skus.append(listed.sku);
+            }
+            return skus;
+        };
+        QCOMPARE(skusOf(productStore().getUnsyncedProductsAfter(0, 2)), (QStringList{"SKU-1", "SKU-2"}));
+        QCOMPARE(skusOf(productStore().getUnsyncedProductsAfter(id, 5)), (QStringList{"SKU-2", "SKU-4"}));
+        QVERIFY(productStore().getUnsyncedProductsAfter(fourth, 5).isEmpty());
         const auto found = productStore().getProductById(id);
         QVERIFY(found);
         QCOMPARE(found->sku, QStringLiteral("SKU-1"));

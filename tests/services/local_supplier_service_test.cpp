@@ -161,7 +161,7 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::newRow("1") << QJsonValue(1) << true;
         QTest::newRow("\"1\"") << QJsonValue(QStringLiteral("1")) << true;
-        QTest::newRow("true") << QJsonValue(true) << false;
+        QTest::newRow("true") << QJsonValue(true) << true;
         QTest::newRow("0") << QJsonValue(0) << false;
     }
 

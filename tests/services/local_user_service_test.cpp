@@ -7,6 +7,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "support/held_workers.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -220,14 +221,20 @@ private slots:
         storeRow(QStringLiteral("cashier@shop.test"), QVariant(),
                  QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$7QALi87jwMaMKUYG2wFqLQ$"
                                 "PHLo4FAdtMp59Kx7l4YvkBdhDQothObtW6vXHCwnGos"));
+        // The check waits until the event loop has turned once, so it cannot end before it is awaited.
+        HeldWorkers workers;
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(&ticker, &QTimer::timeout, this, [&ticks, &workers] {
+            ++ticks;
+            workers.release();
+        });
         ticker.start();
         const std::optional<User> user =
             runTask(users().loginUser(QStringLiteral("cashier@shop.test"), QStringLiteral("till-4321")));
         ticker.stop();
+        workers.release();
         QVERIFY(user.has_value());
         QVERIFY2(ticks > 0, "the event loop stood still while the password was checked");
     }
@@ -463,14 +470,17 @@ private slots:
         QTest::newRow("admin, configured password") << "Welcome-2027"
                                                     << "Welcome-2027"
                                                     << "admin" << true << false;
-        // A pulled admin's row that still holds the former built-in password before the clean-up
-        // clears it; once it has run, such a hash is the account's own (written by a server sign-in).
+        // A pulled admin's row that holds the former built-in password, before the clean-up clears it
+        // and after it has run (an earlier build started again on the same data writes it anew).
         QTest::newRow("admin, former built-in password, before the clean-up") << ""
                                                                               << "123456"
                                                                               << "admin" << false << false;
-        QTest::newRow("admin, own password 123456, after the clean-up") << ""
-                                                                         << "123456"
-                                                                         << "admin" << true << true;
+        QTest::newRow("admin, former built-in password written after the clean-up") << ""
+                                                                                    << "123456"
+                                                                                    << "admin" << false << true;
+        QTest::newRow("staff, former built-in password written after the clean-up") << ""
+                                                                                    << "123456"
+                                                                                    << "staff" << false << true;
     }
 
     void theOwnerNeverSignsInOfflineWithAnInitialPassword() {
@@ -705,13 +715,13 @@ private slots:
                                   {QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared)})
                     .has_value());
 
-        // Once: a row that holds the password afterwards (the account's own, stored by a sign-in on the
-        // server) keeps it, and signs in with it offline.
+        // Once: a row that holds the password afterwards (written anew by an earlier build started again
+        // on this data) keeps it, and still does not sign in with it offline.
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                          {PasswordHasher::hash(former), admin});
         QCOMPARE(runTask(users().clearFormerInitialPasswords()), 0);
         QVERIFY(!storedPassword(admin).isEmpty());
-        QVERIFY(runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
     }
 
     // The clean-up checks many hashes: it runs on a worker thread while the window keeps drawing,
@@ -723,6 +733,8 @@ private slots:
             pulled.append(storeRow(QStringLiteral("pulled%1@shop.test").arg(index), QVariant(),
                                    PasswordHasher::hash(former), 1, 10 + index));
         }
+        // The checks wait until the event loop has turned once, so none ends before it is awaited.
+        HeldWorkers workers;
         int ticks = 0;
         QString changedMeanwhile;
         QTimer ticker;
@@ -732,11 +744,13 @@ private slots:
                 changedMeanwhile = PasswordHasher::hash(QStringLiteral("Real-pass-3"));
                 SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                                  {changedMeanwhile, pulled.last()});
+                workers.release();
             }
         });
         ticker.start();
         const int cleared = runTask(users().clearFormerInitialPasswords());
         ticker.stop();
+        workers.release();
         QVERIFY2(ticks > 0, "the event loop stood still while the hashes were checked");
         QCOMPARE(cleared, 3);
         QCOMPARE(storedPassword(pulled.last()), changedMeanwhile);

@@ -289,6 +289,41 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("Tax (10%)")), printed);
     }
 
+    // The shop's phone, address and NTN head every layout when they hold text; a field the settings
+    // form left empty (stored as an empty or blank text) prints no bare label.
+    void headerValues_data() {
+        QTest::addColumn<QString>("printerType");
+        QTest::addColumn<QString>("value"); // each of phone, address and NTN
+        QTest::addColumn<bool>("printed");
+        for (const char* printer : {"80mm Thermal", "58mm Thermal", "A4 Printer"}) {
+            const QString type = QString::fromLatin1(printer);
+            QTest::addRow("%s, empty", printer) << type << QString(QLatin1String("")) << false;
+            QTest::addRow("%s, blanks", printer) << type << QStringLiteral("   ") << false;
+            QTest::addRow("%s, filled", printer) << type << QStringLiteral("77") << true;
+        }
+    }
+
+    void headerValues() {
+        QFETCH(QString, printerType);
+        QFETCH(QString, value);
+        QFETCH(bool, printed);
+        Settings settings = receiptSettings(printerType);
+        settings.phone = value;
+        settings.address = value;
+        settings.ntn = value;
+        const QString text =
+            readPdf(ReceiptService::renderPdf(receiptSale(1), settings, std::nullopt)).allText();
+        const bool thermal = printerType.contains(QLatin1String("Thermal"));
+        for (const QString& label : {thermal ? QStringLiteral("Phone:") : QStringLiteral("Tel:"),
+                                     QStringLiteral("Address:"), QStringLiteral("NTN:")}) {
+            QVERIFY2(text.contains(label) == printed, qPrintable(label));
+            if (printed) {
+                QVERIFY2(text.contains(label + QStringLiteral(" 77")), qPrintable(label));
+            }
+        }
+        QVERIFY(text.contains(QStringLiteral("bright mart"), Qt::CaseInsensitive));
+    }
+
     // Every one of 60 lines is printed: the roll grows, A4 goes on to a second page with the totals.
     void longSales() {
         const OrderData sale = receiptSale(60);

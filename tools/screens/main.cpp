@@ -284,7 +284,7 @@ int main(int argc, char* argv[]) {
             QWidget* page = navigator.pushNamedAndRemoveAll(route, {{QStringLiteral("forceForm"), true}});
             if (page == nullptr && factories.contains(route)) {
                 // Refused for this role: the picture still shows the screen.
-                navigator.pushAndRemoveAll(factories.value(route)());
+                navigator.pushAndRemoveAll(factories.value(route)(&navigator));
             }
             settle(route == AppRoutes::splash ? 1700 : 250);
             settleProductLists(root.providers());

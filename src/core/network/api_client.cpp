@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -68,19 +69,36 @@ struct AnswerReading {
     bool tooLarge = false;
 };
 
-// Takes what arrived into the body; false (and the reply aborted) once it is past the limit.
+// What the network layer may hold of an answer before it is taken into the body: it stops reading
+// from the connection until the body has taken what it holds.
+constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
+
+// Takes what arrived into the body, read straight into the body's free end; false (and the reply
+// aborted) once it is past the limit. A body of unknown length grows by doubling (never past the
+// limit), so that it is moved a few times only and no copy of what arrived is made on the way.
 bool takeArrived(QNetworkReply* reply, AnswerReading& answer, qint64 limit) {
-    if (answer.tooLarge) {
-        return false;
+    while (!answer.tooLarge) {
+        const qint64 arrived = reply->bytesAvailable();
+        if (arrived <= 0) {
+            return true;
+        }
+        const qint64 size = answer.body.size();
+        if (size + arrived > limit) {
+            answer.tooLarge = true;
+            reply->abort();
+            return false;
+        }
+        if (size + arrived > answer.body.capacity()) {
+            answer.body.reserve(std::min(limit, std::max(size + arrived, 2 * answer.body.capacity())));
+        }
+        answer.body.resize(size + arrived);
+        const qint64 read = reply->read(answer.body.data() + size, arrived);
+        answer.body.resize(size + std::max<qint64>(read, 0));
+        if (read <= 0) {
+            return true;
+        }
     }
-    const qint64 arrived = reply->bytesAvailable();
-    if (answer.body.size() + arrived > limit) {
-        answer.tooLarge = true;
-        reply->abort();
-        return false;
-    }
-    answer.body += reply->readAll();
-    return true;
+    return false;
 }
 
 QString secondsText(std::chrono::milliseconds limit) {
@@ -169,8 +187,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         });
     }
     // The answer is read as it arrives and given up as soon as it is, or announces to be, larger
-    // than its limit: a runaway answer costs at most the limit's bytes.
+    // than its limit: a runaway answer costs at most the limit's bytes. The network layer holds at
+    // most readBufferBytes of it at a time; the body, made as large as the answer announces, takes
+    // the rest.
     const qint64 answerLimit = request.answerLimit();
+    rawReply->setReadBufferSize(readBufferBytes);
     auto answer = std::make_shared<AnswerReading>();
     QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, answer, answerLimit] {
         const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);

@@ -1,7 +1,9 @@
 #include "core/security/session_manager.h"
 
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 
+#include <QDebug>
 #include <QJsonObject>
 
 SessionManager& SessionManager::instance() {
@@ -46,8 +48,10 @@ QCoro::Task<void> SessionManager::forceLogout(QString message, bool accountRefus
         if (_forcedLogout) {
             co_await _forcedLogout(message, accountRefused);
         }
-    } catch (const std::exception&) {
-        // The sign-out goes on as far as it can; nothing is raised to the refused request.
+    } catch (const std::exception& error) {
+        // The sign-out went as far as it could (the shell shows what it left); nothing is raised to
+        // the refused request.
+        qWarning().noquote() << "Forced sign-out failed: " + AppError::messageOf(error);
     }
     _loggingOut = false;
 }

@@ -13,3 +13,7 @@ void TokenEvents::noteStored() {
 void TokenEvents::noteCleared() {
     emit cleared();
 }
+
+void TokenEvents::noteRemovalFailed(const QString& cause) {
+    emit removalFailed(cause);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 // Tells who listens that the session's token changed: one was stored (a sign-in, a password change,
 // a session signed in again) or it was forgotten. The token itself is never carried.
@@ -15,10 +16,13 @@ public:
 
     void noteStored();
     void noteCleared();
+    void noteRemovalFailed(const QString& cause);
 
 signals:
     void stored();
     void cleared();
+    // A sign-out could not remove the token from the keychain (the cause in English).
+    void removalFailed(const QString& cause);
 
 private:
     TokenEvents() = default;

@@ -6,6 +6,7 @@
 #include "core/shell/preferences.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -21,6 +22,10 @@ bool movedOnce = false;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
+// A sign-out could not remove the token from the secure store (or the old preference): until a
+// removal succeeds or a new token is stored, nothing is read back from them, and each read of the
+// token tries the removal again.
+bool removalOwed = false;
 
 QString storeKey() {
     return QString::fromLatin1(TokenStore::tokenKey);
@@ -37,10 +42,37 @@ std::optional<QString> moveLegacyToken() {
     }
     return legacy;
 }
+
+// Removes the token from the secure store and the old preference; answers why it could not, or
+// nothing when both are gone (the debt of an earlier failure paid with them).
+QCoro::Task<std::optional<QString>> removeStoredToken() {
+    std::optional<QString> failure;
+    try {
+        co_await SecureStore::instance().remove(storeKey());
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    try {
+        Preferences::instance().remove(storeKey());
+    } catch (const std::exception& error) {
+        failure = failure.value_or(AppError::messageOf(error));
+    }
+    if (!failure) {
+        removalOwed = false;
+    }
+    co_return failure;
+}
 } // namespace
 
 QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     if (cachedToken.has_value()) {
+        co_return cachedCopy();
+    }
+    if (removalOwed) {
+        // What the store still holds was signed out: it is never answered.
+        if (const std::optional<QString> failure = co_await removeStoredToken()) {
+            qWarning().noquote() << "The signed-out token is still in the keychain: " + *failure;
+        }
         co_return cachedCopy();
     }
     const quint64 changesBefore = changes;
@@ -55,8 +87,10 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
                 }
                 co_return cachedCopy();
             }
-        } catch (const std::exception&) {
-            // The secure read below decides.
+        } catch (const std::exception& error) {
+            // The secure read below decides; the move is tried again at the next start.
+            qWarning().noquote() << "The token of an earlier build was not moved to the keychain: " +
+                                        AppError::messageOf(error);
         }
     }
     std::optional<QString> read;
@@ -83,19 +117,19 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
     cachedToken = token;
     TokenEvents::instance().noteStored();
     co_await SecureStore::instance().write(storeKey(), token);
+    // The new token took the old one's place in the store.
+    removalOwed = false;
 }
 
 QCoro::Task<void> TokenStore::clear() {
     ++changes;
     cachedToken.reset();
+    // Owed until the removal is done: a read meanwhile answers nothing.
+    removalOwed = true;
     TokenEvents::instance().noteCleared();
-    try {
-        co_await SecureStore::instance().remove(storeKey());
-    } catch (const std::exception&) {
-    }
-    try {
-        Preferences::instance().remove(storeKey());
-    } catch (const std::exception&) {
+    if (const std::optional<QString> failure = co_await removeStoredToken()) {
+        qWarning().noquote() << "The token was not removed from the keychain: " + *failure;
+        TokenEvents::instance().noteRemovalFailed(*failure);
     }
 }
 
@@ -139,4 +173,5 @@ bool TokenStore::isExpired(const QString& token) {
 void TokenStore::resetForTesting() {
     cachedToken.reset();
     movedOnce = false;
+    removalOwed = false;
 }

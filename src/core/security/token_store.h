@@ -14,7 +14,9 @@ public:
     static QCoro::Task<std::optional<QString>> getToken();
     // Caches the token and writes it to the secure store. Raises what the secure store raises.
     static QCoro::Task<void> setToken(QString token);
-    // Forgets the token everywhere. Never raises.
+    // Forgets the token everywhere. Never raises. When the secure store does not let the token go,
+    // TokenEvents says so (removalFailed) and the token is never answered again in this run: each
+    // later getToken tries the removal once more, until it succeeds or a new token is stored.
     static QCoro::Task<void> clear();
 
     // Whether a JSON Web Token's "exp" lies less than ten seconds ahead. A token that cannot be read

@@ -5,6 +5,7 @@
 #include "core/values/value_source.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 bool isInteger(const QVariant& value) {
@@ -182,6 +183,69 @@ std::optional<bool> ValueReader::optionalFlag(const QVariant& value) {
         return value.toDouble() == 1.0;
     }
     return false;
+}
+
+std::optional<bool> ValueReader::truthValue(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool();
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString word = value.toString().trimmed();
+        if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+    }
+    const std::optional<qint64> number = wholeNumber(value);
+    if (number == 1 || number == 0) {
+        return number == 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> ValueReader::wholeNumber(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
+        const qulonglong number = value.toULongLong();
+        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(number);
+    }
+    if (isInteger(value)) {
+        return value.toLongLong();
+    }
+    double number = 0;
+    if (isReal(value)) {
+        number = value.toDouble();
+    } else if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const QString text = value.toString().trimmed();
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok) {
+            return whole;
+        }
+        number = text.toDouble(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    // 2^63 is the first real past the range; every real below it converts exactly.
+    constexpr double pastRange = 9223372036854775808.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || number >= pastRange ||
+        number < -pastRange) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(number);
 }
 
 std::optional<QString> ValueReader::optionalText(const QVariant& value, const QString& field) {

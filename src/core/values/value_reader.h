@@ -41,6 +41,13 @@ public:
     // false for anything else, absent included.
     static bool flag(const QVariant& value);
     static std::optional<bool> optionalFlag(const QVariant& value);
+    // A truth value as a server may write it: true or false, 1 or 0 (also as text), "true" or
+    // "false" (any letter case, blanks around ignored). Nothing for any other value, absent included.
+    static std::optional<bool> truthValue(const QVariant& value);
+    // The whole number a value holds exactly: an integer; a real without a fraction inside the 64-bit
+    // range; a text of such a number (" 12 ", "4.0"). Nothing for a fraction (2.5, "2.5"), a number
+    // out of that range (1e300), a text that is no number, a truth value, or nothing.
+    static std::optional<qint64> wholeNumber(const QVariant& value);
 
     // Texts: nothing when absent; a value that is not text raises.
     static std::optional<QString> optionalText(const QVariant& value, const QString& field);

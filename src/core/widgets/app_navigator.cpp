@@ -71,7 +71,7 @@ QWidget* AppNavigator::openNamed(const QString& name, const QVariantMap& argumen
         emit refused(name, *refusal);
         return nullptr;
     }
-    QWidget* page = factory.value()();
+    QWidget* page = factory.value()(this);
     if (!page) {
         qWarning().noquote() << "The route " + name + " built no screen";
         return nullptr;

@@ -7,8 +7,9 @@
 #include <QVariantMap>
 #include <functional>
 
-// Builds a new screen for a route; every push gets a fresh one.
-using ScreenFactory = std::function<QWidget*()>;
+// Builds a new screen for a route inside the parent given (the navigator: a screen built in place
+// is not styled a second time when it is placed); every push gets a fresh one.
+using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
 
 // The page area of the window: a stack of screens, the top one shown. Named routes build their
 // screen from the route table and pass the guard first; screens built by the caller (the PIN lock,

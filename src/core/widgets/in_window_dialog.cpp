@@ -1,5 +1,7 @@
 #include "core/widgets/in_window_dialog.h"
 
+#include "core/widgets/app_navigator.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -24,15 +26,31 @@ QWidget* firstFocusableIn(QWidget* dialog) {
     return nullptr;
 }
 
+// The page of the window's navigator that a dialog is opened from: the one its parent lies on, or
+// the page shown when it is opened over the whole window (or over another dialog). Without pages,
+// its parent.
+QWidget* pageOf(QWidget* owner) {
+    for (QWidget* widget = owner; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<AppNavigator*>(widget->parentWidget()) != nullptr) {
+            return widget;
+        }
+    }
+    const auto* pages = owner->window()->findChild<AppNavigator*>();
+    if (pages != nullptr && pages->currentPage() != nullptr) {
+        return pages->currentPage();
+    }
+    return owner;
+}
+
 } // namespace
 
-void InWindowDialog::open(QDialog* dialog) {
+void InWindowDialog::open(QDialog* dialog, OutsideClick outsideClick) {
     QWidget* owner = dialog->parentWidget();
     if (owner == nullptr) {
         dialog->QDialog::open();
         return;
     }
-    new InWindowDialog(dialog, owner->window());
+    new InWindowDialog(dialog, owner->window(), outsideClick);
 }
 
 QList<QDialog*> InWindowDialog::dialogsIn(const QWidget* window) {
@@ -45,7 +63,7 @@ QList<QDialog*> InWindowDialog::dialogsIn(const QWidget* window) {
     return dialogs;
 }
 
-InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window)
+InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window, OutsideClick outsideClick)
     : QWidget(window)
     , _dialog(dialog)
     , _asWindow{dialog->parentWidget(),
@@ -54,7 +72,9 @@ InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window)
                 dialog->testAttribute(Qt::WA_Moved),
                 dialog->testAttribute(Qt::WA_ShowWithoutActivating),
                 dialog->autoFillBackground()}
-    , _previous(window->focusWidget()) {
+    , _previous(window->focusWidget())
+    , _page(pageOf(dialog->parentWidget()))
+    , _outsideClick(outsideClick) {
     setObjectName(QStringLiteral("inWindowDialog"));
     // The field the dialog focused for its opening: moving the dialog into the window forgets it.
     const QPointer<QWidget> first = dialog->focusWidget();
@@ -72,8 +92,10 @@ InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window)
 
     window->installEventFilter(this);
     dialog->installEventFilter(this);
+    _page->installEventFilter(this);
     connect(dialog, &QObject::destroyed, this, [this] { finish(); });
     connect(_asWindow.parent, &QObject::destroyed, this, [this] { finish(); });
+    connect(_page, &QObject::destroyed, this, [this] { finish(); });
 
     // Newest of the window's children, the backdrop covers the page; the toasts' layer has kept
     // itself above it (it rises over every widget added to the window).
@@ -97,6 +119,13 @@ bool InWindowDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
     } else if (watched == _dialog && event->type() == QEvent::Hide && !event->spontaneous()) {
+        finish();
+    } else if (watched == _page && event->type() == QEvent::Hide && !event->spontaneous() && !_finished) {
+        // The page is leaving the window (a sign-out, another page over it): the dialog ends as if
+        // cancelled, while its page is still there for what its closing does.
+        if (_dialog) {
+            _dialog->reject();
+        }
         finish();
     }
     return QWidget::eventFilter(watched, event);
@@ -145,12 +174,26 @@ void InWindowDialog::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), backdropColour);
 }
 
-void InWindowDialog::mousePressEvent(QMouseEvent* event) {
-    event->accept();
+// A click the dialog did not take reaches the backdrop too: only one beside the dialog is outside.
+bool InWindowDialog::isOutsideDialog(const QMouseEvent* event) const {
+    return _dialog && !_dialog->geometry().contains(event->position().toPoint());
 }
 
+void InWindowDialog::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    _pressedOutside =
+        _outsideClick == OutsideClick::closes && event->button() == Qt::LeftButton && isOutsideDialog(event);
+}
+
+// Pressed and released outside the dialog: a click on the backdrop, which closes such a dialog without
+// a choice.
 void InWindowDialog::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    const bool clicked = _pressedOutside && event->button() == Qt::LeftButton && isOutsideDialog(event);
+    _pressedOutside = false;
+    if (clicked && !_finished && _dialog) {
+        _dialog->reject();
+    }
 }
 
 void InWindowDialog::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -17,15 +17,18 @@ class QDialog;
 // focus at once, and the focus goes back where it was as soon as the dialog closes.
 //
 // While the dialog is shown the backdrop takes the window's clicks and wheel, as the toolkit's
-// modality would, and Tab stays within the dialog; Esc and Enter work as in any dialog. When it
-// closes the dialog goes back to its parent (and is deleted, with WA_DeleteOnClose); a dialog deleted
-// while shown, or whose parent is deleted, takes the backdrop with it.
+// modality would (a dialog made so is closed without a choice by a click on the backdrop), and Tab
+// stays within the dialog; Esc and Enter work as in any dialog. When it closes the dialog goes back to
+// its parent (and is deleted, with WA_DeleteOnClose); a dialog deleted while shown, or whose parent is
+// deleted, takes the backdrop with it. When the page it was opened from is replaced (or covered by
+// another) the dialog is closed without a choice: nothing of it stays over the next page, and
+// nothing it would hand back reaches the next session. Dialogs come here through OverlayDialog.
 class InWindowDialog : public QWidget {
     Q_OBJECT
 public:
-    // Shows the dialog (with no result yet, as QDialog::open() does). A dialog without a parent is
-    // shown as a modal window of its own.
-    static void open(QDialog* dialog);
+    // What a click on the backdrop, outside the dialog, does.
+    enum class OutsideClick { ignored, closes };
+
     // The dialogs shown this way inside the window.
     static QList<QDialog*> dialogsIn(const QWidget* window);
 
@@ -40,7 +43,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    InWindowDialog(QDialog* dialog, QWidget* window);
+    friend class OverlayDialog;
+    // Shows the dialog (with no result yet, as QDialog::open() does). A dialog without a parent is
+    // shown as a modal window of its own.
+    static void open(QDialog* dialog, OutsideClick outsideClick);
+
+    InWindowDialog(QDialog* dialog, QWidget* window, OutsideClick outsideClick);
+    bool isOutsideDialog(const QMouseEvent* event) const;
     void finish();
     void giveDialogBack();
 
@@ -57,5 +66,8 @@ private:
     QPointer<QDialog> _dialog;
     AsWindow _asWindow;
     QPointer<QWidget> _previous; // the widget that had the focus before
+    QPointer<QWidget> _page;     // the page it was opened from
+    OutsideClick _outsideClick;
+    bool _pressedOutside = false;
     bool _finished = false;
 };

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _column(new QVBoxLayout(this))
     , _text(new QLabel(text, this))
     , _buttons(new QHBoxLayout) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/widgets/overlay_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 
 class QHBoxLayout;
 class QLabel;
@@ -9,8 +10,9 @@ class QPushButton;
 class QVBoxLayout;
 
 // A small dialog with a heading, a line of text and its buttons at the bottom right; the texts
-// arrive translated. A button either accepts or rejects the dialog.
-class MessageDialog : public QDialog {
+// arrive translated. A button either accepts or rejects the dialog. It opens inside its parent's
+// window, over the page it asks about.
+class MessageDialog : public OverlayDialog {
     Q_OBJECT
 public:
     MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth);

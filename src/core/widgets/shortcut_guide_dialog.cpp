@@ -1,7 +1,6 @@
 #include "core/widgets/shortcut_guide_dialog.h"
 
 #include "core/shell/app_shortcuts.h"
-#include "core/widgets/in_window_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,7 +39,7 @@ private:
 } // namespace
 
 ShortcutGuideDialog::ShortcutGuideDialog(QWidget* parent)
-    : QDialog(parent) {
+    : OverlayDialog(parent) {
     setObjectName(QStringLiteral("shortcutGuideDialog"));
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     const QWidget* window = parent ? parent->window() : nullptr;
@@ -101,8 +100,4 @@ ShortcutGuideDialog::ShortcutGuideDialog(QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-}
-
-void ShortcutGuideDialog::open() {
-    InWindowDialog::open(this);
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/toast_card.h"
 
+#include "core/localization/app_language.h"
+
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -115,7 +117,7 @@ ToastCard::ToastCard(const ToastQueue::Toast& toast, double scale, QWidget* pare
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, scaled(scale, 12), 0, scaled(scale, 12));
     texts->setSpacing(scaled(scale, 2));
-    auto* title = new QLabel(style.title, _body);
+    auto* title = new QLabel(Lang::translate(style.title), _body);
     title->setObjectName(QStringLiteral("toastTitle"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(std::max(10, scaled(scale, 13)));

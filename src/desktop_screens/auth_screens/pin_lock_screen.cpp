@@ -98,7 +98,7 @@ PinLockScreen::PinLockScreen(const SignInHolders& holders, const QString& target
     UserProvider* users = _holders.user;
     QString line = Lang::translate(QStringLiteral("Enter your POS PIN to continue"));
     if (users && users->currentUser() && !users->currentUser()->email.isEmpty()) {
-        line = QStringLiteral("Signed in as ") + users->currentUser()->email;
+        line = Lang::translate(QStringLiteral("Signed in as %1")).arg(users->currentUser()->email);
     }
     auto* subtitle = new QLabel(line, card);
     _subtitle = subtitle;

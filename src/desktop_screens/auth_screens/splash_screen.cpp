@@ -226,7 +226,8 @@ QCoro::Task<void> SplashScreen::decide() {
     } catch (const std::exception& error) {
         if (self && pages) {
             _decided = true;
-            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+            AppNotifier::error(this,
+                               Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error)));
             pages->pushReplacementNamed(AppRoutes::login);
         }
     }

@@ -3,7 +3,6 @@
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/in_window_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +17,7 @@ QString rupees(Money amount) {
 } // namespace
 
 CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _total(totalAmount)
     , _field(new QLineEdit)
     , _exact(new QPushButton(Lang::translate(QStringLiteral("Exact"))))
@@ -88,16 +87,12 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     _field->setFocus();
 }
 
-void CashCalculatorDialog::open() {
-    InWindowDialog::open(this);
-}
-
 void CashCalculatorDialog::_calculateChange() {
     _received = Money::parse(_field->text().trimmed()).value_or(Money());
     const Money difference = change();
     const bool covered = canConfirm();
     if (difference.isNegative()) {
-        _changeValue->setText(rupees(difference.abs()) + QStringLiteral(" short"));
+        _changeValue->setText(Lang::translate(QStringLiteral("%1 short")).arg(rupees(difference.abs())));
         _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::danger().name()));
     } else {
         _changeValue->setText(rupees(difference));

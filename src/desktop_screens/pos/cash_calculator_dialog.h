@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/values/money.h"
-
-#include <QDialog>
+#include "core/widgets/overlay_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,15 +10,13 @@ class QPushButton;
 // Takes the cash handed over for a cash sale: the amount to pay, the cash received (typed, or the
 // exact amount with one button), the change to return or the amount still missing. Confirming is
 // possible only while the cash covers the amount; the dialog then closes as accepted and
-// cashReceived() holds what was typed. Amounts are compared in minor units.
-class CashCalculatorDialog : public QDialog {
+// cashReceived() holds what was typed. Amounts are compared in minor units. It opens inside its
+// parent's window: the cash typed right after the pay key reaches it, and the keys typed right after
+// it closes reach the till. A click beside it does not close it.
+class CashCalculatorDialog : public OverlayDialog {
     Q_OBJECT
 public:
     explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog): the cash typed right after the pay key
-    // reaches it, and the keys typed right after it closes reach the till.
-    void open() override;
 
     Money totalAmount() const { return _total; }
     // The typed amount; 0 when the field is empty or holds no amount ("1,000" and letters included).

@@ -9,7 +9,6 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/dialog_title_row.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/prefixed_line_edit.h"
 #include "models/user.h"
@@ -92,6 +91,22 @@ QLineEdit* registerAmountField(QWidget* parent, const QString& hint, const QStri
     return field;
 }
 
+// The drawer count as typed: an empty field is no count (the shift closes as not counted); a text
+// that does not read as an amount is no count either, and is refused rather than dropped.
+struct DrawerCount {
+    bool readable = true;
+    std::optional<Money> amount;
+};
+
+DrawerCount registerCount(const QLineEdit* field) {
+    const QString typed = field->text().trimmed();
+    if (typed.isEmpty()) {
+        return {};
+    }
+    const std::optional<Money> amount = Money::parse(typed);
+    return {amount.has_value(), amount};
+}
+
 QPushButton* registerButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -103,7 +118,7 @@ QPushButton* registerButton(const QString& text, const QString& objectName, QWid
 } // namespace
 
 CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& users, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _shifts(shifts)
     , _users(users) {
     const DesignScale& scale = DesignScale::instance();
@@ -139,10 +154,6 @@ CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& user
     connect(&_shifts, &ShiftProvider::changed, this, &CashRegisterDialog::_showState);
     connect(&_users, &UserProvider::changed, this, &CashRegisterDialog::_showState);
     _showState();
-}
-
-void CashRegisterDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QWidget* CashRegisterDialog::_buildStartFace() {
@@ -283,7 +294,7 @@ void CashRegisterDialog::_showState() {
     if (running) {
         const ShiftSummary& summary = _shifts.shiftSummary();
         _startTime->setText(registerMoment(shift->startTime));
-        _status->setText(shift->status.toUpper());
+        _status->setText(Lang::translate(shift->status.toUpper()));
         _cashInHand->setText(registerRupees(shift->cashInHand));
         _totalOrders->setText(QString::number(summary.totalOrders));
         _cashSales->setText(registerRupees(summary.cashSales));
@@ -311,7 +322,8 @@ void CashRegisterDialog::_showVariance() {
     }
     const Money variance = *counted - _shifts.expectedCash();
     const bool over = !variance.isNegative();
-    _varianceCaption->setText(over ? QStringLiteral("Variance (over)") : QStringLiteral("Variance (short)"));
+    _varianceCaption->setText(
+        Lang::translate(over ? QStringLiteral("Variance (over)") : QStringLiteral("Variance (short)")));
     _varianceAmount->setText(registerRupees(variance));
     _varianceAmount->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
                                        .arg((over ? AppTheme::success() : AppTheme::danger()).name()));
@@ -357,12 +369,18 @@ QCoro::Task<void> CashRegisterDialog::startShift() {
         AppNotifier::success(this, Lang::translate(QStringLiteral("Shift started successfully!")));
     } else {
         AppNotifier::error(
-            this, shifts->error().value_or(Lang::translate(QStringLiteral("Failed to start shift"))));
+            this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to start shift"))));
     }
 }
 
 void CashRegisterDialog::askToCloseShift() {
     if (!_closeShift->isEnabled() || !_shifts.activeShift()) {
+        return;
+    }
+    // A count the program cannot read is refused as the opening cash is: the shift stays open.
+    if (!registerCount(_countedCash).readable) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        _countedCash->setFocus();
         return;
     }
     auto* confirm =
@@ -382,15 +400,20 @@ void CashRegisterDialog::askToCloseShift() {
     cancel->setDefault(true);
     connect(confirm, &QDialog::accepted, this,
             [this] { DetachedTask::start(_closeWithCount(), QStringLiteral("Close shift")); });
-    InWindowDialog::open(confirm);
+    confirm->open();
 }
 
-// An empty or unreadable count closes with the expected cash.
+// An empty count closes the shift as not counted (the server is sent the expected cash); a count that
+// is not an amount closes nothing.
 QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
     QPointer<CashRegisterDialog> self(this);
     ShiftProvider* shifts = &_shifts;
-    const std::optional<Money> counted = Money::parse(_countedCash->text().trimmed());
-    const bool closed = co_await shifts->closeShift(counted);
+    const DrawerCount count = registerCount(_countedCash);
+    if (!count.readable) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        co_return;
+    }
+    const bool closed = co_await shifts->closeShift(count.amount);
     if (!self || !isVisible()) {
         co_return;
     }
@@ -399,6 +422,6 @@ QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
         accept();
     } else {
         AppNotifier::error(
-            this, shifts->error().value_or(Lang::translate(QStringLiteral("Failed to close shift"))));
+            this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to close shift"))));
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/widgets/overlay_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 #include <optional>
 
 class BusyButton;
@@ -17,15 +18,13 @@ class UserProvider;
 // figures as the shift holder has them (computed again when the dialog opens and on "Refresh"), the
 // cash the drawer should hold, and an optional count with its variance, and closes the shift after a
 // confirmation. No button of it is the default one: Enter never starts the close. The close is
-// stored at once and the dialog closes; the server hears of it behind the till.
-class CashRegisterDialog : public QDialog {
+// stored at once and the dialog closes; the server hears of it behind the till. It opens inside its
+// parent's window, and so does the confirmation of the close: the cash typed right after Ctrl+S, and
+// the keys typed right after the close, go where they were meant.
+class CashRegisterDialog : public OverlayDialog {
     Q_OBJECT
 public:
     CashRegisterDialog(ShiftProvider& shifts, UserProvider& users, QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog), and so is the confirmation of the close: the
-    // cash typed right after Ctrl+S, and the keys typed right after the close, go where they were meant.
-    void open() override;
 
     // Whether the running shift is shown (else the start form).
     bool showsRunningShift() const;

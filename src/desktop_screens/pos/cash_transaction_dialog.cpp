@@ -7,7 +7,6 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/cash_transaction_provider.h"
 
 #include <QDateTime>
@@ -36,7 +35,7 @@ QLineEdit* cashDialogField(QVBoxLayout* column, QWidget* parent, const char* lab
     column->addWidget(new QLabel(Lang::translate(english), parent));
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setPlaceholderText(QStringLiteral("Enter ") + english.toLower());
+    field->setPlaceholderText(Lang::translate(QStringLiteral("Enter ") + english.toLower()));
     column->addWidget(field);
     return field;
 }
@@ -44,7 +43,7 @@ QLineEdit* cashDialogField(QVBoxLayout* column, QWidget* parent, const char* lab
 } // namespace
 
 CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _cash(cash)
     , _type(QString::fromLatin1(CashTransactionProvider::cashIn)) {
     setObjectName(QStringLiteral("cashTransactionDialog"));
@@ -110,10 +109,6 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
     _amount->setFocus();
 }
 
-void CashTransactionDialog::open() {
-    InWindowDialog::open(this);
-}
-
 void CashTransactionDialog::setType(const QString& type) {
     _type = type;
     paintChoices();
@@ -158,7 +153,7 @@ QCoro::Task<void> CashTransactionDialog::save() {
     try {
         recorded = co_await _cash.add(entry);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Error: ") + AppError::messageOf(error);
+        failure = Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error));
     }
     if (!self) {
         co_return;
@@ -170,6 +165,6 @@ QCoro::Task<void> CashTransactionDialog::save() {
     } else if (recorded) {
         accept();
     } else {
-        AppNotifier::error(this, _cash.error().value_or(Lang::translate(QStringLiteral("Failed to save"))));
+        AppNotifier::error(this, Lang::translate(_cash.error().value_or(QStringLiteral("Failed to save"))));
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/widgets/overlay_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 
 class BusyButton;
 class CashTransactionProvider;
@@ -10,15 +11,12 @@ class QPushButton;
 
 // "Cash In / Out": records cash put into or taken out of the drawer with an amount and a note. It
 // opens with Cash In chosen, both fields empty and the amount taking the keyboard; Enter saves. A
-// failed save keeps it open with what was typed.
-class CashTransactionDialog : public QDialog {
+// failed save keeps it open with what was typed. It opens inside its parent's window: an amount
+// typed right after the click that opened it reaches it.
+class CashTransactionDialog : public OverlayDialog {
     Q_OBJECT
 public:
     explicit CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog): an amount typed right after the click that
-    // opened it reaches it.
-    void open() override;
 
     const QString& type() const { return _type; }
     void setType(const QString& type);

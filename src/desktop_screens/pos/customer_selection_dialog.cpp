@@ -1,11 +1,11 @@
 #include "desktop_screens/pos/customer_selection_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "desktop_screens/pos/customer_picker_model.h"
@@ -13,6 +13,7 @@
 #include "desktop_screens/pos/pos_customer_dialog.h"
 #include "providers/customer_provider.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@
 
 CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, SelectionAction onSelected,
                                                  QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _customers(customers)
     , _onSelected(std::move(onSelected))
     , _model(new CustomerPickerModel(customers, this))
@@ -96,10 +97,6 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     _search->setFocus();
 }
 
-void CustomerSelectionDialog::open() {
-    InWindowDialog::open(this);
-}
-
 QSize CustomerSelectionDialog::sizeHint() const {
     const DesignScale& scale = DesignScale::instance();
     return {scale.w(500), scale.h(600)};
@@ -127,8 +124,9 @@ QCoro::Task<void> CustomerSelectionDialog::load() {
     }
     try {
         co_await customers->init();
-    } catch (const std::exception&) {
-        // The load keeps what is wrong with the store in the register's error.
+    } catch (const std::exception& error) {
+        // The load meets the same store and keeps what is wrong with it in the register's error.
+        qWarning().noquote() << "Customers store not opened for the choice: " + AppError::messageOf(error);
     }
     if (!self || !customers) {
         co_return;
@@ -168,11 +166,12 @@ void CustomerSelectionDialog::showAddCustomerDialog() {
     auto* dialog = new POSCustomerDialog(_customers, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _quickAdd = dialog;
-    // The new customer becomes the sale's at once; this dialog stays open over the fresh list.
+    // The new customer becomes the sale's at once, as a picked row does, and the choice is over.
     connect(dialog, &POSCustomerDialog::customerAdded, this, [this](const Customer& customer) {
         if (_onSelected) {
             _onSelected(customer);
         }
+        accept();
     });
     dialog->open();
 }

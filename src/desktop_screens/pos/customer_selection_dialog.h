@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/widgets/overlay_dialog.h"
 #include "models/customer.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QPointer>
 #include <functional>
 
@@ -17,19 +17,18 @@ class QPushButton;
 class SearchField;
 
 // The till's choice of a customer: a search over the register, its customers as a list, and the
-// quick add. A picked row is handed to the selection action and closes the dialog; a quick-added
-// customer is handed over too, and the dialog stays open. Every opening reads the register afresh
-// and starts with an empty search over every status.
-class CustomerSelectionDialog : public QDialog {
+// quick add. A picked row, or a quick-added customer, is handed to the selection action and closes the
+// dialog. Every opening reads the register afresh and starts with an empty search over every status.
+// It opens inside its parent's window with the search taking the keyboard: a name typed right after F2
+// reaches the search, and the keys typed right after a pick reach the till. A click beside it closes
+// it without a choice.
+class CustomerSelectionDialog : public OverlayDialog {
     Q_OBJECT
 public:
     using SelectionAction = std::function<void(const Customer&)>;
 
     CustomerSelectionDialog(CustomerProvider* customers, SelectionAction onSelected, QWidget* parent = nullptr);
 
-    // Shown inside its parent's window (InWindowDialog), with the search taking the keyboard: a name
-    // typed right after F2 reaches the search, and the keys typed right after a pick reach the till.
-    void open() override;
     // 500 by 600 (scaled): the size it opens with, inside the window as on its own.
     QSize sizeHint() const override;
 

@@ -1,7 +1,6 @@
 #include "desktop_screens/pos/header_calculator_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/pos/header_calculator.h"
 
 #include <QGridLayout>
@@ -11,7 +10,7 @@
 #include <QVBoxLayout>
 
 HeaderCalculatorDialog::HeaderCalculatorDialog(HeaderCalculator& calculator, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _calculator(calculator)
     , _display(new QLabel) {
     setObjectName(QStringLiteral("headerCalculatorDialog"));
@@ -74,8 +73,4 @@ HeaderCalculatorDialog::HeaderCalculatorDialog(HeaderCalculator& calculator, QWi
 
 void HeaderCalculatorDialog::refresh() {
     _display->setText(_calculator.display());
-}
-
-void HeaderCalculatorDialog::open() {
-    InWindowDialog::open(this);
 }

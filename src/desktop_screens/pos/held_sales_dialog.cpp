@@ -6,7 +6,6 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
@@ -15,13 +14,31 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QColor heldResumeColour(0x2E, 0x7D, 0x32);
 const QColor heldDeleteColour(0xC6, 0x28, 0x28);
+
+// The height of a cell's lines as they are drawn in the font: a line of Arabic script is drawn in its
+// fallback face, which is taller than the base face the font's own metrics give.
+int heldLinesHeight(const QString& text, const QFont& font) {
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(QWIDGETSIZE_MAX);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
 
 QString heldTextOf(const QVariant& value) {
     return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
@@ -30,7 +47,7 @@ QString heldTextOf(const QVariant& value) {
 } // namespace
 
 HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent)
     , _held(held)
     , _table(new QTableWidget(this))
     , _empty(new QLabel(this))
@@ -76,10 +93,6 @@ HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
     reload();
 }
 
-void HeldSalesDialog::open() {
-    InWindowDialog::open(this);
-}
-
 QString HeldSalesDialog::titleOf(const QVariantMap& row) {
     const QString label = heldTextOf(row.value(QStringLiteral("label")));
     if (!label.isEmpty()) {
@@ -89,7 +102,7 @@ QString HeldSalesDialog::titleOf(const QVariantMap& row) {
     if (!customer.isEmpty()) {
         return customer;
     }
-    return QStringLiteral("Sale #") + row.value(QStringLiteral("id")).toString();
+    return Lang::translate(QStringLiteral("Sale #%1")).arg(row.value(QStringLiteral("id")).toString());
 }
 
 void HeldSalesDialog::reload() {
@@ -103,17 +116,20 @@ void HeldSalesDialog::reload() {
     }
     // The list is read: the progress mark goes, and an unreadable list says why in its place.
     _busy->setVisible(false);
-    _empty->setText(failure ? QStringLiteral("The held sales could not be read: ") + *failure
-                            : Lang::translate(QStringLiteral("No held sales.")));
+    _empty->setText(
+        failure ? Lang::translate(QStringLiteral("The held sales could not be read: %1")).arg(*failure)
+                : Lang::translate(QStringLiteral("No held sales.")));
     _empty->setVisible(failure || rows.isEmpty());
     _table->setVisible(!failure && !rows.isEmpty());
     _table->setRowCount(static_cast<int>(rows.size()));
     const DesignScale& scale = DesignScale::instance();
     for (int row = 0; row < rows.size(); ++row) {
         const QVariantMap& held = rows.at(row);
-        const QString subtitle = held.value(QStringLiteral("itemCount")).toString() +
-                                 QStringLiteral(" items • ") +
-                                 MoneyText::shown(held.value(QStringLiteral("total")).toDouble());
+        const QString subtitle = Lang::translate(held.value(QStringLiteral("itemCount")).toLongLong() == 1
+                                                     ? QStringLiteral("%1 item • %2")
+                                                     : QStringLiteral("%1 items • %2"))
+                                     .arg(held.value(QStringLiteral("itemCount")).toString(),
+                                          MoneyText::shown(held.value(QStringLiteral("total")).toDouble()));
         auto* title = new QTableWidgetItem(titleOf(held) + QLatin1Char('\n') + subtitle);
         title->setData(Qt::UserRole, held.value(QStringLiteral("id")));
         _table->setItem(row, titleColumn, title);
@@ -123,7 +139,9 @@ void HeldSalesDialog::reload() {
         auto* remove = new QTableWidgetItem(AppIcons::icon(QStringLiteral("trash"), heldDeleteColour), {});
         remove->setToolTip(Lang::translate(QStringLiteral("Delete")));
         _table->setItem(row, deleteColumn, remove);
-        _table->setRowHeight(row, scale.h(52));
+        // Both lines of the row, however tall the faces they are drawn in (Urdu's is the taller).
+        _table->setRowHeight(
+            row, std::max(scale.h(52), heldLinesHeight(title->text(), _table->font()) + scale.h(8)));
     }
 }
 
@@ -141,7 +159,8 @@ void HeldSalesDialog::onCellClicked(int row, int column) {
         try {
             _held.deleteHeldCart(id);
         } catch (const std::exception& error) {
-            AppNotifier::error(this, QStringLiteral("Could not delete the held sale: ") + AppError::messageOf(error));
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Could not delete the held sale: %1"))
+                                         .arg(AppError::messageOf(error)));
         }
         reload();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "core/widgets/overlay_dialog.h"
 
 class HeldSalesProvider;
 class QLabel;
@@ -8,17 +8,13 @@ class QTableWidget;
 
 // "Held Sales": the parked sales, parked last first, each with a Resume and a Delete action. Resuming
 // closes the dialog and takes the sale up at the till; deleting removes it at once and reads the list
-// again.
-class HeldSalesDialog : public QDialog {
+// again. It opens inside its parent's window: the keys typed right after a resume reach the till.
+class HeldSalesDialog : public OverlayDialog {
     Q_OBJECT
 public:
     enum Column { titleColumn, resumeColumn, deleteColumn };
 
     HeldSalesDialog(HeldSalesProvider& held, QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog): the keys typed right after a resume reach the
-    // till.
-    void open() override;
 
     // Reads the held sales again.
     void reload();

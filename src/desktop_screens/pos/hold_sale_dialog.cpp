@@ -4,7 +4,6 @@
 #include "core/shell/app_error.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
@@ -24,14 +23,16 @@ void parkCart(QWidget* panel, HeldSalesProvider& held, const QString& label) {
         }
     } catch (const std::exception& error) {
         // The cart stays: the till is reset only after the row is stored.
-        AppNotifier::error(panel, QStringLiteral("Could not hold the sale: ") + AppError::messageOf(error));
+        AppNotifier::error(
+            panel,
+            Lang::translate(QStringLiteral("Could not hold the sale: %1")).arg(AppError::messageOf(error)));
     }
 }
 
 } // namespace
 
 HoldSaleDialog::HoldSaleDialog(QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _label(new QLineEdit(this)) {
     setObjectName(QStringLiteral("holdSaleDialog"));
     setWindowTitle(Lang::translate(QStringLiteral("Hold Sale")));
@@ -40,7 +41,7 @@ HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     heading->setProperty("role", "heading");
     auto* caption = new QLabel(Lang::translate(QStringLiteral("Label (optional)")), this);
     _label->setObjectName(QStringLiteral("holdLabelField"));
-    _label->setPlaceholderText(QStringLiteral("e.g. Table 5 / Ahmed"));
+    _label->setPlaceholderText(Lang::translate(QStringLiteral("e.g. Table 5 / Ahmed")));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* cancel = buttons->addButton(Lang::translate(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("holdCancelButton"));
@@ -58,10 +59,6 @@ HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
     setMinimumWidth(scale.w(400));
     _label->setFocus();
-}
-
-void HoldSaleDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QString HoldSaleDialog::label() const {

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "core/widgets/overlay_dialog.h"
+
 #include <optional>
 
 class HeldSalesProvider;
 class QLineEdit;
 
-// "Hold Sale": asks for an optional label and parks the till's cart under it.
-class HoldSaleDialog : public QDialog {
+// "Hold Sale": asks for an optional label and parks the till's cart under it. It opens inside its
+// parent's window: the label and Enter typed right after the click on "Hold" reach it, and the keys
+// typed right after it closes reach the till. A click beside it closes it without a label.
+class HoldSaleDialog : public OverlayDialog {
     Q_OBJECT
 public:
     explicit HoldSaleDialog(QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog): the label and Enter typed right after the
-    // click on "Hold" reach it, and the keys typed right after it closes reach the till.
-    void open() override;
 
     QString label() const;
     QLineEdit* labelField() const { return _label; }

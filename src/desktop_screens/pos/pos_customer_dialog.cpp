@@ -6,7 +6,6 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/customer_provider.h"
 
@@ -27,7 +26,7 @@ QFrame* quickAddRule(QWidget* parent) {
 } // namespace
 
 POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _customers(customers)
     , _add(new BusyButton(Lang::translate(QStringLiteral("Add Customer"))))
     , _cancel(new QPushButton(Lang::translate(QStringLiteral("Cancel"))))
@@ -76,10 +75,6 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
     firstNameField()->setFocus();
 }
 
-void POSCustomerDialog::open() {
-    InWindowDialog::open(this);
-}
-
 QLineEdit* POSCustomerDialog::firstNameField() const {
     return _fields->firstName();
 }
@@ -115,7 +110,8 @@ void POSCustomerDialog::saveCustomer() {
         return;
     }
     if (!_customers) {
-        AppNotifier::error(this, QStringLiteral("Error: the customer register is not available"));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Error: the customer register is not available")));
         return;
     }
     Customer customer = typedCustomer();

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/widgets/overlay_dialog.h"
 #include "models/customer.h"
-
-#include <QDialog>
 
 class BusyButton;
 class ContactFields;
@@ -13,15 +12,12 @@ class QPushButton;
 // The till's quick add of a customer: first and last name, phone and address. "Add Customer" stores
 // the customer through the register (trimmed, active, without e-mail), closes at once and hands it on
 // with its new local id; the register sends it to the server behind the till, which never waits for
-// the server.
-class POSCustomerDialog : public QDialog {
+// the server. It opens inside its parent's window with the first name taking the keyboard: a name
+// typed right after the click that opened it reaches it. A click beside it closes it unsaved.
+class POSCustomerDialog : public OverlayDialog {
     Q_OBJECT
 public:
     explicit POSCustomerDialog(CustomerProvider* customers, QWidget* parent = nullptr);
-
-    // Shown inside its parent's window (InWindowDialog), with the first name taking the keyboard: a
-    // name typed right after the click that opened it reaches it.
-    void open() override;
 
     QLineEdit* firstNameField() const;
     QLineEdit* lastNameField() const;

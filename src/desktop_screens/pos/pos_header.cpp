@@ -40,11 +40,11 @@ namespace {
 
 constexpr double posHeaderHeight = 70;
 
-// The shift's state as a chip; the profile menu shows it with its English words.
-void showShiftState(StatusChip* chip, bool active, bool translated) {
+// The shift's state as a chip, on the bar and in the profile menu.
+void showShiftState(StatusChip* chip, bool active) {
     const QString text = active ? QStringLiteral("Shift Active") : QStringLiteral("No Active Shift");
-    chip->setState(active ? QStringLiteral("clock") : QStringLiteral("clock_filled"),
-                   translated ? Lang::translate(text) : text, active);
+    chip->setState(active ? QStringLiteral("clock") : QStringLiteral("clock_filled"), Lang::translate(text),
+                   active);
 }
 
 // A plain bordered button of the bar.
@@ -192,7 +192,7 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
 }
 
 void PosHeader::_refreshShift() {
-    showShiftState(_shiftChip, _holders.shift.activeShift().has_value(), true);
+    showShiftState(_shiftChip, _holders.shift.activeShift().has_value());
     _fitToWidth();
 }
 
@@ -200,6 +200,24 @@ void PosHeader::_refreshNetwork() {
     const bool online = _holders.network.isOnline();
     _networkChip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
                            Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
+    _fitToWidth();
+}
+
+// The parts are measured as they are shown: their fonts are those of the window's style only once
+// the bar is shown, and a part may change its size later (a text, a font, a scale). Whenever the row
+// asks to be laid out again with sizes other than those the last fit measured, the words are chosen
+// again.
+bool PosHeader::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && !_fitting && _row != nullptr &&
+        (_row->minimumSize().width() != _fittedMinimum || width() != _fittedWidth)) {
+        _fitToWidth();
+    }
+    return handled;
+}
+
+void PosHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     _fitToWidth();
 }
 
@@ -222,16 +240,20 @@ bool PosHeader::eventFilter(QObject* watched, QEvent* event) {
 // Measured on the row itself: the parts' own sizes in this language, scale and state. When even the
 // fewest words do not fit, the fewest stay.
 void PosHeader::_fitToWidth() {
-    if (_row == nullptr) {
+    if (_row == nullptr || _fitting) {
         return;
     }
+    _fitting = true;
     for (const Wording wording : {Wording::full, Wording::withoutBadges, Wording::iconsOnly}) {
         _showWording(wording);
         _row->invalidate();
         if (_row->minimumSize().width() <= width()) {
-            return;
+            break;
         }
     }
+    _fittedMinimum = _row->minimumSize().width();
+    _fittedWidth = width();
+    _fitting = false;
 }
 
 // The badges are hints only (the shortcut guide lists the keys); a name left out stays the button's
@@ -329,7 +351,7 @@ void PosHeader::openProfileMenu() {
     shiftRow->setContentsMargins(scale.w(12), scale.h(6), scale.w(12), scale.h(6));
     auto* shiftState = new StatusChip(QStringLiteral("profileMenuShift"), shiftHolder);
     shiftState->setSizes(scale.h(30), scale.r(14), scale.font(12), scale.w(10));
-    showShiftState(shiftState, _holders.shift.activeShift().has_value(), false);
+    showShiftState(shiftState, _holders.shift.activeShift().has_value());
     shiftRow->addWidget(shiftState);
     shiftRow->addStretch();
     addMenuContent(_profileMenu, shiftHolder);

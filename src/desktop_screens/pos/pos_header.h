@@ -64,6 +64,8 @@ signals:
     void started();
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,6 +88,10 @@ private:
     bool _started = false;
     HeaderCalculator _calculator;
     Wording _wording = Wording::full;
+    // What the last fit measured: the row's least width with the words it chose, and the bar's width.
+    int _fittedMinimum = -1;
+    int _fittedWidth = -1;
+    bool _fitting = false;
     PosHeaderBrand* _brand;
     QLabel* _date;
     StatusChip* _shiftChip;

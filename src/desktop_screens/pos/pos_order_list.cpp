@@ -403,11 +403,11 @@ PaymentMethodButton* PosOrderList::methodButton(const QString& method) const {
 void PosOrderList::_refresh() {
     const int lines = _pos.itemCount();
     _orderBadge->setText(QStringLiteral("#ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()));
-    _itemsBadge->setText(QStringLiteral("Items : %1").arg(lines));
+    _itemsBadge->setText(Lang::translate(QStringLiteral("Items : %1")).arg(lines));
     _hold->setEnabled(lines > 0);
     const int held = _heldSales.heldCount();
     _held->setText(held < 1 ? Lang::translate(QStringLiteral("Held"))
-                            : QStringLiteral("Held (%1)").arg(held));
+                            : Lang::translate(QStringLiteral("Held (%1)")).arg(held));
     _empty->setVisible(lines == 0);
 
     _subTotal->setText(orderRupees(_pos.subTotal()));
@@ -415,7 +415,8 @@ void PosOrderList::_refresh() {
     const std::optional<Settings>& saved = _more.settings ? _more.settings->settings() : _pos.settings();
     const bool showTax = tax.isPositive() && saved.has_value();
     if (showTax) {
-        _taxCaption->setText(QStringLiteral("Tax (%1%)").arg(std::lround(saved->taxPercent.value_or(0))));
+        _taxCaption->setText(
+            Lang::translate(QStringLiteral("Tax (%1%)")).arg(std::lround(saved->taxPercent.value_or(0))));
         _tax->setText(orderRupees(tax));
     }
     _taxCaption->setVisible(showTax);
@@ -532,8 +533,9 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     const QList<CartItem> lines = _pos.cartItems();
     const std::optional<Order> order = _pos.placeOrder(userId);
     if (!order) {
-        AppNotifier::error(this, QStringLiteral("Error placing order: ") +
-                                     _pos.error().value_or(QStringLiteral("Order failed")));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Error placing order: %1"))
+                               .arg(Lang::translate(_pos.error().value_or(QStringLiteral("Order failed")))));
         _endCheckout();
         return;
     }

@@ -6,7 +6,6 @@
 #include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_footer.h"
@@ -17,6 +16,7 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "desktop_screens/pos/receipt_dialog.h"
+#include "desktop_screens/pos/till_keys_to_search.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/service_module_provider.h"
@@ -74,9 +74,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
             [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
-                // Inside the till's window: an Esc typed right after the sale's Enter closes it, and
-                // the next sale's keys reach the till.
-                InWindowDialog::open(receipt);
+                receipt->open();
             });
     _orderList->setMinimumWidth(380);
     body->addLayout(products, 3);
@@ -92,6 +90,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // Enter (a scanner ends each code with it) reaches the till through the shell's one Enter slot,
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
+    // A code typed while a card, the categories or a button has the focus is looked up all the same.
+    new TillKeysToSearch(this, _search);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
@@ -153,7 +153,7 @@ QCoro::Task<void> PosScreen::_loadServices() {
     self->_servicesLoaded = true;
     // The till's messages are for the cashier in front of it, not over another screen.
     if (failure && self->isVisible()) {
-        AppNotifier::error(self, QStringLiteral("Initialization failed: ") + *failure);
+        AppNotifier::error(self, Lang::translate(QStringLiteral("Initialization failed: %1")).arg(*failure));
     }
 }
 
@@ -198,7 +198,7 @@ void PosScreen::_addProductToCart(int row) {
     }
     const Product product = _pos->filteredAt(row);
     if (product.quantity <= 0) {
-        AppNotifier::warning(this, product.name + QStringLiteral(" is out of stock"));
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("%1 is out of stock")).arg(product.name));
         return;
     }
     try {
@@ -214,7 +214,7 @@ void PosScreen::_addProductToCart(int row) {
     if (product.id) {
         _marked->mark(*product.id);
     }
-    AppNotifier::success(this, product.name + QStringLiteral(" added to cart"));
+    AppNotifier::success(this, Lang::translate(QStringLiteral("%1 added to cart")).arg(product.name));
 }
 
 void PosScreen::_followTill() {
@@ -232,7 +232,8 @@ void PosScreen::_followTill() {
 void PosScreen::_showGridState() {
     _grid->setLoading(_pos->isLoading());
     const QString text = _search->text().trimmed();
-    _grid->setEmptyMessage(text.isEmpty()
-                               ? QStringLiteral("No products found in ") + _pos->selectedCategory()
-                               : QStringLiteral("No products found for '") + text + QLatin1Char('\''));
+    _grid->setEmptyMessage(
+        text.isEmpty()
+            ? Lang::translate(QStringLiteral("No products found in %1")).arg(_pos->selectedCategory())
+            : Lang::translate(QStringLiteral("No products found for '%1'")).arg(text));
 }

@@ -57,7 +57,7 @@ void receiptRow(QVBoxLayout* column, QWidget* parent, const QString& label, cons
 
 ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> cartItems, SettingsProvider* settings,
                              QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _order(order)
     , _figures(ReceiptFigures::amountsOf(order))
     , _cartItems(std::move(cartItems))
@@ -120,7 +120,7 @@ QWidget* ReceiptDialog::buildHeader() {
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(Lang::translate(QStringLiteral("Receipt")), header);
     title->setProperty("role", "heading");
-    auto* number = new QLabel(QStringLiteral("Order #") + _order.orderNumber, header);
+    auto* number = new QLabel(Lang::translate(QStringLiteral("Order #%1")).arg(_order.orderNumber), header);
     number->setObjectName(QStringLiteral("receiptOrderTitle"));
     titles->addWidget(title);
     titles->addWidget(number);
@@ -139,10 +139,13 @@ QWidget* ReceiptDialog::buildOrderInfo() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
     const QString customer = _order.customerName.value_or(QString());
+    // A sale without a customer is stored as "Walk in Customer": shown in the language chosen.
+    const QString shownCustomer = customer.isEmpty() ? Lang::translate(QStringLiteral("Walk-in Customer"))
+                                  : customer == QLatin1String("Walk in Customer") ? Lang::translate(customer)
+                                                                                  : customer;
     receiptRow(column, box, Lang::translate(QStringLiteral("Order Number")), _order.orderNumber, true);
     receiptRow(column, box, Lang::translate(QStringLiteral("Date")), formatDate(_order.createdOn), false);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Customer")),
-               customer.isEmpty() ? Lang::translate(QStringLiteral("Walk-in Customer")) : customer, false, std::nullopt,
+    receiptRow(column, box, Lang::translate(QStringLiteral("Customer")), shownCustomer, false, std::nullopt,
                QStringLiteral("receiptCustomer"));
     return box;
 }
@@ -161,7 +164,9 @@ QWidget* ReceiptDialog::buildItemsList() {
     if (_unreadableLines) {
         // The receipt is made of the stored lines: it can be neither printed nor saved.
         auto* unreadable = new QLabel(
-            QStringLiteral("The lines of this order cannot be read (%1). The receipt cannot be printed or saved.")
+            Lang::translate(
+                QStringLiteral(
+                    "The lines of this order cannot be read (%1). The receipt cannot be printed or saved."))
                 .arg(*_unreadableLines),
             content);
         unreadable->setObjectName(QStringLiteral("receiptLinesUnreadable"));
@@ -225,7 +230,9 @@ QWidget* ReceiptDialog::buildPaymentInfo() {
                MoneyText::shown(_figures.cashReceived), false);
     receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::shown(_figures.change),
                false, receiptGreen);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
+    // The method is stored in English ("Cash", "Card"); it is shown as its button names it.
+    receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")),
+               Lang::translate(_order.paymentMethod), true);
     return box;
 }
 
@@ -290,7 +297,8 @@ QCoro::Task<void> ReceiptDialog::download() {
         co_return;
     }
     if (saved) {
-        AppNotifier::success(this, QStringLiteral("Receipt saved to: ") + receipts->savedPath().value_or(QString()));
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Receipt saved to: %1"))
+                                       .arg(receipts->savedPath().value_or(QString())));
     } else {
         AppNotifier::error(this, receipts->error().value_or(Lang::translate(QStringLiteral("Download failed"))));
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/values/money.h"
+#include "core/widgets/overlay_dialog.h"
 #include "models/cart_item.h"
 #include "models/order.h"
 #include "providers/receipt_provider.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <optional>
 
 class BusyButton;
@@ -18,8 +18,9 @@ class SettingsProvider;
 // order and the sale's lines (for their SKUs); other screens open it with a stored order alone, whose
 // lines then come from the order. It shows the order's figures (ReceiptFigures), the ones its
 // receipt prints, and computes nothing but the till lines' totals. Its own ReceiptProvider prints and
-// saves with the saved shop settings.
-class ReceiptDialog : public QDialog {
+// saves with the saved shop settings. It opens inside its parent's window: an Esc typed right after
+// the sale's Enter closes it, and the next sale's keys reach the till. A click beside it closes it.
+class ReceiptDialog : public OverlayDialog {
     Q_OBJECT
 public:
     ReceiptDialog(const Order& order, std::optional<QList<CartItem>> cartItems, SettingsProvider* settings,

@@ -7,7 +7,6 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/in_window_dialog.h"
 #include "models/digital_transfer_terms.h"
 
 #include <QComboBox>
@@ -140,7 +139,7 @@ QString ServiceSaleDialog::summaryAmount(Money amount) {
 }
 
 ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* parent)
-    : QDialog(parent)
+    : OverlayDialog(parent, OutsideClick::closes)
     , _offer(std::move(offer))
     , _onAdd(std::move(onAdd)) {
     setObjectName(QStringLiteral("serviceSaleDialog"));
@@ -221,10 +220,6 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
 
 ServiceSaleDialog::~ServiceSaleDialog() {
     _releaseEnter();
-}
-
-void ServiceSaleDialog::open() {
-    InWindowDialog::open(this);
 }
 
 QSize ServiceSaleDialog::sizeHint() const {

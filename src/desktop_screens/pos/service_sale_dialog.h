@@ -2,12 +2,12 @@
 
 #include "core/shell/service_mode.h"
 #include "core/shell/shortcut_context_manager.h"
+#include "core/widgets/overlay_dialog.h"
 #include "models/digital_account.h"
 #include "models/sim.h"
 #include "models/sim_package.h"
 #include "providers/pos_provider.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -25,8 +25,10 @@ class QVBoxLayout;
 // from one of the shop's SIMs, optionally as a package; a Digital Transfer through one of its
 // accounts; or a plain charged service) and fills its form; "Add to Cart" (or Enter, which the dialog
 // holds while it is open and hands back when it closes) checks the form and hands the finished line
-// to the opener's action, then closes. A refusal is an error toast and keeps everything typed.
-class ServiceSaleDialog : public QDialog {
+// to the opener's action, then closes. A refusal is an error toast and keeps everything typed. It
+// opens inside its parent's window: what is typed right after Ctrl+1 to Ctrl+8 reaches it, and the
+// keys typed right after it closes reach the till. A click beside it closes it, adding nothing.
+class ServiceSaleDialog : public OverlayDialog {
     Q_OBJECT
 public:
     using AddAction = std::function<void(const PosProvider::ServiceLine&)>;
@@ -54,9 +56,6 @@ public:
     ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* parent = nullptr);
     ~ServiceSaleDialog() override;
 
-    // Shown inside its parent's window (InWindowDialog): what is typed right after Ctrl+1 to Ctrl+8
-    // reaches it, and the keys typed right after it closes reach the till.
-    void open() override;
     // 600 wide and 720 high (scaled), the form scrolling below the header: the size it opens with,
     // inside the window as on its own.
     QSize sizeHint() const override;

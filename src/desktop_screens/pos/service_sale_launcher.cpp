@@ -93,7 +93,7 @@ void ServiceSaleLauncher::_open(std::optional<ServiceMode> mode) {
                 AppNotifier::success(panel, Lang::translate(QStringLiteral("Service added to cart")));
             }
         },
-        _panel->window());
+        _panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _dialog = dialog;
     dialog->open();

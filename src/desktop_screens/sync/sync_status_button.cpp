@@ -65,9 +65,11 @@ void SyncStatusButton::showEvent(QShowEvent* event) {
         return;
     }
     _shown = true;
+    // Counted on the database reader: every screen change shows a new button, and a count of the
+    // waiting rows of a large shop is no work for the interface thread.
     QTimer::singleShot(0, this, [this] {
-        if (_status) {
-            _status->refreshBadge();
+        if (_manager) {
+            _manager->refreshPendingCountOnReader();
         }
     });
 }

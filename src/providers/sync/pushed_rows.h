@@ -1,9 +1,6 @@
 #pragma once
 
 #include "providers/sync/synced_list.h"
-#include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
-#include "services/store_errors.h"
 
 #include <QList>
 #include <optional>
@@ -38,14 +35,7 @@ protected:
     }
 
     // Counted in the table rather than read: a long backlog is not loaded to be counted.
-    int countUnsent() override {
-        const QString table = this->words().table;
-        return StoreErrors::wrap({}, [&table] {
-            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table) +
-                                QStringLiteral(" WHERE isSynced = 0");
-            return static_cast<int>(SqlRows::scalar(DatabaseService::db(), sql));
-        });
-    }
+    int countUnsent() override { return this->countUnsentInTable(); }
 
     bool tableEmpty() override { return false; }
     bool pullsWhenEmpty() const override { return false; }

@@ -33,7 +33,7 @@ SyncManager::SyncManager(QObject* parent)
     connect(&CommitSignal::instance(), &CommitSignal::committed, _countTimer, qOverload<>(&QTimer::start));
     connect(_countTimer, &QTimer::timeout, this, [this] {
         if (!_inProgress) {
-            DetachedTask::start(countOnReader(), QStringLiteral("Sync count"));
+            refreshPendingCountOnReader();
         }
     });
 }
@@ -275,6 +275,10 @@ void SyncManager::refreshPendingCount() {
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
     emit changed();
+}
+
+void SyncManager::refreshPendingCountOnReader() {
+    DetachedTask::start(countOnReader(), QStringLiteral("Sync count"));
 }
 
 QCoro::Task<std::optional<int>> SyncManager::waitingOnReader() {

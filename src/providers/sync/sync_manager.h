@@ -59,6 +59,9 @@ public:
     // after any commit of the program's connection outside a run (a run counts at its end), so that a
     // change saved anywhere shows as waiting at once.
     void refreshPendingCount();
+    // The same count made on the database reader, off the interface thread (a screen's sync button
+    // as it first shows); notifies when the count changed.
+    void refreshPendingCountOnReader();
     // How long after a commit the count is made again: a burst of writes is counted once.
     static constexpr std::chrono::milliseconds countAfterCommit{250};
 

@@ -53,12 +53,13 @@ void SyncProvider::setProgress(const char* text) {
     emit changed();
 }
 
-QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
+QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQuestion askToLoseRefused) {
     if (_isRestoring) {
         co_return false;
     }
     _isRestoring = true;
     _errorText.reset();
+    _declined = false;
     _lastCounts.clear();
     _lastSkipped.clear();
     setProgress("Checking connection…");
@@ -106,7 +107,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
             _manager->setHeld(false);
         }
     };
-    std::optional<QString> waiting;
+    BackupRebuild::Waiting waiting;
     // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
     // refuse, since the backup would not hold it.
     BackupRebuild::WriteMark unwritten;
@@ -121,10 +122,28 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         fail(QString::fromUtf8(uncountedMessage));
         co_return false;
     }
-    if (waiting) {
-        release();
-        fail(*waiting);
-        co_return false;
+    // Changes that could still be sent keep the restore out; creates the server refused go only when
+    // the user lets them.
+    BackupRebuild::RowIds givenUp;
+    if (!waiting.isEmpty()) {
+        if (!waiting.onlyRefused() || !askToLoseRefused) {
+            release();
+            fail(waiting.message());
+            co_return false;
+        }
+        const bool letGo = co_await askToLoseRefused(waiting.refusedNames);
+        if (!self) {
+            co_return false;
+        }
+        if (!letGo) {
+            release();
+            _declined = true;
+            fail(QString::fromUtf8(keptRefusedMessage));
+            co_return false;
+        }
+        qWarning().noquote() << "Restore: the changes the server refused are given up: " +
+                                    waiting.refusedNames.join(QStringLiteral(", "));
+        givenUp = waiting.refused;
     }
     setProgress("Downloading backup…");
     QJsonObject backup;
@@ -155,7 +174,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     try {
         const BackupRebuild::Result result = BackupRebuild::run(
             BackupFamilies::all(), BackupFamilies::users(), backup.value(QStringLiteral("data")).toObject(),
-            backup.value(QStringLiteral("users")).toArray(), unwritten);
+            backup.value(QStringLiteral("users")).toArray(), unwritten, givenUp);
         _lastCounts = result.counts;
         _lastSkipped = result.skipped;
     } catch (const std::exception& error) {

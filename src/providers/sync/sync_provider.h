@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -18,9 +19,11 @@ class UserProvider;
 // pushes this device's changes); while it downloads and rebuilds no run of the manager starts. It
 // then counts the changes still waiting: when any is left, or they cannot be counted, it refuses and
 // changes nothing, since the backup would overwrite them, naming the tables they wait in and the
-// server's reason where it refused one (BackupRebuild::waitingWork). An answer that is no backup of the
-// signed-in shop (no "data" object, no account of the signed-in user among its users) is refused
-// before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
+// server's reason where it refused one (BackupRebuild::Waiting). When what waits is only creates the
+// server refused, which will never go as they are, the caller's question (when it gives one) may let
+// them go: on yes the restore goes on and they are lost with the replaced tables. An answer that is
+// no backup of the signed-in shop (no "data" object, no account of the signed-in user among its
+// users) is refused before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
 // refuses when anything was written here during the download; rows of the backup it cannot take are
 // skipped and counted per table (lastSkipped). After a restore that committed, the holder binds the
 // signed-in session to the restored account itself, whoever started the restore.
@@ -30,9 +33,12 @@ public:
     SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent = nullptr);
 
     using PreflightPush = std::function<QCoro::Task<void>()>;
+    // Asked when only changes the server refused wait, with each of them named ("categories 1: <the
+    // server's reason>"); true lets them go.
+    using LossQuestion = std::function<QCoro::Task<bool>(QStringList refused)>;
     // True when the restore committed; false at once while one runs, and false with errorText() set
-    // when it fails. Never raises.
-    QCoro::Task<bool> restoreFromCloud(PreflightPush preflight = {});
+    // when it fails or the question was answered no (wasDeclined()). Never raises.
+    QCoro::Task<bool> restoreFromCloud(PreflightPush preflight = {}, LossQuestion askToLoseRefused = {});
     // Whether this computer holds no business data yet (no product, customer, supplier, order,
     // purchase, employee or category). False when the database cannot tell.
     bool holdsNoBusinessData() const;
@@ -54,6 +60,8 @@ public:
     // "shifts 2, orders 1": the tables that lost rows and how many; empty when none did.
     QString skippedSummary() const;
     std::optional<QString> errorText() const { return _errorText; }
+    // Whether the last restore ended because the question about the refused changes was answered no.
+    bool wasDeclined() const { return _declined; }
     int lastTotalRows() const;
 
     static constexpr const char* noConnectionMessage = "No internet connection.";
@@ -66,6 +74,8 @@ public:
         "Nothing was restored: the data on this device is as it was.";
     static constexpr const char* uncountedMessage =
         "The changes on this device could not be counted. Back up first, then restore.";
+    static constexpr const char* keptRefusedMessage =
+        "Nothing was restored: the changes the server refused stay on this device.";
 
 signals:
     void changed();
@@ -83,4 +93,5 @@ private:
     QMap<QString, int> _lastCounts;
     QMap<QString, int> _lastSkipped;
     std::optional<QString> _errorText;
+    bool _declined = false;
 };

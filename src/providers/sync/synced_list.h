@@ -10,9 +10,11 @@
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/sql_rows.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
+#include "services/store_errors.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -142,6 +144,16 @@ protected:
         return afterId ? QList<Row>() : readUnsent();
     }
     virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
+    // The family's rows with isSynced 0, counted in its table rather than read (the count reads the
+    // index of those rows only): for a family whose unsent rows are exactly those.
+    int countUnsentInTable() const {
+        const QString table = _words.table;
+        return StoreErrors::wrap({}, [&table] {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table) +
+                                QStringLiteral(" WHERE isSynced = 0");
+            return static_cast<int>(SqlRows::scalar(DatabaseService::db(), sql));
+        });
+    }
     // The checks and the write of a new row (unsynced, without ids); answers its local id. A check that
     // fails raises RowRefused.
     virtual qint64 storeNew(Row& row) {
@@ -346,6 +358,8 @@ private:
     // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
     QCoro::Task<void> withdrawUnansweredCreates(QString token);
     void replaceRows(List rows);
+    // Empties the rows (no screen shows them); a load under way sets nothing.
+    void releaseRows() override;
     // The rows a load or a read replaced, freed on the reader's thread (100,000 records take longer
     // than a frame to free).
     static void discard(List replaced) { DatabaseReader::disposeOf(std::move(replaced)); }
@@ -459,6 +473,20 @@ template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(L
     _loaded = true;
     emit rowsReplaced();
     discard(std::move(replaced));
+}
+
+template <typename Row, typename List> void SyncedList<Row, List>::releaseRows() {
+    ++_lastLoad;
+    _patchedWhileLoading.clear();
+    if (!_loaded && _rows.size() == 0) {
+        return;
+    }
+    emit rowsAboutToBeReplaced();
+    List released = std::exchange(_rows, List());
+    _loaded = false;
+    emit rowsReplaced();
+    emit changed();
+    DatabaseReader::disposeOf(std::move(released), true);
 }
 
 template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::pullRound() {

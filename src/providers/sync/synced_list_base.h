@@ -39,6 +39,24 @@ public:
     // How many rows the list holds.
     virtual qsizetype rowCount() const = 0;
 
+    // A screen that shows the rows holds one of these while it lives. When the last one goes, the
+    // rows are let go once control is back in the event loop (freed on the database reader's thread,
+    // and the memory given back to the system): a list of 100,000 rows is not kept for the rest of
+    // the run by a screen that closed. A load under way then sets nothing; the next load reads the
+    // table again. Rows written meanwhile are patched in as usual (the list holds only those).
+    class InUse {
+    public:
+        explicit InUse(SyncedListBase& list);
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        QPointer<SyncedListBase> _list;
+    };
+    // Whether a screen that shows the rows is open.
+    bool inUse() const { return _users > 0; }
+
 signals:
     // The loading flag, the error text or the rows changed.
     void changed();
@@ -70,6 +88,8 @@ protected:
     };
 
     bool inFlight(qint64 id) const { return _inFlight.contains(id); }
+    // Lets the rows go (see InUse).
+    virtual void releaseRows() = 0;
     SerialRun* pushRun() const { return _pushRun; }
     SerialRun* pullRun() const { return _pullRun; }
     void clearError();
@@ -88,6 +108,7 @@ protected:
 private:
     std::optional<QString> _error;
     QHash<qint64, int> _inFlight;
+    int _users = 0;
     SerialRun* _pushRun;
     SerialRun* _pullRun;
 };

@@ -7,6 +7,10 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // How many steps of its program a statement of the reader takes between two looks at whether the
 // reader is closing: often enough to stop within a fraction of a millisecond, seldom enough to cost
@@ -131,4 +135,10 @@ int DatabaseReader::busy(void* reader, int tries) {
         return 0;
     }
     return BusyWait::readerRetries(tries, readerBusyLimitMs) ? 1 : 0;
+}
+
+void DatabaseReader::giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -58,8 +58,11 @@ public:
 
     // Frees a value the interface thread is done with (the list a load replaced) on the reader's
     // thread, after the reads asked before: freeing 100,000 records takes longer than a frame. Freed
-    // here when no reader is open.
-    template <typename T> static void disposeOf(T value);
+    // here when no reader is open. With giveBack, the memory freed then goes back to the system (the
+    // allocator otherwise keeps it for this process): for a list let go for good rather than replaced.
+    template <typename T> static void disposeOf(T value, bool giveBack = false);
+    // Gives the memory this process freed back to the system, where the allocator allows it.
+    static void giveBackFreedMemory();
 
     // What a read that ended reports: whether it failed, and why.
     struct Outcome {
@@ -126,15 +129,18 @@ QCoro::Task<T> DatabaseReader::readOn(DatabaseReader& (DatabaseService::*which)(
     co_return std::move(**result);
 }
 
-template <typename T> void DatabaseReader::disposeOf(T value) {
+template <typename T> void DatabaseReader::disposeOf(T value, bool giveBack) {
     DatabaseReader* reader = DatabaseService::instance().openReader();
     if (!reader) {
         return;
     }
     // The function is the value's only owner once it is handed over, so the value is freed where it
     // runs.
-    std::function<void()> dispose = [held = std::make_shared<T>(std::move(value))]() mutable {
+    std::function<void()> dispose = [held = std::make_shared<T>(std::move(value)), giveBack]() mutable {
         held.reset();
+        if (giveBack) {
+            giveBackFreedMemory();
+        }
     };
     reader->_pool.start(std::move(dispose));
 }

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -17,19 +18,47 @@ QString url(const QString& path) {
     return ApiConstants::url(QStringLiteral("/attendance") + path);
 }
 
-// The elements of the array under key when "success" is the JSON true; empty otherwise. An element
-// that is not an object fails the whole read.
-QJsonArray successList(const QJsonObject& body, const QString& key) {
-    if (body.value(QStringLiteral("success")) != QJsonValue(true) || !body.value(key).isArray()) {
-        return {};
+// A read's answer: status 200 and a JSON object whose "success" is the JSON true. Anything else
+// raises the read's failure (a refused session shown to the session manager first); a transport
+// failure or a time-out reaches the caller as it is.
+QJsonObject attendanceReadAnswer(const ApiResponse& response, const QString& failure) {
+    if (response.status != 200) {
+        ServerAnswer::showToSession(response);
+        throw response.refusal(QStringLiteral("%1 (status %2)").arg(failure).arg(response.status));
+    }
+    QJsonObject body;
+    try {
+        body = response.jsonObject();
+    } catch (const std::exception&) {
+        throw AppError(failure + QStringLiteral(": the answer is not JSON"));
+    }
+    if (body.value(QStringLiteral("success")) != QJsonValue(true)) {
+        throw AppError(failure + QStringLiteral(": the server did not report success"));
+    }
+    return body;
+}
+
+// The objects of the array under key; anything else there fails the read.
+QJsonArray attendanceListOf(const QJsonObject& body, const QString& key, const QString& failure) {
+    if (!body.value(key).isArray()) {
+        throw AppError(failure + QStringLiteral(": the answer holds no list"));
     }
     const QJsonArray elements = body.value(key).toArray();
     for (const QJsonValue& element : elements) {
         if (!element.isObject()) {
-            throw AppError(QStringLiteral("An attendance answer holds an element that is not an object"));
+            throw AppError(failure + QStringLiteral(": an element is not an object"));
         }
     }
     return elements;
+}
+
+// A record the server sent that cannot be read fails the read, with why.
+template <typename Read> auto attendanceRecord(const QString& failure, Read read) {
+    try {
+        return read();
+    } catch (const std::exception& error) {
+        throw AppError(failure + QStringLiteral(": ") + AppError::messageOf(error));
+    }
 }
 
 QVariantMap writeResult(const QJsonObject& body, const std::optional<QString>& fallback) {
@@ -60,6 +89,9 @@ QCoro::Task<QVariantMap> post(QString token, QString path, std::optional<QJsonOb
             request.json(*body);
         }
         const ApiResponse response = co_await ApiClient::send(request);
+        if (response.status == 401 || response.status == 403) {
+            ServerAnswer::showToSession(response);
+        }
         co_return writeResult(response.jsonObject(), fallback);
     } catch (const std::exception& error) {
         co_return networkError(AppError::messageOf(error));
@@ -69,53 +101,45 @@ QCoro::Task<QVariantMap> post(QString token, QString path, std::optional<QJsonOb
 
 QCoro::Task<QList<RegisterMember>> RemoteAttendanceService::staffRegister(QString token, QString from,
                                                                           QString to) {
-    try {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("from"), QString::fromLatin1(QUrl::toPercentEncoding(from)));
-        query.addQueryItem(QStringLiteral("to"), QString::fromLatin1(QUrl::toPercentEncoding(to)));
-        const QString address = url(QStringLiteral("/register?")) + query.toString(QUrl::FullyEncoded);
-        const ApiResponse response = co_await ApiClient::send(withHeaders(ApiRequest::get(address), token));
-        QList<RegisterMember> members;
-        for (const QJsonValue& element : successList(response.jsonObject(), QStringLiteral("members"))) {
-            members.append(RegisterMember::fromJson(element.toObject()));
-        }
-        co_return members;
-    } catch (const std::exception&) {
-        co_return QList<RegisterMember>();
+    const QString failure = QStringLiteral("Failed to fetch the staff register");
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("from"), QString::fromLatin1(QUrl::toPercentEncoding(from)));
+    query.addQueryItem(QStringLiteral("to"), QString::fromLatin1(QUrl::toPercentEncoding(to)));
+    const QString address = url(QStringLiteral("/register?")) + query.toString(QUrl::FullyEncoded);
+    const ApiResponse response = co_await ApiClient::send(withHeaders(ApiRequest::get(address), token));
+    const QJsonObject body = attendanceReadAnswer(response, failure);
+    QList<RegisterMember> members;
+    for (const QJsonValue& element : attendanceListOf(body, QStringLiteral("members"), failure)) {
+        members.append(attendanceRecord(failure, [&element] { return RegisterMember::fromJson(element.toObject()); }));
     }
+    co_return members;
 }
 
 QCoro::Task<QList<Attendance>> RemoteAttendanceService::list(QString token) {
-    try {
-        const ApiResponse response =
-            co_await ApiClient::send(withHeaders(ApiRequest::get(url(QStringLiteral("/me"))), token));
-        QList<Attendance> days;
-        for (const QJsonValue& element : successList(response.jsonObject(), QStringLiteral("attendance"))) {
-            days.append(Attendance::fromJson(element.toObject()));
-        }
-        co_return days;
-    } catch (const std::exception&) {
-        co_return QList<Attendance>();
+    const QString failure = QStringLiteral("Failed to fetch your attendance");
+    const ApiResponse response =
+        co_await ApiClient::send(withHeaders(ApiRequest::get(url(QStringLiteral("/me"))), token));
+    const QJsonObject body = attendanceReadAnswer(response, failure);
+    QList<Attendance> days;
+    for (const QJsonValue& element : attendanceListOf(body, QStringLiteral("attendance"), failure)) {
+        days.append(attendanceRecord(failure, [&element] { return Attendance::fromJson(element.toObject()); }));
     }
+    co_return days;
 }
 
 QCoro::Task<std::optional<Attendance>> RemoteAttendanceService::today(QString token) {
-    try {
-        const ApiResponse response =
-            co_await ApiClient::send(withHeaders(ApiRequest::get(url(QStringLiteral("/today"))), token));
-        const QJsonObject body = response.jsonObject();
-        const QJsonValue record = body.value(QStringLiteral("attendance"));
-        if (body.value(QStringLiteral("success")) != QJsonValue(true) || record.isNull() ||
-            record.isUndefined()) {
-            co_return std::nullopt;
-        }
-        if (!record.isObject()) {
-            co_return std::nullopt;
-        }
-        co_return Attendance::fromJson(record.toObject());
-    } catch (const std::exception&) {
-        co_return std::nullopt;
+    const QString failure = QStringLiteral("Failed to fetch today's attendance");
+    const ApiResponse response =
+        co_await ApiClient::send(withHeaders(ApiRequest::get(url(QStringLiteral("/today"))), token));
+    const QJsonObject body = attendanceReadAnswer(response, failure);
+    const QJsonValue record = body.value(QStringLiteral("attendance"));
+    if (record.isNull() || record.isUndefined()) {
+        co_return std::nullopt; // nothing recorded today
     }
+    if (!record.isObject()) {
+        throw AppError(failure + QStringLiteral(": the record is not an object"));
+    }
+    co_return attendanceRecord(failure, [&record] { return Attendance::fromJson(record.toObject()); });
 }
 
 QCoro::Task<QVariantMap> RemoteAttendanceService::checkIn(QString token) {

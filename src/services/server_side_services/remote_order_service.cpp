@@ -3,22 +3,9 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
-#include "core/security/session_manager.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
-
-namespace {
-// Hands a refused answer to the session manager. Whatever it decides, and whatever goes wrong on the
-// way (a body that is not JSON), the caller still raises its own failure.
-void checkSession(const ApiResponse& response) {
-    try {
-        SessionManager::instance().inspect(response.status, response.json());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Refused order answer not read for the session: " + AppError::messageOf(error);
-    }
-}
-} // namespace
 
 QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
     const ApiResponse response = co_await ApiClient::send(
@@ -27,7 +14,7 @@ QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
             .jsonContentType()
             .answerLimit(ApiRequest::historyAnswerLimit));
     if (response.status != 200) {
-        checkSession(response);
+        ServerAnswer::showToSession(response);
         throw AppError(QStringLiteral("Failed to fetch orders"));
     }
     co_return ServerAnswer::jsonArray(response);
@@ -42,7 +29,7 @@ QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QStr
                                      .json(order));
     qInfo().noquote() << "Order create status: " + QString::number(response.status);
     if (response.status != 200) {
-        checkSession(response);
+        ServerAnswer::showToSession(response);
         throw response.refusal(QStringLiteral("Failed to create order"));
     }
     co_return response.jsonObject();

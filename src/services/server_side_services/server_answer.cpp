@@ -1,6 +1,9 @@
 #include "services/server_side_services/server_answer.h"
 
+#include "core/security/session_manager.h"
 #include "core/values/server_id.h"
+
+#include <QJsonDocument>
 
 QJsonArray ServerAnswer::jsonArray(const ApiResponse& response) {
     const QJsonValue body = response.json();
@@ -8,6 +11,12 @@ QJsonArray ServerAnswer::jsonArray(const ApiResponse& response) {
         throw AppError(QStringLiteral("The server's answer is not a JSON array."));
     }
     return body.toArray();
+}
+
+void ServerAnswer::showToSession(const ApiResponse& response) {
+    // A body that is no JSON (an HTML error page) names no session code.
+    const QJsonDocument body = QJsonDocument::fromJson(response.body);
+    SessionManager::instance().inspect(response.status, body.isObject() ? QJsonValue(body.object()) : QJsonValue());
 }
 
 QList<qint64> ServerAnswer::integers(const QJsonValue& value, const QString& key) {

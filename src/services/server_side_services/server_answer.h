@@ -32,6 +32,11 @@ public:
         return records;
     }
 
+    // Hands a refused answer (its status and its body, when that is JSON) to the session manager,
+    // which signs the user out when the account was opened elsewhere or locked. The caller still
+    // raises its own failure, whatever the manager decided.
+    static void showToSession(const ApiResponse& response);
+
     // The whole numbers of the answer's member "key" (a value that is present). Raises when it is not
     // a list or holds anything else than numbers.
     static QList<qint64> integers(const QJsonValue& value, const QString& key);

@@ -19,8 +19,19 @@ private slots:
         // The 969 pairs of the interface, and the texts added since.
         QVERIFY(table.size() >= 969);
         static const QRegularExpression arabicScript(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        // A text filled in by the program keeps each of its places in Urdu, once.
+        static const QRegularExpression place(QStringLiteral("%\\d"));
+        const auto placesOf = [](const QString& text) {
+            QStringList places;
+            for (auto match = place.globalMatch(text); match.hasNext();) {
+                places << match.next().captured();
+            }
+            places.sort();
+            return places;
+        };
         for (auto it = table.begin(); it != table.end(); ++it) {
             QVERIFY2(arabicScript.match(it.value()).hasMatch(), qPrintable(it.key()));
+            QVERIFY2(placesOf(it.value()) == placesOf(it.key()), qPrintable(it.key()));
             // Screens join these texts with others, so the blanks at the ends must survive.
             QCOMPARE(it.value().endsWith(QLatin1Char(' ')), it.key().endsWith(QLatin1Char(' ')));
             QCOMPARE(it.value().count(QLatin1Char('\n')), it.key().count(QLatin1Char('\n')));

@@ -6,6 +6,8 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -190,15 +192,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, response.jsonObject());
     }
 
-    void bareJsonValuesAreRead() {
+    // Any JSON text is read: a bare value as well as an object or a list (after blanks too).
+    void jsonValuesAreRead_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("bare truth value") << QByteArray("true") << QJsonValue(true);
+        QTest::newRow("bare number") << QByteArray(" 12 ") << QJsonValue(12);
+        QTest::newRow("object after blanks")
+            << QByteArray("\r\n {\"a\": 1}") << QJsonValue(QJsonObject{{"a", 1}});
+        QTest::newRow("list") << QByteArray("[1, \"x\"]") << QJsonValue(QJsonArray{1, "x"});
+    }
+
+    void jsonValuesAreRead() {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonValue, value);
         DevFault fault;
         fault.status = 200;
-        fault.body = "true";
+        fault.body = body;
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
         const ApiResponse response =
             runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
-        QCOMPARE(response.json(), QJsonValue(true));
-        QVERIFY_THROWS_EXCEPTION(AppError, response.jsonObject());
+        QCOMPARE(response.json(), value);
+        if (value.isObject()) {
+            QCOMPARE(QJsonValue(response.jsonObject()), value);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, response.jsonObject());
+        }
     }
 
     void slowAnswerRunsOutOfTime() {
@@ -330,6 +349,9 @@ private slots:
             const ApiResponse response = runTask(ApiClient::send(request));
             QCOMPARE(response.status, 200);
             QCOMPARE(response.body.size(), bodyBytes);
+            // Every byte as sent, in order: "[" and blanks.
+            QVERIFY(response.body.startsWith('['));
+            QCOMPARE(response.body.count(' '), bodyBytes - 1);
             return;
         }
         try {

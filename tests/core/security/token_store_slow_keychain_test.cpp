@@ -1,25 +1,28 @@
 #include "core/security/memory_secure_store.h"
 #include "core/security/token_store.h"
+#include "support/held_step.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
-#include <QCoroTimer>
 #include <QtTest>
 
 namespace {
-// A keychain whose answer to a read takes a moment to arrive (or its failure does), as one behind a
-// session bus does; what it holds lives in memory.
-class SlowSecureStore : public SecureStore {
+// A keychain whose answer to a read is held until the test lets it go, as one behind a session bus
+// may take seconds; what it holds lives in memory. Once let go, later reads answer at once.
+class HeldReadSecureStore : public SecureStore {
 public:
+    explicit HeldReadSecureStore(HeldStep* gate) : _gate(gate) {}
+
     QCoro::Task<std::optional<QString>> read(QString key) override {
         std::optional<QString> found = co_await _held.read(key);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await _gate->run();
         co_return found;
     }
     QCoro::Task<void> write(QString key, QString value) override { return _held.write(key, value); }
     QCoro::Task<void> remove(QString key) override { return _held.remove(key); }
 
 private:
+    HeldStep* _gate;
     MemorySecureStore _held;
 };
 
@@ -36,11 +39,18 @@ class TokenStoreSlowKeychainTest : public QObject {
     Q_OBJECT
 
     TestEnvironment env;
+    std::unique_ptr<HeldStep> keychainAnswer;
 
 private slots:
     void init() {
-        SecureStore::setInstance(std::make_unique<SlowSecureStore>());
+        keychainAnswer = std::make_unique<HeldStep>();
+        SecureStore::setInstance(std::make_unique<HeldReadSecureStore>(keychainAnswer.get()));
         TokenStore::resetForTesting();
+    }
+
+    void cleanup() {
+        // Nothing stays suspended past the case.
+        keychainAnswer->open();
     }
 
     void aChangeWhileTheKeychainIsReadWins_data() {
@@ -60,12 +70,15 @@ private slots:
         std::optional<QString> answered;
         bool done = false;
         QCoro::Task<void> reading = readToken(&answered, &done);
+        // The read is at the keychain, and stays there until it is let go.
+        QTRY_COMPARE(keychainAnswer->entered(), 1);
         if (signsIn) {
             runTask(TokenStore::setToken(QStringLiteral("fresh")));
         } else {
             runTask(TokenStore::clear());
         }
         QVERIFY(!done);
+        keychainAnswer->open();
         runTask(std::move(reading));
         const std::optional<QString> expected =
             signsIn ? std::optional<QString>(QStringLiteral("fresh")) : std::nullopt;

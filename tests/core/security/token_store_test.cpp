@@ -1,5 +1,6 @@
 #include "core/security/memory_secure_store.h"
 #include "core/shell/preferences.h"
+#include "core/security/token_events.h"
 #include "core/security/token_store.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -121,6 +123,34 @@ private slots:
         runTask(TokenStore::setToken(tokenExpiringIn(3600)));
         runTask(TokenStore::clear());
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
+    }
+
+    void aTokenTheStoreKeptAtSignOutIsNeverReadBack_data() {
+        QTest::addColumn<bool>("storeBack"); // the store works again at the next read
+        QTest::newRow("the store works again") << true;
+        QTest::newRow("the store still fails") << false;
+    }
+
+    // A sign-out whose removal the secure store refused: it is said, the signed-out token is never
+    // answered again, and each read tries the removal once more; a new sign-in works as ever.
+    void aTokenTheStoreKeptAtSignOutIsNeverReadBack() {
+        QFETCH(bool, storeBack);
+        const QString key = QStringLiteral("auth_token");
+        runTask(TokenStore::setToken(tokenExpiringIn(3600)));
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        env.secureStore().setFailing(true);
+        runTask(TokenStore::clear());
+        QCOMPARE(refused.count(), 1);
+        env.secureStore().setFailing(!storeBack);
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        env.secureStore().setFailing(false);
+        QCOMPARE(env.secureStore().contains(key), !storeBack);
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        QVERIFY(!env.secureStore().contains(key));
+        QCOMPARE(refused.count(), 1);
+        runTask(TokenStore::setToken(QStringLiteral("fresh")));
+        TokenStore::resetForTesting();
+        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("fresh")));
     }
 
 private:

@@ -68,6 +68,57 @@ private slots:
         QCOMPARE(ValueReader::flag(value), expected);
     }
 
+    // What a server's value stands for where a truth value or a whole number is meant: anything
+    // else reads as nothing (and the restore refuses its row).
+    void truthValuesAndWholeNumbers_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("truth"); // -1: no truth value
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qint64>("number");
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+        QTest::newRow("true") << fromJson("true") << 1 << false << qint64(0);
+        QTest::newRow("false") << fromJson("false") << 0 << false << qint64(0);
+        QTest::newRow("text true") << fromJson("\"true\"") << 1 << false << qint64(0);
+        QTest::newRow("text FALSE, padded") << fromJson("\" FALSE \"") << 0 << false << qint64(0);
+        QTest::newRow("1") << fromJson("1") << 1 << true << qint64(1);
+        QTest::newRow("0") << fromJson("0") << 0 << true << qint64(0);
+        QTest::newRow("1.0") << fromJson("1.0") << 1 << true << qint64(1);
+        QTest::newRow("text 1") << fromJson("\"1\"") << 1 << true << qint64(1);
+        QTest::newRow("text 0") << fromJson("\"0\"") << 0 << true << qint64(0);
+        QTest::newRow("2") << fromJson("2") << -1 << true << qint64(2);
+        QTest::newRow("text 4.0") << fromJson("\"4.0\"") << -1 << true << qint64(4);
+        QTest::newRow("-12") << fromJson("-12") << -1 << true << qint64(-12);
+        QTest::newRow("2.5") << fromJson("2.5") << -1 << false << qint64(0);
+        QTest::newRow("text 2.5") << fromJson("\"2.5\"") << -1 << false << qint64(0);
+        QTest::newRow("1e300") << fromJson("1e300") << -1 << false << qint64(0);
+        QTest::newRow("-1e300") << fromJson("-1e300") << -1 << false << qint64(0);
+        QTest::newRow("text NaN") << fromJson("\"NaN\"") << -1 << false << qint64(0);
+        QTest::newRow("text inf") << fromJson("\"inf\"") << -1 << false << qint64(0);
+        QTest::newRow("a word") << fromJson("\"lots\"") << -1 << false << qint64(0);
+        QTest::newRow("empty text") << fromJson("\"\"") << -1 << false << qint64(0);
+        QTest::newRow("nothing") << fromJson("null") << -1 << false << qint64(0);
+        QTest::newRow("largest 64-bit integer") << fromJson("9223372036854775807") << -1 << true << top;
+        QTest::newRow("smallest 64-bit integer") << fromJson("-9223372036854775808") << -1 << true << bottom;
+        QTest::newRow("one past the largest") << fromJson("9223372036854775808") << -1 << false << qint64(0);
+        QTest::newRow("text of the largest") << fromJson("\"9223372036854775807\"") << -1 << true << top;
+        QTest::newRow("text one past the largest")
+            << fromJson("\"9223372036854775808\"") << -1 << false << qint64(0);
+        QTest::newRow("row integer past the range")
+            << QVariant::fromValue<qulonglong>(static_cast<qulonglong>(top) + 1) << -1 << false << qint64(0);
+    }
+
+    void truthValuesAndWholeNumbers() {
+        QFETCH(QVariant, value);
+        QFETCH(int, truth);
+        QFETCH(bool, whole);
+        QFETCH(qint64, number);
+        const std::optional<bool> read = ValueReader::truthValue(value);
+        QCOMPARE(read.has_value() ? int(*read) : -1, truth);
+        QCOMPARE(ValueReader::wholeNumber(value).has_value(), whole);
+        QCOMPARE(ValueReader::wholeNumber(value).value_or(0), number);
+    }
+
     void parsedNumbers_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("accepted");

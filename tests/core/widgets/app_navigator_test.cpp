@@ -46,8 +46,9 @@ private slots:
         navigator = new AppNavigator(window.get());
         providers = std::make_unique<AppProviders>(nullptr);
         navigator->setRoutes(AppScreens::getRoutes(*providers));
-        navigator->addRoute(AppRoutes::splash,
-                            [] { return new PlaceholderScreen(QStringLiteral("SplashScreen")); });
+        navigator->addRoute(AppRoutes::splash, [](QWidget* parent) {
+            return new PlaceholderScreen(QStringLiteral("SplashScreen"), parent);
+        });
         asked.clear();
         rights = QStringList();
         allowEverything = true;
@@ -84,6 +85,23 @@ private slots:
         QCOMPARE(navigator->currentPage(), page);
         QCOMPARE(navigator->currentRouteName(), route);
         QCOMPARE(page->objectName(), screen);
+        // Each factory builds its screen inside the parent it is given.
+        QWidget* made = AppScreens::getRoutes(*providers).value(route)(window.get());
+        QCOMPARE(made->parentWidget(), window.get());
+        made->deleteLater();
+        flushDeletes();
+    }
+
+    // The navigator has a screen built inside itself: placed there, it is not moved into the window
+    // afterwards (which would make every widget of it take its style sheet again).
+    void screensAreBuiltInsideTheNavigator() {
+        QWidget* given = nullptr;
+        navigator->addRoute(AppRoutes::customers, [&given](QWidget* parent) {
+            given = parent;
+            return new QWidget(parent);
+        });
+        QVERIFY(navigator->pushNamed(AppRoutes::customers));
+        QCOMPARE(given, static_cast<QWidget*>(navigator));
     }
 
     void routeMapIsNewEachTimeAndComplete() {

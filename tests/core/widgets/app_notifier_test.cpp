@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/toast_card.h"
 #include "core/widgets/toast_overlay.h"
@@ -58,6 +59,36 @@ private slots:
         QVERIFY(card->width() >= 280 && card->width() <= 360);
         QCOMPARE(overlay->geometry().right() + 1, window->width() - 18);
         QCOMPARE(overlay->y(), 18);
+    }
+
+    // Each kind's title in the language chosen.
+    void titlesFollowTheLanguage_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<QString>("title"); // in English
+        const std::pair<AppNotifType, const char*> kinds[] = {{AppNotifType::success, "Success"},
+                                                              {AppNotifType::error, "Error"},
+                                                              {AppNotifType::warning, "Warning"},
+                                                              {AppNotifType::info, "Info"}};
+        for (const auto& [type, title] : kinds) {
+            QTest::addRow("%s", title) << int(type) << false << QString::fromLatin1(title);
+            QTest::addRow("%s, Urdu", title) << int(type) << true << QString::fromLatin1(title);
+        }
+    }
+
+    void titlesFollowTheLanguage() {
+        QFETCH(int, type);
+        QFETCH(bool, urdu);
+        QFETCH(QString, title);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        const auto kind = static_cast<AppNotifType>(type);
+        AppNotifier::show(window.get(), QStringLiteral("Saved"), kind);
+        Lang::setCurrent(AppLanguage::en);
+        const QString expected = urdu ? Lang::urduTable().value(title) : title;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(
+            AppNotifier::overlay()->cards().first()->findChild<QLabel*>(QStringLiteral("toastTitle"))->text(),
+            expected);
     }
 
     void messagesAreShownAsPlainText() {

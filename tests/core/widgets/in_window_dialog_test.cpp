@@ -1,6 +1,8 @@
 #include "core/widgets/in_window_dialog.h"
 
+#include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/overlay_dialog.h"
 #include "core/widgets/toast_overlay.h"
 
 #include <QDialog>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -16,10 +19,10 @@
 namespace {
 
 // A dialog with a field it focuses on opening and a default button that accepts.
-class AmountDialog : public QDialog {
+class AmountDialog : public OverlayDialog {
 public:
-    explicit AmountDialog(QWidget* parent)
-        : QDialog(parent)
+    explicit AmountDialog(QWidget* parent, OutsideClick outsideClick = OutsideClick::ignored)
+        : OverlayDialog(parent, outsideClick)
         , field(new QLineEdit(this))
         , ok(new QPushButton(QStringLiteral("OK"), this)) {
         auto* column = new QVBoxLayout(this);
@@ -34,8 +37,9 @@ public:
     QPushButton* ok;
 };
 
-// A field that opens the dialog on F10, the way the till's pay key does; the dialog goes when it is
-// closed, and what it held then is kept here.
+// A field that opens the dialog on F10, the way the till's pay key does (inside the window, or with
+// no parent as a window of its own); the dialog goes when it is closed, and what it held then is kept
+// here.
 class OpeningField : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -50,18 +54,14 @@ protected:
             QLineEdit::keyPressEvent(event);
             return;
         }
-        opened = new AmountDialog(this);
+        opened = new AmountDialog(inWindow ? this : nullptr);
         opened->setAttribute(Qt::WA_DeleteOnClose);
         AmountDialog* dialog = opened;
         QObject::connect(dialog, &QDialog::finished, this, [this, dialog](int code) {
             result = code;
             amount = dialog->field->text();
         });
-        if (inWindow) {
-            InWindowDialog::open(dialog);
-        } else {
-            dialog->open();
-        }
+        dialog->open();
     }
 };
 
@@ -183,7 +183,7 @@ private slots:
         AmountDialog dialog(field);
         dialog.setModal(true);
         for (int round = 0; round < 2; ++round) {
-            InWindowDialog::open(&dialog);
+            dialog.open();
             QVERIFY(!dialog.isWindow());
             QVERIFY(dialog.field->hasFocus());
             dialog.reject();
@@ -221,29 +221,129 @@ private slots:
         QVERIFY(onTop == toasts || toasts->isAncestorOf(onTop));
     }
 
-    // A dialog deleted while it is shown, or whose parent goes, leaves nothing over the window.
+    // A dialog deleted while it is shown, whose parent goes, or whose page leaves the window (replaced,
+    // as at a sign-out, or covered by another page) leaves nothing over the window. One whose page
+    // leaves ends as cancelled, while the page is still there: nothing it would hand back is chosen.
     void nothingIsLeftOverTheWindow_data() {
-        QTest::addColumn<bool>("parentGoes");
-        QTest::newRow("the dialog deleted") << false;
-        QTest::newRow("its parent deleted") << true;
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("overTheWindow"); // opened with the window as its parent
+        QTest::newRow("the dialog deleted") << "dialog deleted" << false;
+        QTest::newRow("its parent deleted") << "parent deleted" << false;
+        QTest::newRow("its page replaced") << "page replaced" << false;
+        QTest::newRow("its page replaced, opened over the whole window") << "page replaced" << true;
+        QTest::newRow("another page over its page") << "page covered" << false;
     }
 
     void nothingIsLeftOverTheWindow() {
-        QFETCH(bool, parentGoes);
-        auto* parent = new QWidget(window.get());
-        auto* dialog = new AmountDialog(parent);
+        QFETCH(QString, ending);
+        QFETCH(bool, overTheWindow);
+        auto* pages = new AppNavigator(window.get());
+        window->layout()->addWidget(pages);
+        auto* page = new QWidget;
+        pages->push(page);
+        pages->show();
+        auto* parent = new QWidget(page);
+        auto* dialog = new AmountDialog(overTheWindow ? window.get() : parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<AmountDialog> watched(dialog);
-        InWindowDialog::open(dialog);
+        std::optional<int> result;
+        connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
+        dialog->open();
         QCOMPARE(InWindowDialog::dialogsIn(window.get()).size(), 1);
-        if (parentGoes) {
-            delete parent;
-        } else {
+
+        if (ending == QLatin1String("dialog deleted")) {
             delete dialog;
+        } else if (ending == QLatin1String("parent deleted")) {
+            delete parent;
+        } else if (ending == QLatin1String("page replaced")) {
+            pages->pushReplacement(new QWidget);
+        } else {
+            pages->push(new QWidget);
         }
         QVERIFY(InWindowDialog::dialogsIn(window.get()).isEmpty());
+        if (ending.startsWith(QLatin1String("page"))) {
+            QCOMPARE(result, std::optional<int>(QDialog::Rejected));
+        }
         clickOverButton();
         QCOMPARE(clicks, 1);
         QTRY_VERIFY(!watched);
+        QTRY_VERIFY(window->findChildren<InWindowDialog*>().isEmpty());
+    }
+
+    // However it is shown (open(), show(), exec() through the dialog's base, or setVisible()), the
+    // dialog comes up inside its parent's window, never as a window of its own.
+    void everyWayOfShowingItOpensInsideTheWindow_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("open") << "open";
+        QTest::newRow("show") << "show";
+        QTest::newRow("exec") << "exec";
+        QTest::newRow("setVisible") << "setVisible";
+    }
+
+    void everyWayOfShowingItOpensInsideTheWindow() {
+        QFETCH(QString, way);
+        AmountDialog dialog(field);
+        std::optional<bool> inside;
+        const auto look = [this, &dialog, &inside] {
+            inside = !dialog.isWindow() &&
+                     InWindowDialog::dialogsIn(window.get()) == QList<QDialog*>{&dialog} &&
+                     dialog.field->hasFocus();
+            dialog.reject();
+        };
+        if (way == QLatin1String("exec")) {
+            QTimer::singleShot(0, this, look);
+            QDialog& plain = dialog;
+            QCOMPARE(plain.exec(), int(QDialog::Rejected));
+        } else {
+            if (way == QLatin1String("open")) {
+                dialog.open();
+            } else if (way == QLatin1String("show")) {
+                dialog.show();
+            } else {
+                dialog.setVisible(true);
+            }
+            look();
+        }
+        QCOMPARE(inside, std::optional<bool>(true));
+        QTRY_VERIFY(window->findChildren<InWindowDialog*>().isEmpty());
+        QVERIFY(field->hasFocus());
+    }
+
+    // A click on the backdrop beside the dialog closes a dialog made so, without a choice; it leaves
+    // any other open. A click on the dialog itself, where it has no control, closes neither. The
+    // window behind takes none of these clicks.
+    void aClickBesideTheDialog_data() {
+        QTest::addColumn<bool>("closesOnClick");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("made to close, clicked beside") << true << true << true;
+        QTest::newRow("made to close, clicked on its margin") << true << false << false;
+        QTest::newRow("made to stay, clicked beside") << false << true << false;
+        QTest::newRow("made to stay, clicked on its margin") << false << false << false;
+    }
+
+    void aClickBesideTheDialog() {
+        QFETCH(bool, closesOnClick);
+        QFETCH(bool, beside);
+        QFETCH(bool, closes);
+        auto* dialog = new AmountDialog(field, closesOnClick ? OverlayDialog::OutsideClick::closes
+                                                             : OverlayDialog::OutsideClick::ignored);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<AmountDialog> watched(dialog);
+        std::optional<int> result;
+        connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
+        dialog->open();
+        QTest::keyClicks(dialog->field, QStringLiteral("42"));
+
+        const QPoint where = beside ? QPoint(2, 2) : dialog->mapTo(window.get(), QPoint(2, 2));
+        QTest::mouseClick(native(), Qt::LeftButton, {}, where);
+
+        QCOMPARE(result, closes ? std::optional<int>(QDialog::Rejected) : std::nullopt);
+        QCOMPARE(InWindowDialog::dialogsIn(window.get()).isEmpty(), closes);
+        QCOMPARE(clicks, 0);
+        if (watched) {
+            watched->reject();
+        }
         QTRY_VERIFY(window->findChildren<InWindowDialog*>().isEmpty());
     }
 };

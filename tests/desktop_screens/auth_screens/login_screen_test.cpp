@@ -165,8 +165,9 @@ private slots:
             return;
         }
         const QString refusal = QStringLiteral(
-            "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
-            "cash register rights.");
+            "This account has no rights at the till on this computer yet. The rights the shop owner gave it come "
+            "with the owner's restore on this computer: ask the owner to sign in here and restore, or to grant "
+            "sales or cash register rights here.");
         QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),
                      qPrintable(ShellFixture::toastMessages().join('|')));
         QCOMPARE(shell->routeName(), AppRoutes::login);
@@ -174,21 +175,33 @@ private slots:
         QVERIFY(!shell->providers().user().currentUser());
     }
 
-    // A refused or failed sign-in: an error toast, and the form as it was typed.
+    // A refused or failed sign-in: an error toast, and the form as it was typed. The program's own
+    // texts, and the server's refusal of a wrong password, are shown in the language chosen; the
+    // network's detail stays as the request gave it.
     void failedSignInKeepsTheForm_data() {
-        QTest::addColumn<bool>("serverDown");
-        QTest::addColumn<QString>("toastStart");
-        QTest::newRow("wrong password") << false << "Invalid email or password";
-        QTest::newRow("server down") << true << "Network error: ";
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<QString>("toastStart"); // in English
+        QTest::newRow("wrong password") << "refused" << false << "Invalid email or password.";
+        QTest::newRow("wrong password, Urdu") << "refused" << true << "Invalid email or password.";
+        QTest::newRow("no token") << "no token" << false << "Invalid server token";
+        QTest::newRow("no token, Urdu") << "no token" << true << "Invalid server token";
+        QTest::newRow("server down") << "down" << false << "Network error: ";
+        QTest::newRow("server down, Urdu") << "down" << true << "Network error: ";
     }
 
     void failedSignInKeepsTheForm() {
-        QFETCH(bool, serverDown);
+        QFETCH(QString, answer);
+        QFETCH(bool, urdu);
         QFETCH(QString, toastStart);
         const QString email = newOwner(QStringLiteral("secret12"));
-        if (serverDown) {
+        if (answer == QLatin1String("down")) {
             AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:1"));
+        } else if (answer == QLatin1String("no token")) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                                DevFault{.status = 200, .body = R"({"success": true, "token": ""})"});
         }
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         openForm();
         type(email, QStringLiteral("wrong-one"));
         auto* remember = shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"));
@@ -199,7 +212,10 @@ private slots:
         QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
         const QString toast = ShellFixture::toastMessages().constLast();
         AppConfig::instance().setServerUrl(server.origin());
-        QVERIFY2(toast.startsWith(toastStart), qPrintable(toast));
+        const QString expected =
+            urdu && answer != QLatin1String("down") ? Lang::urduTable().value(toastStart) : toastStart;
+        QVERIFY(!expected.isEmpty());
+        QVERIFY2(toast.startsWith(expected), qPrintable(toast));
         QCOMPARE(shell->routeName(), AppRoutes::login);
         QCOMPARE(field("identifierField")->text(), email);
         QCOMPARE(field("passwordField")->text(), QStringLiteral("wrong-one"));
@@ -209,8 +225,8 @@ private slots:
     }
 
     // The first sign-in of an account pulled onto this computer (no password here yet) while the
-    // server does not answer says why, in the language chosen; the cause follows in brackets as the
-    // request gave it.
+    // server does not answer says why, in the language chosen; the cause follows on a line of its own
+    // as the request gave it.
     void firstSignInOfAPulledAccountSaysWhy_data() {
         QTest::addColumn<bool>("urdu");
         QTest::newRow("English") << false;
@@ -235,9 +251,10 @@ private slots:
         const QString english = QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage);
         const QString sentence = urdu ? Lang::urduTable().value(english) : english;
         QVERIFY(!sentence.isEmpty());
-        // The cause in brackets stays left to right inside an Urdu line (an isolate around it).
-        QVERIFY2(toast.startsWith(sentence + QStringLiteral(" \u2066(Network error: ")), qPrintable(toast));
-        QVERIFY2(toast.endsWith(QStringLiteral(")\u2069")), qPrintable(toast));
+        const QStringList lines = toast.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), sentence);
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Network error: ")), qPrintable(toast));
         QCOMPARE(shell->routeName(), AppRoutes::login);
         QVERIFY(!shell->providers().user().currentUser());
     }

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
@@ -12,6 +13,7 @@
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "support/dev_server_fixture.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -64,7 +66,24 @@ private slots:
         shell = std::make_unique<ShellFixture>();
     }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        shell.reset();
+        Lang::setCurrent(AppLanguage::en);
+    }
+
+    // The line under the title names the signed-in account, in the language chosen.
+    void lineNamesTheAccount_data() { addLanguageRows(); }
+
+    void lineNamesTheAccount() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        lockTheDashboard(QStringLiteral("0407"));
+        QVERIFY(lock());
+        const QString english = QStringLiteral("Signed in as %1");
+        const QString line = inLanguage(urdu, english);
+        QCOMPARE(lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"))->text(),
+                 line.arg(QStringLiteral("owner@shop.test")));
+    }
 
     void rightPinOpensTheTarget() {
         lockTheDashboard(QStringLiteral("0407"));

@@ -1,6 +1,7 @@
+#include "core/localization/app_language.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
-#include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
@@ -8,6 +9,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -32,7 +34,10 @@ private slots:
         shell = std::make_unique<ShellFixture>();
     }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        shell.reset();
+        Lang::setCurrent(AppLanguage::en);
+    }
 
     void decision_data() {
         QTest::addColumn<QStringList>("roles");  // users rows, the first one is the session's
@@ -146,8 +151,14 @@ private slots:
         QVERIFY(!shell->providers().user().currentUser());
     }
 
-    // A users table that cannot be read is an error to show, not a computer without an owner.
+    // A users table that cannot be read is an error to show, not a computer without an owner; the
+    // cause as the store gave it, behind the words of the language chosen.
+    void unreadableUsersTableShowsTheError_data() { addLanguageRows(); }
+
     void unreadableUsersTableShowsTheError() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        const QString error = inLanguage(urdu, QStringLiteral("Error: %1"));
         ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
         SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE users"));
         shell->open(AppRoutes::splash);
@@ -155,7 +166,8 @@ private slots:
         QCOMPARE(shell->routeName(), AppRoutes::login);
         const QStringList toasts = ShellFixture::toastMessages();
         QCOMPARE(toasts.size(), 1);
-        QVERIFY2(toasts.first().startsWith(QLatin1String("Error: Owner check failed: ")), qPrintable(toasts.first()));
+        QVERIFY2(toasts.first().startsWith(error.arg(QStringLiteral("Owner check failed: "))),
+                 qPrintable(toasts.first()));
     }
 
     // A resumed session lands by its rights: an admin without the dashboard goes to the till when it
@@ -172,13 +184,15 @@ private slots:
             << "admin" << QStringList{"dashboard:", "products:view,add"} << AppRoutes::products << "";
         QTest::newRow("admin without any right")
             << "admin" << QStringList{"dashboard:"} << AppRoutes::login
-            << "This account has no rights on this computer yet. Ask the shop owner to grant them.";
+            << "This account has no rights on this computer yet. The rights the shop owner gave it come with the "
+               "owner's restore on this computer: ask the owner to sign in here and restore, or to grant them here.";
         QTest::newRow("staff who may close shifts") << "staff" << QStringList{"cash_register:edit"} << AppRoutes::pos
                                                     << "";
         QTest::newRow("staff with products only")
             << "staff" << QStringList{"products:view,add"} << AppRoutes::login
-            << "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
-            "cash register rights.";
+            << "This account has no rights at the till on this computer yet. The rights the shop owner gave it come "
+               "with the owner's restore on this computer: ask the owner to sign in here and restore, or to grant "
+               "sales or cash register rights here.";
     }
 
     void landingByRights() {

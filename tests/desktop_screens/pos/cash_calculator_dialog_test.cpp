@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 
 #include <QLabel>
@@ -11,6 +12,8 @@ class CashCalculatorDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { Lang::setCurrent(AppLanguage::en); }
+
     void takingTheCash_data() {
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("typed"); // "exact": the Exact button
@@ -53,6 +56,16 @@ private slots:
         dialog.cashField()->clear();
         QCOMPARE(dialog.changeLabel()->text(), QStringLiteral("Rs 450.00 short"));
         QVERIFY(!dialog.confirmButton()->isEnabled());
+    }
+
+    // In Urdu the shortfall reads in Urdu around the amount.
+    void shortfallInUrdu() {
+        Lang::setCurrent(AppLanguage::ur);
+        CashCalculatorDialog dialog(Money::fromWhole(450));
+        QTest::keyClicks(dialog.cashField(), QStringLiteral("400"));
+        const QString text = Lang::urduTable().value(QStringLiteral("%1 short"));
+        QVERIFY(text.contains(QStringLiteral("%1")));
+        QCOMPARE(dialog.changeLabel()->text(), text.arg(QStringLiteral("Rs 50.00")));
     }
 
     // Enter confirms only when the cash covers the total; the received cash is handed on.

@@ -100,6 +100,7 @@ private slots:
     }
 
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         delete dialog.data();
         QTRY_VERIFY_WITH_TIMEOUT(!shifts().isPushing(), 20000);
         shell.reset();
@@ -323,48 +324,66 @@ private slots:
         QVERIFY(!dialog->varianceRow()->isVisible());
     }
 
-    // "Close Shift", confirmed, closes with the count, or as not counted when the count is empty or
-    // not an amount; a negative count is refused and the shift stays.
+    // "Close Shift", confirmed, closes with the count, or as not counted when the count is empty. A
+    // count that is not an amount is refused before the question, as the opening cash is; a negative
+    // one after it. Either way the shift stays open.
     void closeTheShift_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("closingCash"); // empty: refused; not an amount: none stored
+        QTest::addColumn<QString>("closingCash"); // "refused", "not counted" or the amount stored
+        QTest::addColumn<bool>("asked");
         QTest::newRow("nothing counted") << ""
-                                         << "not counted";
+                                         << "not counted" << true;
+        QTest::newRow("blanks only") << "  "
+                                     << "not counted" << true;
         QTest::newRow("letters") << "abc"
-                                 << "not counted";
+                                 << "refused" << false;
+        QTest::newRow("grouped with a comma") << "1,500"
+                                              << "refused" << false;
+        QTest::newRow("grouped with a blank") << "1 500"
+                                              << "refused" << false;
+        QTest::newRow("with the currency") << "Rs 1500"
+                                           << "refused" << false;
         QTest::newRow("a count") << "1440.25"
-                                 << "1440.25";
+                                 << "1440.25" << true;
+        QTest::newRow("a count with blanks") << " 1500 "
+                                             << "1500" << true;
         QTest::newRow("an empty drawer") << "0"
-                                         << "0";
+                                         << "0" << true;
         QTest::newRow("negative") << "-1"
-                                  << "";
+                                  << "refused" << true;
     }
 
     void closeTheShift() {
         QFETCH(QString, typed);
         QFETCH(QString, closingCash);
+        QFETCH(bool, asked);
         signInOwner(*shell);
         runningShift();
         const qint64 id = *shifts().activeShift()->id;
         openRegister();
         QTest::keyClicks(dialog->countedCashField(), typed);
         MessageDialog* confirm = askToClose();
-        QVERIFY(confirm);
-        QCOMPARE(confirm->windowTitle(), QStringLiteral("Close Shift?"));
-        QStringList texts;
-        for (const QLabel* label : confirm->findChildren<QLabel*>()) {
-            texts << label->text();
+        QCOMPARE(confirm != nullptr, asked);
+        if (confirm) {
+            QCOMPARE(confirm->windowTitle(), QStringLiteral("Close Shift?"));
+            QStringList texts;
+            for (const QLabel* label : confirm->findChildren<QLabel*>()) {
+                texts << label->text();
+            }
+            QVERIFY(texts.contains(QStringLiteral("Are you sure you want to close this shift?")));
+            QCOMPARE(confirmButton(confirm, "cancelCloseShift")->text(), QStringLiteral("Cancel"));
+            QCOMPARE(confirmButton(confirm, "confirmCloseShift")->text(), QStringLiteral("Close Shift"));
+            QTest::mouseClick(confirmButton(confirm, "confirmCloseShift"), Qt::LeftButton);
         }
-        QVERIFY(texts.contains(QStringLiteral("Are you sure you want to close this shift?")));
-        QCOMPARE(confirmButton(confirm, "cancelCloseShift")->text(), QStringLiteral("Cancel"));
-        QCOMPARE(confirmButton(confirm, "confirmCloseShift")->text(), QStringLiteral("Close Shift"));
-        QTest::mouseClick(confirmButton(confirm, "confirmCloseShift"), Qt::LeftButton);
 
         const ShiftModel stored = *LocalShiftService::instance().getShiftById(id);
-        if (closingCash.isEmpty()) {
+        if (closingCash == QLatin1String("refused")) {
+            QVERIFY(lastToast().has_value());
             QCOMPARE(lastToast()->message, QStringLiteral("Invalid amount"));
-            QCOMPARE(lastToast()->type, AppNotifType::error);
+            QCOMPARE(lastToast()->type, asked ? AppNotifType::error : AppNotifType::warning);
             QVERIFY(dialog && dialog->isVisible());
+            QVERIFY(dialog->showsRunningShift());
+            QCOMPARE(dialog->countedCashField()->text(), typed);
             QVERIFY(shifts().activeShift());
             QCOMPARE(stored.status, QStringLiteral("active"));
             return;
@@ -378,6 +397,29 @@ private slots:
         QCOMPARE(stored.totalOrders, 2);
         QCOMPARE(stored.totalSales, Money::fromWhole(750));
         QCOMPARE(stored.isSynced, 0);
+    }
+
+    // In Urdu: the shift's state, the count's hint and variance, and the refusal of a count that is
+    // not an amount.
+    void runningShiftInUrdu() {
+        signInOwner(*shell);
+        runningShift();
+        Lang::setCurrent(AppLanguage::ur);
+        openRegister();
+        const QHash<QString, QString>& urdu = Lang::urduTable();
+        QCOMPARE(dialog->statusLabel()->text(), urdu.value(QStringLiteral("ACTIVE")));
+        QCOMPARE(dialog->countedCashField()->placeholderText(),
+                 urdu.value(QStringLiteral("Count the drawer (optional)")));
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1425"));
+        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (short)")));
+        dialog->countedCashField()->clear();
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1500"));
+        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (over)")));
+        dialog->countedCashField()->clear();
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1,500"));
+        QVERIFY(!askToClose());
+        QCOMPARE(lastToast()->message, urdu.value(QStringLiteral("Invalid amount")));
+        QVERIFY(shifts().activeShift());
     }
 
     // Anything but "Close Shift" in the question leaves the shift running and the dialog open.

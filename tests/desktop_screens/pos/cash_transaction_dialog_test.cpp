@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
@@ -7,6 +8,7 @@
 #include "services/local_cash_transaction_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -34,13 +36,19 @@ private slots:
         LocalCashTransactionService::instance().init();
     }
 
+    // It opens on "Cash In" with both fields empty, their hints in the language chosen.
+    void opensWithCashInAndEmptyFields_data() { addLanguageRows(); }
+
     void opensWithCashInAndEmptyFields() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         CashTransactionProvider cash;
         CashTransactionDialog dialog(cash);
         QCOMPARE(dialog.type(), QStringLiteral("cash_in"));
         QVERIFY(dialog.amountField()->text().isEmpty());
         QVERIFY(dialog.noteField()->text().isEmpty());
-        QCOMPARE(dialog.amountField()->placeholderText(), QStringLiteral("Enter amount"));
+        QCOMPARE(dialog.amountField()->placeholderText(), inLanguage(urdu, QStringLiteral("Enter amount")));
+        QCOMPARE(dialog.noteField()->placeholderText(), inLanguage(urdu, QStringLiteral("Enter note")));
         QVERIFY(!dialog.isSaving());
     }
 
@@ -101,6 +109,7 @@ private slots:
     }
 
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
     }

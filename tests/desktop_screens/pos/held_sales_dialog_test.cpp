@@ -1,3 +1,7 @@
+#include "core/localization/app_font.h"
+#include "core/localization/app_language.h"
+#include "core/values/money_text.h"
+#include "core/widgets/design_scale.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "providers/held_sales_provider.h"
@@ -5,15 +9,17 @@
 #include "services/database/database_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
+#include "support/language_rows.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QLabel>
-#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -31,25 +37,102 @@ private slots:
         _environment.emplace();
         DatabaseService::instance().database();
     }
-    void cleanup() { _environment.reset(); }
+    void cleanup() {
+        _environment.reset();
+        Lang::setCurrent(AppLanguage::en);
+        DesignScale::instance().setWindowSize(QSize(1440, 1024));
+    }
 
     void rowTitles_data() {
+        QTest::addColumn<bool>("urdu");
         QTest::addColumn<QVariant>("label");
         QTest::addColumn<QVariant>("customer");
         QTest::addColumn<QString>("title");
-        QTest::newRow("label trimmed") << QVariant(QStringLiteral(" Table 5 ")) << QVariant(QStringLiteral("Sana Mir"))
-                                       << QStringLiteral("Table 5");
-        QTest::newRow("blank label, customer") << QVariant(QStringLiteral("  ")) << QVariant(QStringLiteral("Sana Mir"))
-                                               << QStringLiteral("Sana Mir");
-        QTest::newRow("nothing") << QVariant() << QVariant() << QStringLiteral("Sale #12");
+        QTest::newRow("label trimmed") << false << QVariant(QStringLiteral(" Table 5 "))
+                                       << QVariant(QStringLiteral("Sana Mir")) << QStringLiteral("Table 5");
+        QTest::newRow("blank label, customer")
+            << false << QVariant(QStringLiteral("  ")) << QVariant(QStringLiteral("Sana Mir"))
+            << QStringLiteral("Sana Mir");
+        QTest::newRow("nothing") << false << QVariant() << QVariant() << QStringLiteral("Sale #12");
+        QTest::newRow("nothing, Urdu") << true << QVariant() << QVariant()
+                                       << Lang::urduTable().value(QStringLiteral("Sale #%1")).arg(12);
+        QTest::newRow("label, Urdu") << true << QVariant(QStringLiteral("Table 5")) << QVariant()
+                                     << QStringLiteral("Table 5");
     }
 
     void rowTitles() {
+        QFETCH(bool, urdu);
         QFETCH(QVariant, label);
         QFETCH(QVariant, customer);
         QFETCH(QString, title);
+        QVERIFY(title.contains(QLatin1String("12")) || !title.contains(QLatin1Char('%')));
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         const QVariantMap row{{"id", 12}, {"label", label}, {"customerName", customer}};
         QCOMPARE(HeldSalesDialog::titleOf(row), title);
+    }
+
+    // Under the title, the number of lines (one line is "1 item") and the total, in the language
+    // chosen.
+    void rowSubtitles_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("subtitle"); // in English, to be filled with the lines and the total
+        QTest::newRow("one line") << false << 1 << "%1 item • %2";
+        QTest::newRow("two lines") << false << 2 << "%1 items • %2";
+        QTest::newRow("one line, Urdu") << true << 1 << "%1 item • %2";
+        QTest::newRow("two lines, Urdu") << true << 2 << "%1 items • %2";
+    }
+
+    void rowSubtitles() {
+        QFETCH(bool, urdu);
+        QFETCH(int, lines);
+        QFETCH(QString, subtitle);
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        for (int line = 0; line < lines; ++line) {
+            pos.addToCart(heldDialogProduct(QStringLiteral("Item %1").arg(line)));
+        }
+        pos.updateQuantity(0, 3);
+        QVERIFY(held.holdCurrentCart(QStringLiteral("Table 5")));
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        HeldSalesDialog dialog(held);
+        const QString shown = urdu ? Lang::urduTable().value(subtitle) : subtitle;
+        QVERIFY(!shown.isEmpty());
+        const QString total = MoneyText::shown(Money::fromWhole(15 * (lines + 2)));
+        QCOMPARE(dialog.table()->item(0, 0)->text(),
+                 QStringLiteral("Table 5\n") + shown.arg(QString::number(lines), total));
+    }
+
+    // A row is as tall as its two lines need as they are drawn: a line of Urdu is drawn in the taller
+    // Arabic face, and a row cut to the English height hid the line under the title.
+    void rowsHoldBothLines_data() { addLanguageRows(); }
+
+    void rowsHoldBothLines() {
+        QFETCH(bool, urdu);
+        const AppLanguage language = urdu ? AppLanguage::ur : AppLanguage::en;
+        Lang::setCurrent(language);
+        // The smaller of the screens the till is used on.
+        DesignScale::instance().setWindowSize(QSize(1366, 768));
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
+        QVERIFY(held.holdCurrentCart({}));
+        HeldSalesDialog dialog(held);
+        QTableWidget* table = dialog.table();
+        // The program's font: a Latin face first, the Arabic script falling to the Urdu faces.
+        table->setFont(AppFont::fontFor(language, QFont(QStringLiteral("Noto Sans"), 9)));
+        dialog.reload();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QModelIndex title = table->model()->index(0, HeldSalesDialog::titleColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.font = table->font();
+        option.rect = table->visualRect(title);
+        option.features |= QStyleOptionViewItem::WrapText;
+        const int needed = table->itemDelegate()->sizeHint(option, title).height();
+        QVERIFY2(table->rowHeight(0) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->rowHeight(0)).arg(needed)));
     }
 
     // The Hold chip: the typed label goes with the cart; cancelling parks nothing.
@@ -89,7 +172,7 @@ private slots:
 
         HeldSalesDialog dialog(held);
         QCOMPARE(dialog.table()->rowCount(), 2);
-        QVERIFY(dialog.table()->item(0, 0)->text().startsWith(QStringLiteral("Sana Mir\n1 items • Rs ")));
+        QVERIFY(dialog.table()->item(0, 0)->text().startsWith(QStringLiteral("Sana Mir\n1 item • Rs ")));
         QVERIFY(dialog.table()->item(1, 0)->text().startsWith(QStringLiteral("first\n")));
 
         QSignalSpy resumed(&dialog, &HeldSalesDialog::resumeRequested);

@@ -6,6 +6,7 @@
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/header_calculator_dialog.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/app_theme.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/shortcut_guide_dialog.h"
 #include "core/widgets/status_chip.h"
@@ -30,6 +31,7 @@
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -110,7 +112,10 @@ class PosHeaderTest : public QObject {
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
 
     void init() {
         env.resetDatabase();
@@ -239,7 +244,7 @@ private slots:
         }
     }
 
-    // The date, the shift chip (the menu's copy stays English) and the network chip follow their
+    // The date, the shift chip (and its copy in the menu) and the network chip follow their
     // holders; the bar's buttons open their dialogs and the attendance screen over the till.
     void barFollowsItsHolders() {
         ShellFixture shell;
@@ -292,6 +297,32 @@ private slots:
         QTest::mouseClick(header->attendanceButton(), Qt::LeftButton);
         QTRY_COMPARE(shell.routeName(), AppRoutes::attendance);
         QCOMPARE(shell.navigator().depth(), depth + 1);
+    }
+
+    // In Urdu both shift chips, the bar's and the profile menu's, read in Urdu.
+    void shiftChipsInUrdu() {
+        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
+                                         QStringLiteral("ur"));
+        ShellFixture shell;
+        QCOMPARE(Lang::current(), AppLanguage::ur);
+        signInOwner(shell);
+        PosHeader* header = openTillHeader(shell);
+        QVERIFY(header);
+        for (const char* english : {"No Active Shift", "Shift Active"}) {
+            const QString urdu = Lang::urduTable().value(QString::fromLatin1(english));
+            QVERIFY(!urdu.isEmpty());
+            QCOMPARE(header->shiftChip()->text(), urdu);
+            header->openProfileMenu();
+            auto* menuChip = header->profileMenu()->findChild<StatusChip*>();
+            QVERIFY(menuChip);
+            QCOMPARE(menuChip->text(), urdu);
+            header->profileMenu()->close();
+            if (!shell.providers().shift().activeShift()) {
+                QVERIFY(runTask(
+                    shell.providers().shift().startShift(*shell.providers().user().currentUser()->id,
+                                                         QStringLiteral("owner"), Money::fromWhole(100))));
+            }
+        }
     }
 
     // Logout closes the open shift first, then shows the login alone. Nothing was counted: the shift
@@ -349,46 +380,84 @@ private slots:
         }
     }
 
-    // On the smaller screens the bar is shown on, with "Sign in again to send changes" raised (the
-    // session has no token), every part of the bar keeps its whole width beside the next: none covers
-    // another, none is squeezed, none runs past the edge. Urdu's texts are the longer.
-    void theBarFitsTheWindowWithTheSignInButton_data() {
+    // On the smaller screens the bar is shown on, in the program's own look, every part of the bar
+    // keeps its whole width beside the next: none covers another, none is squeezed, none runs past
+    // the edge. Urdu's texts are the longer. With "Sign in again to send changes" raised (the session
+    // has no token), or beside a long shop name, the bar may give up words; the words it gives up
+    // would not fit the width it has as it is shown, also after the window took that size with the
+    // till on it (its style follows the new size a moment later); without either, it shows them all.
+    void theBarFitsTheWindow_data() {
+        QTest::addColumn<QSize>("before"); // the window's size when the till opened
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("urdu");
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<QString>("shop");
+        const QString longName = QStringLiteral("Madina Cash & Carry General Store");
         for (const QSize window : {QSize(1366, 768), QSize(1440, 900)}) {
             for (const bool urdu : {false, true}) {
-                QTest::addRow("%dx%d %s", window.width(), window.height(), urdu ? "Urdu" : "English")
-                    << window << urdu;
+                const QString size = QStringLiteral("%1x%2 %3").arg(window.width()).arg(window.height())
+                                         .arg(urdu ? QStringLiteral("Urdu") : QStringLiteral("English"));
+                QTest::newRow(qPrintable(size + QStringLiteral(", sign in raised")))
+                    << window << window << urdu << true << QString();
+                QTest::newRow(qPrintable(size)) << window << window << urdu << false << QString();
+                QTest::newRow(qPrintable(size + QStringLiteral(", a long shop name")))
+                    << window << window << urdu << false << longName;
+                for (const QSize other : {QSize(1920, 1080), QSize(1024, 768)}) {
+                    const QString resized = QStringLiteral(", resized from %1x%2").arg(other.width()).arg(other.height());
+                    QTest::newRow(qPrintable(size + resized)) << other << window << urdu << false << QString();
+                    QTest::newRow(qPrintable(size + resized + QStringLiteral(", sign in raised")))
+                        << other << window << urdu << true << QString();
+                }
             }
         }
     }
 
-    void theBarFitsTheWindowWithTheSignInButton() {
+    void theBarFitsTheWindow() {
+        QFETCH(QSize, before);
         QFETCH(QSize, window);
         QFETCH(bool, urdu);
+        QFETCH(bool, signIn);
+        QFETCH(QString, shop);
         Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
                                          urdu ? QStringLiteral("ur") : QStringLiteral("en"));
         ShellFixture shell;
         QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
         signInOwner(shell);
-        shell.root().resize(window);
+        if (!shop.isEmpty()) {
+            SettingsProvider::BusinessEdit business;
+            business.companyName = shop;
+            shell.providers().settings().updateBusiness(business);
+            QVERIFY(runTask(shell.providers().settings().saveBusiness()));
+        }
+        shell.root().resize(before);
         shell.root().show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell.root()));
-        QCOMPARE(shell.root().size(), window);
         PosHeader* header = openTillHeader(shell);
         QVERIFY(header);
-        auto* signIn = header->findChild<SyncStatusButton*>();
-        QVERIFY(signIn);
-        QVERIFY(!signIn->isVisible());
-        // The till is on screen when a push finds that the session cannot send.
-        monitor->setConnected(true);
-        QVERIFY(!runTask(shell.providers().syncManager().flush(false)));
-        QVERIFY(shell.providers().syncManager().needsSignIn());
-        QTRY_VERIFY(signIn->isVisible());
-        QCOMPARE(signIn->caption(), Lang::translate(QStringLiteral("Sign in again to send changes")));
+        QTRY_VERIFY(header->isVisible());
+        if (before != window) {
+            QTRY_COMPARE(qApp->styleSheet(), AppTheme::styleSheet());
+            shell.root().resize(window);
+        }
+        QCOMPARE(shell.root().size(), window);
+        auto* signInButton = header->findChild<SyncStatusButton*>();
+        QVERIFY(signInButton);
+        QVERIFY(!signInButton->isVisible());
+        if (signIn) {
+            // The till is on screen when a push finds that the session cannot send.
+            monitor->setConnected(true);
+            QVERIFY(!runTask(shell.providers().syncManager().flush(false)));
+            QVERIFY(shell.providers().syncManager().needsSignIn());
+            QTRY_VERIFY(signInButton->isVisible());
+            QCOMPARE(signInButton->caption(), Lang::translate(QStringLiteral("Sign in again to send changes")));
+        }
         QCOMPARE(header->width(), window.width());
-        // The bar as laid out once the button came.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The bar as laid out once the window's style has followed its size (a moment after it): each
+        // round lays out the widgets whose parts asked for it in the round before.
+        QTRY_COMPARE(qApp->styleSheet(), AppTheme::styleSheet());
+        for (int round = 0; round < 8; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
 
         QList<QWidget*> parts;
         for (int i = 0; i < header->layout()->count(); ++i) {
@@ -397,7 +466,7 @@ private slots:
                 parts << part;
             }
         }
-        QVERIFY(parts.contains(signIn));
+        QCOMPARE(parts.contains(signInButton), signIn);
         QVERIFY(parts.contains(header->cashButton()));
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QWidget* part = parts.at(i);
@@ -416,6 +485,25 @@ private slots:
         for (QPushButton* named : {header->attendanceButton(), header->dashboardButton()}) {
             QCOMPARE(named->text().isEmpty(), header->wording() == PosHeader::Wording::iconsOnly);
             QVERIFY(!named->text().isEmpty() || !named->toolTip().isEmpty());
+        }
+        // Without the sign-in button and with a short shop name, every word and badge fits.
+        if (!signIn && shop.isEmpty()) {
+            QCOMPARE(header->wording(), PosHeader::Wording::full);
+        }
+        // What the bar left out would not have fitted: shown again, the row needs more than the bar has.
+        if (header->wording() != PosHeader::Wording::full) {
+            if (header->wording() == PosHeader::Wording::iconsOnly) {
+                header->attendanceButton()->setText(header->attendanceButton()->accessibleName());
+                header->dashboardButton()->setText(header->dashboardButton()->accessibleName());
+            } else {
+                header->cashButton()->setBadgeShown(true);
+                header->shiftButton()->setBadgeShown(true);
+            }
+            header->layout()->invalidate();
+            QVERIFY2(header->layout()->minimumSize().width() > header->width(),
+                     qPrintable(QStringLiteral("words left out that fit: %1 of %2")
+                                    .arg(header->layout()->minimumSize().width())
+                                    .arg(header->width())));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/network/connectivity_monitor.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/app_notifier.h"
@@ -17,6 +18,7 @@
 #include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/language_rows.h"
 #include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
@@ -162,6 +164,7 @@ private slots:
         shifts.reset();
         heldSales.reset();
         pos.reset();
+        Lang::setCurrent(AppLanguage::en);
     }
 
     // An empty cart: the outline and its text, no lines counted, a grey Hold that does nothing; a
@@ -617,6 +620,41 @@ private slots:
         QVERIFY(receipt.contains(QStringLiteral("Rs ") + payable.toString()));
     }
 
+    // The panel's counted texts in the language chosen: one held sale, two lines, a tax of 10 %.
+    void countedTexts_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("text"); // in English, to be filled with its number
+        QTest::addColumn<int>("number");
+        for (const bool urdu : {false, true}) {
+            const char* language = urdu ? "Urdu" : "English";
+            QTest::addRow("lines, %s", language) << urdu << "lines"
+                                                 << "Items : %1" << 2;
+            QTest::addRow("held, %s", language) << urdu << "held"
+                                                << "Held (%1)" << 1;
+            QTest::addRow("tax, %s", language) << urdu << "tax"
+                                               << "Tax (%1%)" << 10;
+        }
+    }
+
+    void countedTexts() {
+        QFETCH(bool, urdu);
+        QFETCH(QString, shown);
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        pos->setSettings(panelTaxSettings(true, 10));
+        addLines(1);
+        QVERIFY(heldSales->holdCurrentCart(QString()));
+        addLines(2);
+        const QHash<QString, QLabel*> labels{{"lines", panel->itemsBadge()}, {"tax", panel->taxCaption()}};
+        const QString onScreen =
+            shown == QLatin1String("held") ? panel->heldButton()->text() : labels.value(shown)->text();
+        const QString expected = urdu ? Lang::urduTable().value(text) : text;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(onScreen, expected.arg(number));
+    }
+
     void heldChip_data() {
         QTest::addColumn<int>("held");
         QTest::addColumn<QString>("text");
@@ -740,8 +778,12 @@ private slots:
     }
 
     // A sale whose stock cannot be lowered for one product stands, and the cashier is told which
-    // product kept its stock and why.
+    // product kept its stock and why, in the language chosen (the cause as the store gave it).
+    void aSaleTellsWhichStockWasNotLowered_data() { addLanguageRows(); }
+
     void aSaleTellsWhichStockWasNotLowered() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         Product tea = panelShelfProduct(0, QStringLiteral("Tea"), 40, 5);
         tea.id.reset();
         tea.createdOn = IsoDateTime::now();
@@ -756,9 +798,14 @@ private slots:
 
         QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
         QCOMPARE(LocalProductService::instance().getProductById(*tea.id)->quantity, 5);
-        QCOMPARE(toastTexts(), (QStringList{QStringLiteral("Order placed successfully!"),
-                                            QStringLiteral("The sale is stored, but the stock was not lowered "
-                                                           "for: Tea (Update product failed: forced failure)")}));
+        const QString placed = QStringLiteral("Order placed successfully!");
+        const QString notLowered =
+            QStringLiteral("The sale is stored, but the stock was not lowered for: %1");
+        QVERIFY(!Lang::urduTable().value(notLowered).isEmpty());
+        QCOMPARE(toastTexts(),
+                 (QStringList{Lang::translate(placed),
+                              Lang::translate(notLowered)
+                                  .arg(QStringLiteral("Tea (Update product failed: forced failure)"))}));
         QCOMPARE(AppNotifier::queue().toasts().last().type, AppNotifType::warning);
     }
 

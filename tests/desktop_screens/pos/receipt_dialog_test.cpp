@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/receipt_dialog.h"
@@ -52,6 +53,7 @@ private slots:
         picker = ScriptedPrinterPicker::install(environment->path({}));
     }
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         DocumentPrinter::install(nullptr);
         environment.reset();
     }
@@ -194,6 +196,35 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Receipt saved to: ")) && message.contains(QStringLiteral("receipt_ORD1_")),
                  qPrintable(message));
         QVERIFY(dialog.printButton()->isEnabled());
+    }
+
+    // In Urdu the order's title, the customer of a sale without one, the payment method and the saved
+    // file's toast read in Urdu around the number and path.
+    void titleAndSaveInUrdu() {
+        Lang::setCurrent(AppLanguage::ur);
+        Order order = dialogOrder(0);
+        order.customerName = QStringLiteral("Walk in Customer"); // as the till stores it
+        ReceiptDialog dialog(order, QList<CartItem>{dialogLine({})}, nullptr);
+        dialog.show();
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptCustomer"))->text(),
+                 Lang::urduTable().value(QStringLiteral("Walk-in Customer")));
+        QStringList shown;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            shown << label->text();
+        }
+        QVERIFY(!shown.contains(QStringLiteral("Cash")));
+        QVERIFY(shown.contains(Lang::urduTable().value(QStringLiteral("Cash"))));
+        const QString title = Lang::urduTable().value(QStringLiteral("Order #%1"));
+        QVERIFY(title.contains(QStringLiteral("%1")));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptOrderTitle"))->text(),
+                 title.arg(QStringLiteral("ORD1")));
+        QTest::mouseClick(dialog.downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(AppNotifier::queue().toasts().size(), 1);
+        const QString saved = Lang::urduTable().value(QStringLiteral("Receipt saved to: %1"));
+        QVERIFY(saved.endsWith(QStringLiteral("%1")));
+        const QString message = AppNotifier::queue().toasts().first().message;
+        QVERIFY2(message.startsWith(saved.chopped(2)) && message.contains(QStringLiteral("receipt_ORD1_")),
+                 qPrintable(message));
     }
 
 private:

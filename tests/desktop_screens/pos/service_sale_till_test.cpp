@@ -1,8 +1,12 @@
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
 #include "core/shell/shortcut_context_manager.h"
+#include "core/security/session_manager.h"
 #include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/icon_line_edit.h"
+#include "core/widgets/in_window_dialog.h"
+#include "desktop_screens/auth_screens/login_screen.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_screen.h"
@@ -27,7 +31,9 @@
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -225,6 +231,32 @@ private slots:
         QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
         QCOMPARE(shell->providers().pos().itemCount(), 1);
         QCOMPARE(PosProvider::unitPrice(shell->providers().pos().cartItems().first()), Money::fromWhole(120));
+    }
+
+    // The server ends the session (the owner signed in on another computer) while the dialog is open
+    // with a bag typed in: the sign-in page comes up with nothing over it and takes the next click,
+    // and neither Enter nor the dialog puts the bag in the cart the next session finds.
+    void aForcedSignOutEndsTheDialog() {
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QTest::keyClick(screen, Qt::Key_5, Qt::ControlModifier);
+        const QPointer<ServiceSaleDialog> dialog = openDialog(screen);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("30"));
+
+        QVERIFY(SessionManager::instance().inspect(
+            401, QJsonObject{{QStringLiteral("code"), QStringLiteral("SESSION_SUPERSEDED")}}));
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(shell->page()));
+
+        QVERIFY(InWindowDialog::dialogsIn(&shell->root()).isEmpty());
+        ShortcutContextManager::triggerEnter();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(shell->providers().pos().itemCount(), 0);
+        auto* identifier = shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField"));
+        QVERIFY(identifier);
+        QTest::mouseClick(shell->root().windowHandle(), Qt::LeftButton, {},
+                          identifier->mapTo(&shell->root(), identifier->rect().center()));
+        QTRY_VERIFY(identifier->isAncestorOf(QApplication::focusWidget()) || identifier->hasFocus());
     }
 
     // While the SIMs are loading, the button and every key are refused (the finance keys with the

@@ -4,6 +4,7 @@
 #include "core/security/token_store.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/customer_picker_model.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
@@ -297,11 +298,11 @@ private slots:
     // ---- The quick add ----
 
     // The quick add opens on the first name. Blanks are no first name; a stored customer (trimmed,
-    // active, no e-mail) becomes the sale's with its local id, the choice stays open with it listed,
-    // and the next order records it.
+    // active, no e-mail) becomes the sale's with its local id, the choice closes with it (nothing is
+    // left over the till), and the next order records it.
     void quickAddChoosesTheNewCustomer() {
         storeTillCustomer(QStringLiteral("Omar"), 2);
-        CustomerSelectionDialog* dialog = pressF2();
+        const QPointer<CustomerSelectionDialog> dialog = pressF2();
         QVERIFY(dialog);
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
@@ -338,8 +339,8 @@ private slots:
         QCOMPARE(row->isSynced, 0);
         QCOMPARE(section()->nameLabel()->text(), QStringLiteral("Sana Shah"));
         QCOMPARE(section()->emailLabel()->text(), QStringLiteral("N/A"));
-        QVERIFY(dialog->isVisible());
-        QVERIFY(pickerNames(dialog).contains(QStringLiteral("Sana Shah")));
+        QVERIFY(InWindowDialog::dialogsIn(till->window()).isEmpty());
+        QTRY_VERIFY(!dialog);
 
         Product tea;
         tea.name = QStringLiteral("Tea");
@@ -376,12 +377,12 @@ private slots:
         QVERIFY(!sale().customer());
     }
 
-    // With a slow server the quick add closes as soon as the customer is stored, and the sale has it,
-    // before the server answers; a press that still reaches the closed dialog stores nothing more. The
-    // customer reaches the server once, behind the till.
+    // With a slow server the quick add and the choice close as soon as the customer is stored, and the
+    // sale has it, before the server answers; a press that still reaches the closed dialog stores
+    // nothing more. The customer reaches the server once, behind the till.
     void quickAddClosesBeforeTheServerAnswers() {
         slowServer();
-        CustomerSelectionDialog* dialog = pressF2();
+        const QPointer<CustomerSelectionDialog> dialog = pressF2();
         QVERIFY(dialog);
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
@@ -396,7 +397,7 @@ private slots:
             watched->saveCustomer(); // a press that would reach it anyway
         }
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
-        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog || !dialog->isVisible());
 
         QTRY_COMPARE_WITH_TIMEOUT(LocalCustomerService::instance().getAllCustomers().value(0).isSynced, 1, 5000);
         QVERIFY(LocalCustomerService::instance().getAllCustomers().first().serverId.has_value());

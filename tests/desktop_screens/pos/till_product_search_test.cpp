@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/search_field.h"
@@ -166,7 +167,10 @@ private slots:
         signInOwner(*shell);
     }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        shell.reset();
+        Lang::setCurrent(AppLanguage::en);
+    }
 
     // What the grid says when it has nothing to show.
     void emptyGridMessages_data() {
@@ -358,6 +362,49 @@ private slots:
         QCOMPARE(isMarked(screen, QStringLiteral("Pen Drive")), marked);
     }
 
+    // In Urdu the card clicks' toasts and the empty grid's words are Urdu around the product's name,
+    // the stock or what was typed.
+    void cashierTextsInUrdu_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("added") << "click"
+                               << "%1 added to cart"
+                               << "Pen Drive";
+        QTest::newRow("out of stock") << "click empty"
+                                      << "%1 is out of stock"
+                                      << "Pen Drive";
+        QTest::newRow("past the stock") << "click twice"
+                                        << "Only %1 available"
+                                        << "1";
+        QTest::newRow("nothing found") << "search"
+                                       << "No products found for '%1'"
+                                       << "zzz";
+    }
+
+    void cashierTextsInUrdu() {
+        QFETCH(QString, action);
+        QFETCH(QString, english);
+        QFETCH(QString, filled);
+        Lang::setCurrent(AppLanguage::ur);
+        shelve({QStringLiteral("Pen Drive"), QStringLiteral("Storage"), {}, action == "click empty" ? 0 : 1});
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        if (action == QLatin1String("search")) {
+            type(screen, filled);
+        } else {
+            clickCard(screen, QStringLiteral("Pen Drive"));
+            if (action == QLatin1String("click twice")) {
+                clickCard(screen, QStringLiteral("Pen Drive"));
+            }
+        }
+        const QString urdu = Lang::urduTable().value(english);
+        QVERIFY(urdu.contains(QStringLiteral("%1")));
+        const QString shown =
+            action == QLatin1String("search") ? screen->productGrid()->shownMessage() : lastToast()->message;
+        QCOMPARE(shown, urdu.arg(filled));
+    }
+
     // Marks come from clicks only and go when the cart is emptied, however that happens; removing one
     // line keeps its card marked.
     void marksFollowTheCart_data() {
@@ -458,9 +505,10 @@ private slots:
     }
 
     // The column lists "All" and then each category once, in the order the products first show it,
-    // as stored; the icon goes by the exact name.
+    // as stored; the icon goes by the exact name. Products without a category (none typed, or only
+    // blanks) add no entry, which would be a tile without a name: "All" shows them.
     void categoryColumn() {
-        const QStringList shelves{"Shoes", "shoes", "Watches", "Shoes", "Appliance", "Mobiles", "Toys"};
+        const QStringList shelves{"Shoes", "", "shoes", "Watches", "Shoes", "Appliance", "  ", "Mobiles", "Toys"};
         for (int shelf = 0; shelf < shelves.size(); ++shelf) {
             shelve({QStringLiteral("Item %1").arg(shelf), shelves.at(shelf), {}});
         }
@@ -476,6 +524,7 @@ private slots:
             QCOMPARE(model->index(row, 0).data(PosCategoryModel::iconNameRole).toString(), icons.at(row));
         }
         QCOMPARE(highlightedCategory(screen), QStringLiteral("All"));
+        QCOMPARE(gridNames(screen).size(), shelves.size());
         clickCategory(screen, QStringLiteral("shoes"));
         QCOMPARE(gridNames(screen).size(), 1);
         QCOMPARE(highlightedCategory(screen), QStringLiteral("shoes"));

@@ -9,8 +9,14 @@
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_category_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
+#include "desktop_screens/pos/pos_product_grid.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/pos_search_bar.h"
+#include "desktop_screens/pos/pos_sidebar.h"
 #include "providers/app_providers.h"
 #include "providers/customer_provider.h"
 #include "providers/held_sales_provider.h"
@@ -19,6 +25,8 @@
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/local_customer_service.h"
+#include "services/local_barcode_service.h"
+#include "services/local_product_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
@@ -31,6 +39,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -75,6 +84,39 @@ void clickInWindow(QWidget* widget, QPoint at) {
 
 void clickInWindow(QWidget* widget) {
     clickInWindow(widget, widget->rect().center());
+}
+
+// A product of the shelf with its barcode label.
+void labelShopProduct(const Product& product, const QString& value) {
+    GeneratedBarcode label;
+    label.productId = *product.id;
+    label.barcodeValue = value;
+    label.productName = product.name;
+    label.sku = product.sku;
+    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+    LocalBarcodeService::instance().addBarcodes({label});
+}
+
+// Where the cell of the view shows the text, in the view's viewport.
+QRect cellShowing(QAbstractItemView* view, const QString& text) {
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() == text) {
+            view->scrollTo(index);
+            return view->visualRect(index);
+        }
+    }
+    return {};
+}
+
+// The cart as "name ×quantity", in its order.
+QStringList cartLines(const PosProvider& till) {
+    QStringList lines;
+    for (const CartItem& item : till.cartItems()) {
+        lines << item.product.name + QStringLiteral(" x") + QString::number(item.quantity);
+    }
+    return lines;
 }
 
 QList<Order> storedOrders() {
@@ -242,6 +284,178 @@ private slots:
         QCOMPARE(till().itemCount(), 1);
         QCOMPARE(till().cartItems().first().quantity, 2);
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+    }
+
+    // The mouse leaves the focus on a control of the till that takes no text, maybe with an earlier
+    // code left in the search; then the scanner types Milk's code and Enter in one burst. The code
+    // reaches the search whole and is looked up: Milk goes to the cart, and what the mouse touched
+    // is not added again.
+    void aScanAfterTheMouse_data() {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("barcodeMode");
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QStringList>("cart");
+        const QString milk = QStringLiteral("8964000456");
+        QTest::newRow("a card") << "card" << true << milk << QStringList{"Tea x1", "Milk x1"};
+        QTest::newRow("a card, a name typed") << "card" << false << "milk" << QStringList{"Tea x1", "Milk x1"};
+        QTest::newRow("a category") << "category" << true << milk << QStringList{"Milk x1"};
+        QTest::newRow("the barcode mode button") << "mode" << false << milk << QStringList{"Milk x1"};
+        QTest::newRow("a cart line") << "cart" << true << milk << QStringList{"Tea x1", "Milk x1"};
+        QTest::newRow("Cash In after a scan") << "cash" << true << milk << QStringList{"Tea x1", "Milk x1"};
+    }
+
+    void aScanAfterTheMouse() {
+        QFETCH(QString, clicked);
+        QFETCH(bool, barcodeMode);
+        QFETCH(QString, scanned);
+        QFETCH(QStringList, cart);
+        labelShopProduct(storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Dairy"), 50),
+                         QStringLiteral("8964000456"));
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        labelShopProduct(*LocalProductService::instance().getProductBySku(QStringLiteral("SKU-Tea")),
+                         QStringLiteral("8964000123"));
+        QWindow* window = shell->root().windowHandle();
+        screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
+
+        if (clicked == QLatin1String("card") || clicked == QLatin1String("cart")) {
+            PosProductGrid* grid = screen->productGrid();
+            clickInWindow(grid->viewport(), cellShowing(grid, QStringLiteral("Tea")).center());
+            QCOMPARE(cartLines(till()), QStringList{QStringLiteral("Tea x1")});
+        }
+        if (clicked == QLatin1String("cart")) {
+            QTableView* lines = screen->orderList()->cartView();
+            const QModelIndex first = lines->model()->index(0, PosCartModel::quantityColumn);
+            clickInWindow(lines->viewport(), CartLineDelegate::partRect(CartLineDelegate::quantityText,
+                                                                        PosCartModel::quantityColumn,
+                                                                        lines->visualRect(first))
+                                                 .center());
+        } else if (clicked == QLatin1String("category")) {
+            PosSidebar* column = screen->sidebar();
+            clickInWindow(column->viewport(), cellShowing(column, QStringLiteral("Dairy")).center());
+        } else if (clicked == QLatin1String("mode")) {
+            clickInWindow(screen->searchBar()->barcodeModeButton());
+        } else if (clicked == QLatin1String("cash")) {
+            typeAhead(window, QStringLiteral("F3 8964000123 Return"));
+            clickInWindow(screen->header()->cashButton());
+            typeAhead(window, QStringLiteral("250 Return"));
+            QTRY_VERIFY(!screen->window()->findChild<CashTransactionDialog*>());
+            QCOMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
+        }
+        QVERIFY(QApplication::focusWidget() != screen->searchField());
+
+        typeAhead(window, scanned + QStringLiteral(" Return"));
+
+        QCOMPARE(cartLines(till()), cart);
+        QCOMPARE(screen->searchField()->text(), scanned);
+        QCOMPARE(screen->searchField()->selectedText(), scanned); // ready for the next scan
+    }
+
+    // The till's own text fields keep what is typed in them: a cart line's price and discount, the
+    // order's discount.
+    void theTillsTextFieldsKeepTheirKeys_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a line's price") << "cartPriceEditor";
+        QTest::newRow("a line's discount") << "cartDiscountEditor";
+        QTest::newRow("the order's discount") << "order";
+    }
+
+    void theTillsTextFieldsKeepTheirKeys() {
+        QFETCH(QString, field);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QWindow* window = shell->root().windowHandle();
+        typeAhead(window, QStringLiteral("F3 tea Return"));
+        QLineEdit* typedIn = screen->orderList()->discountField();
+        if (field != QLatin1String("order")) {
+            QTableView* lines = screen->orderList()->cartView();
+            const bool price = field == QLatin1String("cartPriceEditor");
+            const int column = price ? PosCartModel::costColumn : PosCartModel::itemColumn;
+            const QRect cell = lines->visualRect(lines->model()->index(0, column));
+            clickInWindow(lines->viewport(),
+                          CartLineDelegate::partRect(price ? CartLineDelegate::priceField
+                                                           : CartLineDelegate::discountField,
+                                                     column, cell)
+                              .center());
+            typedIn = lines->viewport()->findChild<QLineEdit*>(field);
+        } else {
+            clickInWindow(typedIn);
+        }
+        QVERIFY(typedIn);
+        QTRY_VERIFY(typedIn->hasFocus());
+        typedIn->selectAll();
+
+        typeAhead(window, QStringLiteral("7"));
+
+        QCOMPARE(typedIn->text(), QStringLiteral("7"));
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("tea"));
+    }
+
+    // A click on the dimmed till beside each dialog of the till, during a sale: the service sale, the
+    // receipt, Hold, the customer choice and its quick add close without a choice (the cart, the
+    // held sales, the customers and the sale's customer as they were; the quick add alone, over the
+    // choice); every other dialog stays.
+    void aClickBesideEachDialog_data() {
+        QTest::addColumn<QString>("opening"); // the keys, or the chip clicked
+        QTest::addColumn<QString>("dialog");  // its object name
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("service sale") << "Ctrl+5 20" << "serviceSaleDialog" << true;
+        QTest::newRow("receipt") << "F10 500 Return" << "receiptDialog" << true;
+        QTest::newRow("hold") << "hold" << "holdSaleDialog" << true;
+        QTest::newRow("customer choice") << "F2" << "customerSelectionDialog" << true;
+        QTest::newRow("quick add over the choice") << "quick add" << "posCustomerDialog" << true;
+        QTest::newRow("cash calculator") << "F10 20" << "cashCalculatorDialog" << false;
+        QTest::newRow("shift") << "Ctrl+S" << "cashRegisterDialog" << false;
+        QTest::newRow("cash in and out") << "cash" << "cashTransactionDialog" << false;
+        QTest::newRow("calculator") << "Ctrl+K" << "headerCalculatorDialog" << false;
+        QTest::newRow("held sales") << "held" << "heldSalesDialog" << false;
+    }
+
+    void aClickBesideEachDialog() {
+        QFETCH(QString, opening);
+        QFETCH(QString, dialog);
+        QFETCH(bool, closes);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QWidget* window = screen->window();
+        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+        const bool sold = opening.endsWith(QLatin1String("Return"));
+
+        if (opening == QLatin1String("hold")) {
+            clickInWindow(screen->orderList()->holdButton());
+        } else if (opening == QLatin1String("held")) {
+            clickInWindow(screen->orderList()->heldButton());
+        } else if (opening == QLatin1String("cash")) {
+            clickInWindow(screen->header()->cashButton());
+        } else if (opening == QLatin1String("quick add")) {
+            typeAhead(window->windowHandle(), QStringLiteral("F2"));
+            clickInWindow(screen->orderList()->customerDialog()->addButton());
+            typeAhead(window->windowHandle(), QStringLiteral("Sana"));
+        } else {
+            typeAhead(window->windowHandle(), opening);
+        }
+        const auto shownNames = [window] {
+            QStringList names;
+            for (const QDialog* shown : InWindowDialog::dialogsIn(window)) {
+                names.append(shown->objectName());
+            }
+            return names;
+        };
+        QTRY_VERIFY(shownNames().contains(dialog));
+        const QStringList before = shownNames();
+
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(2, window->height() / 2));
+
+        QStringList after = before;
+        if (closes) {
+            after.removeOne(dialog);
+        }
+        QCOMPARE(shownNames(), after);
+        QCOMPARE(till().itemCount(), sold ? 0 : 1);
+        QCOMPARE(OrderService::instance().getAllOrders().size(), sold ? 1 : 0);
+        QCOMPARE(shell->providers().heldSales().heldCount(), 0);
+        QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
+        QVERIFY(!till().customer());
     }
 
     // Ctrl+S, the opening cash and Enter, Esc, and a sale at once: the shift starts with that cash,

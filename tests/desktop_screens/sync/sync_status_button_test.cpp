@@ -7,6 +7,8 @@
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -65,6 +67,26 @@ private slots:
         QVERIFY(button.isEnabled());
     }
 
+    // A new button has the waiting changes counted on the database reader, not on the interface
+    // thread's connection (here made to see one more than there is, so that a count made there shows).
+    void aNewButtonCountsOnTheReader() {
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 100);
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 101);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("CREATE TEMP TABLE pending_deletes AS SELECT * FROM main.pending_deletes"));
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 102);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncStatusButton button(providers.syncStatus(), providers.user(), providers.syncManager());
+        QStringList shown;
+        connect(&providers.syncManager(), &SyncManager::changed, &button,
+                [&shown, &button] { shown << button.caption(); });
+        button.show();
+        QTRY_COMPARE(button.caption(), QStringLiteral("Sync (2)"));
+        QVERIFY2(!shown.contains(QStringLiteral("Sync (3)")), qPrintable(shown.join(QStringLiteral(", "))));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE temp.pending_deletes"));
+    }
+
     void disabledWhileARunGoes() {
         SettingsProvider settings;
         AppProviders providers(&settings);
@@ -114,6 +136,8 @@ private slots:
         auto* row = new QHBoxLayout(&window);
         row->addWidget(button);
         row->addWidget(tillButton);
+        // The question opens inside this window: room for it, as the program's window has.
+        window.resize(900, 600);
         window.show();
         QVERIFY(!tillButton->isVisible());
 

@@ -162,8 +162,9 @@ private slots:
                  there.first().toObject().value(QStringLiteral("id")).toInteger());
     }
 
-    // A purchase whose create's answer was lost while its line's product had no server id: once the
-    // product has one, the create goes again as it went (the server answers it again, instead of
+    // A purchase whose create went naming no product for a line whose product had no server id yet
+    // (as earlier builds sent it; a bill now waits for its products) and whose answer was lost: once
+    // the product has one, the create goes again as it went (the server answers it again, instead of
     // refusing the key with another body and a new key making the bill twice), then an update names
     // the product.
     void aCreateGoesAgainAsItWentWhateverItNamesSince() {
@@ -175,8 +176,12 @@ private slots:
         runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea"))));
         const Product tea = Product::fromMap(onlyRowOf(QStringLiteral("products")));
         test_support::enterPurchase(QStringLiteral("Ali"), tea, 3, QStringLiteral("PUR-1"));
+        // An earlier build's send: the line's product out of the way, the bill names none.
+        const RowMap teaRow = onlyRowOf(QStringLiteral("products"));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products"));
         loseNextAnswer(QStringLiteral("/purchases"));
         runTask(providers.syncManager().flush()); // the bill goes without its product, unanswered
+        SqlRows::insert(DatabaseService::db(), QStringLiteral("products"), teaRow);
         answersComeAgain();
         QCOMPARE(server.inServerRows(owner.id, QStringLiteral("purchases")).size(), 1);
         QVERIFY(onlyRowOf(QStringLiteral("purchases")).value(QStringLiteral("serverId")).isNull());

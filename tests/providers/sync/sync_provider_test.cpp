@@ -296,23 +296,62 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("taken");
+        QTest::addColumn<QVariant>(
+            "stored"); // the column's value where the row is taken (none: not looked at)
         const QJsonValue object(QJsonObject{{"code", 1}});
         const QJsonValue list(QJsonArray{1});
-        QTest::newRow("a customer's status as an object") << "customers" << "status" << object << false;
-        QTest::newRow("a customer's status as a list") << "customers" << "status" << list << false;
+        QTest::newRow("a customer's status as an object") << "customers"
+                                                          << "status" << object << false << QVariant();
+        QTest::newRow("a customer's status as a list") << "customers"
+                                                       << "status" << list << false << QVariant();
         QTest::newRow("a customer's picture (\"image\") as an object")
-            << "customers" << "image" << object << false;
-        QTest::newRow("a customer's name as a list") << "customers" << "firstName" << list << false;
+            << "customers"
+            << "image" << object << false << QVariant();
+        QTest::newRow("a customer's name as a list") << "customers"
+                                                     << "firstName" << list << false << QVariant();
         QTest::newRow("a shift's cash in hand (\"cash_in_hand\") as an object")
-            << "shifts" << "cash_in_hand" << object << false;
+            << "shifts"
+            << "cash_in_hand" << object << false << QVariant();
         QTest::newRow("a movement's time (\"movedAt\") as an object")
-            << "stock_movements" << "movedAt" << object << false;
-        QTest::newRow("a movement's note as an object") << "stock_movements" << "note" << object << false;
-        QTest::newRow("a price as text") << "sims" << "balance" << QJsonValue("abc") << false;
-        QTest::newRow("a product's quantity as a word") << "products" << "quantity" << QJsonValue("lots") << false;
-        QTest::newRow("a customer's status as digits") << "customers" << "status" << QJsonValue(" 1 ") << true;
-        QTest::newRow("a customer's status as a truth word") << "customers" << "status" << QJsonValue("true") << true;
-        QTest::newRow("a key of no column") << "customers" << "loyalty" << object << true;
+            << "stock_movements"
+            << "movedAt" << object << false << QVariant();
+        QTest::newRow("a movement's note as an object") << "stock_movements"
+                                                        << "note" << object << false << QVariant();
+        QTest::newRow("a price as text") << "sims"
+                                         << "balance" << QJsonValue("abc") << false << QVariant();
+        QTest::newRow("a product's quantity as a word")
+            << "products"
+            << "quantity" << QJsonValue("lots") << false << QVariant();
+        QTest::newRow("a customer's status as digits")
+            << "customers"
+            << "status" << QJsonValue(" 1 ") << true << QVariant(1);
+        QTest::newRow("a customer's status as a truth word")
+            << "customers"
+            << "status" << QJsonValue("true") << true << QVariant(1);
+        QTest::newRow("a key of no column") << "customers"
+                                            << "loyalty" << object << true << QVariant();
+        QTest::newRow("a customer's status as true") << "customers"
+                                                     << "status" << QJsonValue(true) << true << QVariant(1);
+        QTest::newRow("a customer's status as false") << "customers"
+                                                      << "status" << QJsonValue(false) << true << QVariant(0);
+        QTest::newRow("a customer's status as the word true")
+            << "customers"
+            << "status" << QJsonValue("True") << true << QVariant(1);
+        QTest::newRow("a movement's change as digits")
+            << "stock_movements"
+            << "change" << QJsonValue(" -7 ") << true << QVariant(-7);
+        QTest::newRow("a product's quantity as a fraction")
+            << "products"
+            << "quantity" << QJsonValue(2.5) << false << QVariant();
+        QTest::newRow("a product's quantity as a fraction in text")
+            << "products"
+            << "quantity" << QJsonValue("2.5") << false << QVariant();
+        QTest::newRow("a product's quantity past the 64-bit range")
+            << "products"
+            << "quantity" << QJsonValue(1e300) << false << QVariant();
+        QTest::newRow("a movement's change below the 64-bit range")
+            << "stock_movements"
+            << "change" << QJsonValue(-1e300) << false << QVariant();
     }
 
     void valuesOfTheWrongKindRefuseTheirRow() {
@@ -320,6 +359,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(bool, taken);
+        QFETCH(QVariant, stored);
         const QHash<QString, QJsonObject> rows{
             {"customers", QJsonObject{{"firstName", "Amna"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}}},
             {"shifts", QJsonObject{{"user_id", owner.id},
@@ -354,6 +394,13 @@ private slots:
         QCOMPARE(localCount(table + QStringLiteral(" WHERE id = 51")), taken ? 1 : 0);
         QCOMPARE(restore.lastSkipped().value(table), taken ? 0 : 1);
         QCOMPARE(restore.lastCounts().value(table), taken ? 2 : 1);
+        if (stored.isValid()) {
+            const auto row =
+                SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM ") + table +
+                                                             QStringLiteral(" WHERE id = 51"));
+            QVERIFY(row);
+            QCOMPARE(row->value(key).toLongLong(), stored.toLongLong());
+        }
     }
 
     // Only the tables the backup carries are replaced; the mobile load's service records never reach
@@ -448,15 +495,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, serverMessage);
         QFETCH(QString, error);
-        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
-                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
         SettingsProvider settings;
         AppProviders providers(&settings);
-        Category tea;
-        tea.name = QStringLiteral("Tea");
-        tea.status = true;
-        QVERIFY(runTask(providers.category().addCategory(tea)));
+        QVERIFY(addRefusedCategory(providers, status, serverMessage));
         LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
         server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
         SyncManager* manager = &providers.syncManager();
@@ -466,6 +507,72 @@ private slots:
         QVERIFY(!runTask(providers.sync().restoreFromCloud(preflight)));
         QCOMPARE(providers.sync().errorText().value_or(QString()), error);
         QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea' AND isSynced = 0")), 1);
+    }
+
+    // When only creates the server refused wait, the caller's question may let them go: they are lost
+    // with the replaced tables (also from a table the backup does not carry), and so are their keys
+    // and the server's reasons. Without a question, on "no", or while anything else waits, the restore
+    // is refused and everything stays.
+    void onlyRefusedChangesMayBeGivenUp_data() {
+        QTest::addColumn<QString>("answer");  // "none": no question is given (the sign-in page's restore)
+        QTest::addColumn<bool>("alsoUnsent"); // a deletion that could still be sent waits too
+        QTest::addColumn<bool>("backupCarriesTheTable");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("no question") << "none" << false << true << false;
+        QTest::newRow("answered no") << "no" << false << true << false;
+        QTest::newRow("answered yes") << "yes" << false << true << true;
+        QTest::newRow("answered yes, the backup does not carry the table") << "yes" << false << false << true;
+        QTest::newRow("something that can still be sent waits too") << "yes" << true << true << false;
+    }
+
+    void onlyRefusedChangesMayBeGivenUp() {
+        QFETCH(QString, answer);
+        QFETCH(bool, alsoUnsent);
+        QFETCH(bool, backupCarriesTheTable);
+        QFETCH(bool, restored);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(addRefusedCategory(providers, 422, QStringLiteral("The name has already been taken.")));
+        if (alsoUnsent) {
+            LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
+        }
+        if (backupCarriesTheTable) {
+            seedCategories(2);
+        } else {
+            serveBackup(QJsonObject{{"sims", QJsonArray{}}}, QJsonArray{ownerAccount()});
+        }
+        SyncManager* manager = &providers.syncManager();
+        const auto preflight = [manager]() -> QCoro::Task<void> {
+            return flushOnce(manager);
+        };
+        QStringList asked;
+        SyncProvider::LossQuestion question;
+        if (answer != QLatin1String("none")) {
+            const bool yes = answer == QLatin1String("yes");
+            question = [&asked, yes](QStringList named) -> QCoro::Task<bool> {
+                return answerWith(&asked, std::move(named), yes);
+            };
+        }
+        SyncProvider restore(manager, users.get());
+        QCOMPARE(runTask(restore.restoreFromCloud(preflight, question)), restored);
+        QCOMPARE(asked,
+                 answer == QLatin1String("none") || alsoUnsent
+                     ? QStringList()
+                     : QStringList{QStringLiteral("categories 1: The name has already been taken (422)")});
+        QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea'")), restored ? 0 : 1);
+        QCOMPARE(localCount(QStringLiteral("request_keys")), restored ? 0 : 1);
+        QCOMPARE(restore.wasDeclined(), answer == QLatin1String("no"));
+        if (restored) {
+            QCOMPARE(localCount(QStringLiteral("categories")), backupCarriesTheTable ? 2 : 0);
+            QCOMPARE(DatabaseService::instance().pendingSyncCount(), 0);
+        } else if (answer == QLatin1String("no")) {
+            QCOMPARE(restore.errorText().value_or(QString()),
+                     QString::fromUtf8(SyncProvider::keptRefusedMessage));
+        } else {
+            QVERIFY(restore.errorText().value_or(QString()).contains(QStringLiteral(
+                "The server refused a change of categories: The name has already been taken (422).")));
+        }
     }
 
     // The holder binds the session to the restored account itself: no screen needs to be there.
@@ -545,6 +652,20 @@ private slots:
 
 private:
     static QCoro::Task<void> flushOnce(SyncManager* manager) { co_await manager->flush(); }
+    // The category "Tea", added here while the server answers its create with this status and message.
+    bool addRefusedCategory(AppProviders& providers, int status, const QString& serverMessage) {
+        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
+                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
+        Category tea;
+        tea.name = QStringLiteral("Tea");
+        tea.status = true;
+        return runTask(providers.category().addCategory(tea));
+    }
+    static QCoro::Task<bool> answerWith(QStringList* asked, QStringList named, bool yes) {
+        *asked = std::move(named);
+        co_return yes;
+    }
 
     void seedCategories(int count) {
         server.inServer([this, count](DevAccountServer& dev) {

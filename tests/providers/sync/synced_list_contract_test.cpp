@@ -886,6 +886,42 @@ private slots:
         QCOMPARE(probe->family().rowCount(), 2);
     }
 
+    void rowsGoWithTheLastScreenThatShowsThem_data() { addListRows(); }
+
+    // The rows stay while a screen shows them; when the last one goes they go too, a load under way
+    // then sets nothing, and the next load reads them again.
+    void rowsGoWithTheLastScreenThatShowsThem() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        SyncedListBase& rows = probe->family();
+        probe->storeUnsent(1);
+        probe->storeUnsent(2);
+        std::optional<SyncedListBase::InUse> shown(std::in_place, rows);
+        QVERIFY(runTask(rows.load()));
+        QCOMPARE(rows.rowCount(), 2);
+        {
+            // Another screen that showed them goes; one is left.
+            const SyncedListBase::InUse other(rows);
+        }
+        QCOMPARE(rows.rowCount(), 2);
+        QVERIFY(rows.inUse());
+
+        bool done = false;
+        std::optional<QCoro::Task<void>> load;
+        {
+            HeldReader held;
+            load.emplace(loadOf(&rows, &done));
+            shown.reset();
+            QVERIFY(!rows.inUse());
+            QTRY_COMPARE(rows.rowCount(), 0);
+        }
+        QTRY_VERIFY(done);
+        QCOMPARE(rows.rowCount(), 0);
+        QVERIFY(!rows.loaded());
+        QVERIFY(runTask(rows.load()));
+        QCOMPARE(rows.rowCount(), 2);
+    }
+
     void aFailedReadKeepsTheRows_data() { addListRows(); }
 
     // A table that cannot be read leaves the rows as they were, with the error text set; the next

@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/security/session_manager.h"
 #include "models/employee.h"
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"
@@ -11,6 +12,15 @@
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+QStringList forcedSignOuts;
+
+QCoro::Task<void> recordForcedSignOut(QString message, bool /*accountRefused*/) {
+    forcedSignOuts.append(message);
+    co_return;
+}
+} // namespace
 
 class RemoteAttendanceServiceTest : public QObject {
     Q_OBJECT
@@ -30,6 +40,7 @@ class RemoteAttendanceServiceTest : public QObject {
 
 private slots:
     void initTestCase() {
+        SessionManager::instance().setForcedLogout(&recordForcedSignOut);
         token = server.createAccount(QStringLiteral("attendance@shop.pk"), QStringLiteral("secret123")).token;
         Employee asad;
         asad.firstName = QStringLiteral("Asad");
@@ -45,7 +56,10 @@ private slots:
         server.faults().clear();
         server.clearRequests();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        forcedSignOuts.clear();
     }
+
+    void cleanupTestCase() { SessionManager::instance().setForcedLogout({}); }
 
     void markingAndTheRegister() {
         QVariantMap result =
@@ -75,51 +89,117 @@ private slots:
     void registerQueryCannotBeBentByItsDays() {
         // Sent as one value, the text is no day, so the server refuses it instead of reading a second "to".
         QCOMPARE(runTask(RemoteAttendanceService::staffRegister(token, day(-6), day())).size(), 1);
-        QVERIFY(runTask(RemoteAttendanceService::staffRegister(
-                            token, day(-6) + QStringLiteral("&to=") + day(), QStringLiteral("2000-01-01")))
-                    .isEmpty());
-    }
-
-    void registerShapes_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("members");
-        QTest::addColumn<QString>("firstDay");
-        QTest::newRow("500 with success true")
-            << 500
-            << QByteArray(
-                   R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
-            << 1 << QStringLiteral("Leave");
-        QTest::newRow("a day marked null")
-            << 200
-            << QByteArray(
-                   R"({"success":true,"members":[{"employeeId":4,"days":{"2024-01-02":null},"mtd":"3"}]})")
-            << 1 << QStringLiteral("null");
-        QTest::newRow("member without employeeId")
-            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})") << 0
-            << QString();
-        QTest::newRow("employeeId as text")
-            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":"4"}]})") << 0 << QString();
-        QTest::newRow("employeeId not a server id")
-            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":0}]})") << 0 << QString();
-        QTest::newRow("success as text")
-            << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << 0 << QString();
-        QTest::newRow("html") << 502 << QByteArray("<html>Bad gateway</html>") << 0 << QString();
+        QVERIFY(failureOf(RemoteAttendanceService::staffRegister(token, day(-6) + QStringLiteral("&to=") + day(),
+                                                                 QStringLiteral("2000-01-01")))
+                    .startsWith(QStringLiteral("Failed to fetch the staff register (status 4")));
     }
 
     void registerShapes() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(int, members);
-        QFETCH(QString, firstDay);
-        answer(QStringLiteral("GET"), QStringLiteral("/attendance/register"), status, body);
+        answer(QStringLiteral("GET"), QStringLiteral("/attendance/register"), 200,
+               R"({"success":true,"members":[{"employeeId":4,"days":{"2024-01-02":null},"mtd":"3"}]})");
         const QList<RegisterMember> read =
             runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
-        QCOMPARE(read.size(), members);
-        if (members > 0) {
-            QCOMPARE(read.first().days.value(QStringLiteral("2024-01-02")), firstDay);
-            QCOMPARE(read.first().mtd, 0.0);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().days.value(QStringLiteral("2024-01-02")), QStringLiteral("null"));
+        QCOMPARE(read.first().mtd, 0.0);
+    }
+
+    // A read the server fails, refuses or answers with what cannot be read raises, as the other
+    // clients do: it is never an empty register, history or day. A refused session goes to the
+    // session manager first.
+    void failedReadsRaise_data() {
+        QTest::addColumn<QString>("read"); // "register", "me" or "today"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("failure"); // how the raised text starts
+        QTest::addColumn<bool>("signedOut");
+        const QString staff = QStringLiteral("Failed to fetch the staff register");
+        const QString mine = QStringLiteral("Failed to fetch your attendance");
+        const QString today = QStringLiteral("Failed to fetch today's attendance");
+        const QByteArray superseded = R"({"success":false,"code":"SESSION_SUPERSEDED"})";
+        QTest::newRow("register, time-out") << "register" << 0 << QByteArray() << 1000
+                                            << QStringLiteral("The server did not answer") << false;
+        QTest::newRow("register, 500 with success true")
+            << "register" << 500
+            << QByteArray(R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
+            << 0 << staff + QStringLiteral(" (status 500)") << false;
+        QTest::newRow("register, 401") << "register" << 401 << QByteArray() << 0
+                                       << staff + QStringLiteral(" (status 401)") << false;
+        QTest::newRow("register, 401 taken over") << "register" << 401 << superseded << 0
+                                                  << staff + QStringLiteral(" (status 401)") << true;
+        QTest::newRow("register, html") << "register" << 502 << QByteArray("<html>Bad gateway</html>") << 0
+                                        << staff + QStringLiteral(" (status 502)") << false;
+        QTest::newRow("register, not JSON") << "register" << 200 << QByteArray("oops") << 0
+                                            << staff + QStringLiteral(": the answer is not JSON") << false;
+        QTest::newRow("register, success as text")
+            << "register" << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << 0
+            << staff + QStringLiteral(": the server did not report success") << false;
+        QTest::newRow("register, no list") << "register" << 200 << QByteArray(R"({"success":true})") << 0
+                                           << staff + QStringLiteral(": the answer holds no list") << false;
+        QTest::newRow("register, member without employeeId")
+            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})")
+            << 0 << staff + QStringLiteral(": Register member without") << false;
+        QTest::newRow("register, employeeId as text")
+            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":"4"}]})") << 0
+            << staff + QStringLiteral(": Register member without") << false;
+        QTest::newRow("register, employeeId not a server id")
+            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":0}]})") << 0
+            << staff + QStringLiteral(": Register member without") << false;
+        QTest::newRow("own records, time-out") << "me" << 0 << QByteArray() << 1000
+                                               << QStringLiteral("The server did not answer") << false;
+        QTest::newRow("own records, 500") << "me" << 500 << QByteArray() << 0
+                                          << mine + QStringLiteral(" (status 500)") << false;
+        QTest::newRow("own records, 403 taken over") << "me" << 403 << superseded << 0
+                                                     << mine + QStringLiteral(" (status 403)") << true;
+        QTest::newRow("own records, an element not an object")
+            << "me" << 200 << QByteArray(R"({"success":true,"attendance":[3]})") << 0
+            << mine + QStringLiteral(": an element is not an object") << false;
+        QTest::newRow("today, 401") << "today" << 401 << QByteArray() << 0
+                                    << today + QStringLiteral(" (status 401)") << false;
+        QTest::newRow("today, not JSON") << "today" << 200 << QByteArray("<html></html>") << 0
+                                         << today + QStringLiteral(": the answer is not JSON") << false;
+        QTest::newRow("today, note as a number")
+            << "today" << 200
+            << QByteArray(R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})")
+            << 0 << today + QStringLiteral(": ") << false;
+        QTest::newRow("today, record as text") << "today" << 200
+                                               << QByteArray(R"({"success":true,"attendance":"none"})") << 0
+                                               << today + QStringLiteral(": the record is not an object") << false;
+    }
+
+    void failedReadsRaise() {
+        QFETCH(QString, read);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(QString, failure);
+        QFETCH(bool, signedOut);
+        const QString route = QStringLiteral("/attendance/") + read;
+        server.faults().set(QStringLiteral("GET"), route, fault(status, body, delayMs));
+        if (delayMs > 0) {
+            ApiClient::setTimeLimit(200ms);
         }
+        const QString raised = read == QLatin1String("register")
+                                   ? failureOf(RemoteAttendanceService::staffRegister(token, day(-6), day()))
+                               : read == QLatin1String("me") ? failureOf(RemoteAttendanceService::list(token))
+                                                             : failureOf(RemoteAttendanceService::today(token));
+        QVERIFY2(raised.startsWith(failure), qPrintable(raised));
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
+        QCOMPARE(forcedSignOuts,
+                 signedOut ? QStringList{QString::fromUtf8(SessionManager::supersededMessage)} : QStringList());
+        server.finishReceived();
+    }
+
+    // A write refused because the session was taken over ends it too; its answer stays a refusal.
+    void aTakenOverWriteEndsTheSession() {
+        answer(QStringLiteral("POST"), QStringLiteral("/attendance/check-in"), 401,
+               R"({"success":false,"code":"SESSION_SUPERSEDED","message":"Signed in elsewhere"})");
+        const QVariantMap result = runTask(RemoteAttendanceService::checkIn(token));
+        QVERIFY(!result.value(QStringLiteral("success")).toBool());
+        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Signed in elsewhere"));
+        QTRY_COMPARE(forcedSignOuts, QStringList{QString::fromUtf8(SessionManager::supersededMessage)});
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
     }
 
     void checkInAndOut() {
@@ -193,10 +273,6 @@ private slots:
             << QByteArray(
                    R"({"success":true,"attendance":{"id":1,"workDate":"2024-01-02","checkIn":"2024-01-02T04:00:00Z","status":null}})")
             << true;
-        QTest::newRow("note as a number")
-            << QByteArray(
-                   R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})")
-            << false;
         QTest::newRow("no record") << QByteArray(R"({"success":true,"attendance":null})") << false;
     }
 

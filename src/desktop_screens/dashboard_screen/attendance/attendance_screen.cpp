@@ -87,6 +87,18 @@ QLabel* todayFigure(QHBoxLayout* row, const QString& objectName, const QString& 
     return value;
 }
 
+// What shows where a read of the server failed: the sentence and, on the next line, why.
+QLabel* unreadNotice(const QString& objectName) {
+    auto* notice = new QLabel;
+    notice->setObjectName(objectName);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::danger().name()));
+    notice->hide();
+    return notice;
+}
+
 // The legend badge of a status: its letter in bold in the status colour on a 15 % tint.
 QWidget* legendEntry(const QString& status, const QString& word) {
     auto* box = new QWidget;
@@ -257,8 +269,11 @@ QWidget* AttendanceScreen::buildRegisterView() {
     empty->setProperty("role", "muted");
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
+    // A register the server did not give is no empty register: this says so, and why.
+    _registerUnread = unreadNotice(QStringLiteral("registerUnread"));
     _registerArea->addWidget(_register);
     _registerArea->addWidget(empty);
+    _registerArea->addWidget(_registerUnread);
     registerColumn->addWidget(_registerArea, 1);
     auto* footnote = new QLabel(attendanceText(
         "Tap a cell to cycle: blank → Present → Absent → Leave → Half day → blank. Today is highlighted."));
@@ -314,6 +329,8 @@ QWidget* AttendanceScreen::buildSelfView() {
     centre->addLayout(column, 1);
     centre->addStretch();
 
+    _mineUnread = unreadNotice(QStringLiteral("ownRecordsUnread"));
+    column->addWidget(_mineUnread);
     auto* today = attendanceCard();
     auto* todayColumn = new QVBoxLayout(today);
     _todayTitle = new QLabel;
@@ -358,6 +375,8 @@ QWidget* AttendanceScreen::buildSelfView() {
     none->setAlignment(Qt::AlignCenter);
     _historyArea->addWidget(_history);
     _historyArea->addWidget(none);
+    // Nothing read: the notice above says so.
+    _historyArea->addWidget(new QWidget);
     column->addWidget(_historyArea, 1);
 
     DesignScale::bind(canvas, [=, this](const DesignScale& scale) {
@@ -476,7 +495,10 @@ void AttendanceScreen::redrawRegister() {
     _monthLabel->setText(attendanceText("Present days this month") + QStringLiteral(" (") +
                          QLocale::c().toString(_week.end(), QStringLiteral("MMM yyyy")) + QLatin1Char(')'));
     _registerModel->setRegister(_attendance->members(), _week.days(), today);
-    _registerArea->setCurrentIndex(_attendance->members().isEmpty() ? 1 : 0);
+    const std::optional<QString>& failure = _attendance->registerFailure();
+    _registerUnread->setText(attendanceText("The staff register could not be read.") + QLatin1Char('\n') +
+                             failure.value_or(QString()));
+    _registerArea->setCurrentIndex(failure ? 2 : _attendance->members().isEmpty() ? 1 : 0);
 }
 
 void AttendanceScreen::redrawSelf() {
@@ -494,7 +516,11 @@ void AttendanceScreen::redrawSelf() {
     _checkIn->setEnabled(!busy && !checkedIn);
     _checkOut->setEnabled(!busy && checkedIn && !record->checkOut);
     _historyModel->setRecords(_attendance->mine(), today);
-    _historyArea->setCurrentIndex(_attendance->mine().isEmpty() ? 1 : 0);
+    const std::optional<QString>& failure = _attendance->mineFailure();
+    _mineUnread->setText(attendanceText("Your attendance could not be read.") + QLatin1Char('\n') +
+                         failure.value_or(QString()));
+    _mineUnread->setVisible(failure.has_value());
+    _historyArea->setCurrentIndex(!_attendance->mine().isEmpty() ? 0 : failure ? 2 : 1);
 }
 
 QCoro::Task<void> AttendanceScreen::markAllToday() {

@@ -22,7 +22,8 @@ class QTableView;
 // and admins see the staff register of seven days (a tap on a day cycles its status) and can mark
 // everyone present today; every other user, and a screen opened with nobody signed in, sees their
 // own day with the check-in and check-out buttons and their recent records. All figures come from
-// AttendanceProvider; the screen keeps only the week shown and which view it is.
+// AttendanceProvider; the screen keeps only the week shown and which view it is. A read the server
+// failed says so, with why, instead of showing an empty register or history.
 class AttendanceScreen : public QWidget {
     Q_OBJECT
 public:
@@ -67,7 +68,9 @@ private:
     QStackedWidget* _registerArea;
     QTableView* _register;
     AttendanceRegisterModel* _registerModel;
+    QLabel* _registerUnread;
     // Self view.
+    QLabel* _mineUnread;
     QLabel* _todayTitle;
     QLabel* _checkInValue;
     QLabel* _checkOutValue;

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -19,6 +20,7 @@
 #include "providers/user_provider.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QPushButton>
 #include <QTimer>
 
@@ -135,8 +137,9 @@ QCoro::Task<void> CustomersScreen::start() {
     QPointer<CustomerProvider> customers(_customers);
     try {
         co_await customers->init();
-    } catch (const std::exception&) {
-        // The load below keeps what is wrong with the store.
+    } catch (const std::exception& error) {
+        // The load below meets the same store and keeps what is wrong with it.
+        qWarning().noquote() << "Customers store not opened: " + AppError::messageOf(error);
     }
     if (!self || !customers) {
         co_return;
@@ -164,13 +167,19 @@ QCoro::Task<void> CustomersScreen::syncNow() {
 QCoro::Task<bool> CustomersScreen::pushAndReload() {
     QPointer<CustomersScreen> self(this);
     QPointer<CustomerProvider> customers(_customers);
+    std::optional<QString> unsent;
     try {
         co_await customers->syncUnsyncedCustomers();
-    } catch (const std::exception&) {
-        // A push that cannot list its rows leaves them Pending; the screen shows the list as it is.
+    } catch (const std::exception& error) {
+        // A push that cannot list its rows leaves them Pending: the user hears why.
+        unsent = AppError::messageOf(error);
     }
     if (!self || !customers) {
         co_return false;
+    }
+    if (unsent) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("The customers were not sent:")) +
+                                     QLatin1Char('\n') + *unsent);
     }
     co_await customers->loadCustomers();
     co_return !self.isNull();

@@ -139,7 +139,7 @@ DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* d
     });
     right->addWidget(_setupAlert);
 
-    _pages = DashboardCards::loadingPages(buildBody());
+    _pages = DashboardCards::loadingPages(this, [this](QWidget* into) { return buildBody(into); });
     right->addWidget(_pages, 1);
     row->addLayout(right, 1);
 
@@ -258,8 +258,8 @@ QWidget* DashboardScreen::buildListCard(const QString& objectName, const QString
     return card;
 }
 
-QWidget* DashboardScreen::buildBody() {
-    auto* canvas = new QWidget;
+QWidget* DashboardScreen::buildBody(QWidget* parent) {
+    auto* canvas = new QWidget(parent);
     canvas->setObjectName(QStringLiteral("dashboardBody"));
     auto* column = new QVBoxLayout(canvas);
 
@@ -377,12 +377,12 @@ void DashboardScreen::showFigures() {
         return;
     }
     const DashboardProvider& figures = *_dashboard;
-    _welcomeLine->setText(QStringLiteral("You have %1+ orders today").arg(figures.todayOrders()));
+    _welcomeLine->setText(homeText("You have %1+ orders today").arg(figures.todayOrders()));
     _dateChip->setText(dateChipText(QDate::currentDate()));
     const qint64 low = figures.lowStockCount();
     _lowStockBanner->setVisible(low > 0);
     _bannerGap->setVisible(low <= 0);
-    _lowStockText->setText(QStringLiteral("You have %1 products running low on stock!").arg(low));
+    _lowStockText->setText(homeText("You have %1 products running low on stock!").arg(low));
     _monthly->setText(MoneyText::shown(figures.monthlySales()));
     _today->setText(MoneyText::shown(figures.todaySales()));
     _lastHour->setText(MoneyText::shown(figures.lastHourSales()));
@@ -415,7 +415,7 @@ void DashboardScreen::showFigures() {
         _topRows->addWidget(listRow(
             DashboardCards::iconCircle(QStringLiteral("shopping_bag"), AppTheme::primary(), leading),
             product.name, MoneyText::shownAround(DecimalText::of(product.price)),
-            DashboardCards::badge(QStringLiteral("%1 Sold").arg(product.quantity), AppTheme::success())));
+            DashboardCards::badge(homeText("%1 Sold").arg(product.quantity), AppTheme::success())));
     }
     if (figures.topProducts().isEmpty()) {
         noData(_topRows);
@@ -425,7 +425,7 @@ void DashboardScreen::showFigures() {
         _lowRows->addWidget(listRow(
             DashboardCards::iconCircle(QStringLiteral("warning"), AppTheme::danger(), leading), product.name,
             product.category,
-            DashboardCards::badge(QStringLiteral("%1 pcs").arg(product.quantity), AppTheme::danger())));
+            DashboardCards::badge(homeText("%1 pcs").arg(product.quantity), AppTheme::danger())));
     }
     if (figures.lowStockProducts().isEmpty()) {
         noData(_lowRows);

@@ -39,7 +39,7 @@ private:
     void showSetupState();
     void showFigures();
     void onSyncChanged();
-    QWidget* buildBody();
+    QWidget* buildBody(QWidget* parent);
     QWidget* buildListCard(const QString& objectName, const QString& title, const QString& icon,
                            QVBoxLayout** rows);
     QWidget* buildSummaryCard(const QString& objectName, const QString& label, const QString& trend,

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -17,6 +18,7 @@
 #include "providers/user_provider.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QPushButton>
 #include <QTimer>
 
@@ -120,8 +122,9 @@ QCoro::Task<void> CategoryScreen::start() {
     QPointer<CategoryProvider> categories(_categories);
     try {
         categories->init();
-    } catch (const std::exception&) {
-        // The load below reports what is wrong with the store.
+    } catch (const std::exception& error) {
+        // The load below meets the same store and reports what is wrong with it.
+        qWarning().noquote() << "Categories store not opened: " + AppError::messageOf(error);
     }
     co_await categories->syncUnsyncedCategories();
     if (!self || !categories) {

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -20,6 +21,7 @@
 #include "providers/user_provider.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -133,8 +135,9 @@ QCoro::Task<void> LowStocksScreen::loadLists() {
     if (lowStock) {
         try {
             lowStock->init();
-        } catch (const std::exception&) {
-            // The load reports what is wrong with the store.
+        } catch (const std::exception& error) {
+            // The load meets the same store and reports what is wrong with it.
+            qWarning().noquote() << "Low stock store not opened: " + AppError::messageOf(error);
         }
         const bool loaded = co_await lowStock->loadProducts();
         if (!self) {

@@ -35,6 +35,7 @@ QString printScreenText(const char* text) {
 PrintBarcodeScreen::PrintBarcodeScreen(const FrameHolders& frame, BarcodeProvider& barcodes, QWidget* parent)
     : QWidget(parent) {
     _barcodes = &barcodes;
+    _shown.emplace(barcodes.syncedRows());
     _users = &frame.user;
     ListLook look;
     look.listHeight = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/generated_barcode.h"
+#include "providers/sync/synced_list_base.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 struct FrameHolders;
 class BarcodeProvider;
@@ -17,7 +19,8 @@ class UserProvider;
 // The generated barcode labels ("Print Barcode"): every label row with its sync state, a preview of
 // a row's cards, the label sheet of all rows as a PDF in Downloads, and deleting rows after asking.
 // Opening it loads the rows and pushes the unsent ones; "Sync" pushes, reloads and says what is
-// still pending. The rows and the sheet's settings live in the barcode state.
+// still pending. The rows and the sheet's settings live in the barcode state, which lets the rows go
+// when the screen closes.
 class PrintBarcodeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -51,4 +54,5 @@ private:
     BarcodeTableModel* _model = nullptr;
     QPushButton* _syncButton = nullptr;
     bool _opened = false;
+    std::optional<SyncedListBase::InUse> _shown;
 };

@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +125,7 @@ ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& produ
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
 
     if (_products) {
+        _shown.emplace(_products->syncedRows());
         _search->setText(_products->searchQuery());
         connect(_products, &ProductProvider::changed, this, &ProductsScreen::_refresh);
         connect(_model, &QAbstractItemModel::rowsRemoved, this, &ProductsScreen::_refresh);
@@ -211,18 +211,39 @@ QCoro::Task<void> ProductsScreen::_open() {
     }
     try {
         products->init();
-        co_await products->loadProducts();
-        if (!self || !products) {
-            co_return;
-        }
-        co_await products->syncUnsyncedProducts();
-        if (!self || !products || !barcodes) {
-            co_return;
-        }
-        co_await barcodes->generateForProductsBulk(products->allProducts());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Products screen: " + AppError::messageOf(error);
+        AppNotifier::error(this, QStringLiteral("Failed to load products: ") + AppError::messageOf(error));
+        emit opened();
+        co_return;
     }
+    co_await products->loadProducts();
+    if (!self || !products) {
+        co_return;
+    }
+    if (products->error()) {
+        // The table keeps what it showed; the user learns that it is not the stored list.
+        AppNotifier::error(this, *products->error());
+    }
+    try {
+        co_await products->syncUnsyncedProducts();
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this, productsText("Products were not sent: ") + AppError::messageOf(error));
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    if (barcodes) {
+        const bool labelled = co_await barcodes->generateForProductsBulk();
+        if (!self) {
+            co_return;
+        }
+        if (!labelled) {
+            AppNotifier::error(this, productsText("New products were not given barcode labels"));
+        }
+    }
+    emit opened();
 }
 
 QCoro::Task<void> ProductsScreen::_sync() {

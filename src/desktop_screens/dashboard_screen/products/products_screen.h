@@ -3,11 +3,13 @@
 #include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 
 #include "models/product.h"
+#include "providers/sync/synced_list_base.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class CategoryProvider;
 class BarcodeProvider;
@@ -25,8 +27,9 @@ class UserProvider;
 // "Products": the catalogue's view as a table, with the search (sent 150 ms after the last
 // keystroke) and the category and brand filters, each row's restock, edit and delete, the CSV
 // export, a push of unsynced products and the way to a new product. Opening it loads the products,
-// pushes the unsynced ones and gives every product without a label one. Search text and filters live
-// in the product state, so they are still in force when the screen opens again.
+// pushes the unsynced ones and gives every product without a label one; a step that fails says so in
+// an error toast. Search text and filters live in the product state, so they are still in force when
+// the screen opens again. The product list is kept while the screen lives and let go when it closes.
 class ProductsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,10 @@ public:
     QPushButton* exportButton() const { return _exportButton; }
     QPushButton* addButton() const { return _addButton; }
     QPushButton* syncButton() const { return _syncButton; }
+
+signals:
+    // The opening's steps ended (each that failed has said so).
+    void opened();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,4 +81,5 @@ private:
     QPushButton* _addButton = nullptr;
     QPushButton* _syncButton = nullptr;
     bool _opened = false;
+    std::optional<SyncedListBase::InUse> _shown;
 };

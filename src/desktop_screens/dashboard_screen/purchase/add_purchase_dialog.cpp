@@ -354,8 +354,10 @@ QCoro::Task<void> AddPurchaseDialog::loadProducts() {
 void AddPurchaseDialog::generateReference() {
     try {
         _reference->setText(PurchaseEntry::nextReference());
-    } catch (const std::exception&) {
-        // The field keeps its hint ("null"); the user may type a reference.
+    } catch (const std::exception& error) {
+        // The field stays empty for the user to type a reference.
+        AppNotifier::error(this, Lang::translate(QStringLiteral("No purchase reference could be made; type one:")) +
+                                     QLatin1Char('\n') + AppError::messageOf(error));
     }
 }
 

@@ -50,6 +50,7 @@ PurchaseListScreen::PurchaseListScreen(const FrameHolders& frame, PurchaseProvid
     , _users(&frame.user) {
     setObjectName(QStringLiteral("PurchaseListScreen"));
     _purchases = &purchases;
+    _shown.emplace(purchases.syncedRows());
     _page = new ListPage(frame, QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
                          Lang::translate(QStringLiteral("Manage your purchases")), this);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/sync/synced_list_base.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +23,8 @@ struct Purchase;
 // moment after the last keystroke) and a payment-status filter, each row with its details, edit and
 // delete actions as the user's rights allow; buttons to add a purchase, import purchases from a CSV
 // file and send what is not yet on the server. The search and the filter belong to the holder and
-// outlive the page; the field shows the search kept.
+// outlive the page; the field shows the search kept. The holder's purchases are let go when the page
+// closes.
 class PurchaseListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -61,4 +64,5 @@ private:
     QTableView* _table = nullptr;
     PurchaseTableModel* _model = nullptr;
     bool _opened = false;
+    std::optional<SyncedListBase::InUse> _shown;
 };

@@ -77,7 +77,7 @@ SalesDashboardScreen::SalesDashboardScreen(const FrameHolders& frame, SalesDashb
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(new Header(frame, this));
-    _pages = DashboardCards::loadingPages(buildBody());
+    _pages = DashboardCards::loadingPages(this, [this](QWidget* into) { return buildBody(into); });
     right->addWidget(_pages, 1);
     row->addLayout(right, 1);
 
@@ -99,8 +99,8 @@ SalesDashboardScreen::SalesDashboardScreen(const FrameHolders& frame, SalesDashb
     QTimer::singleShot(0, this, &SalesDashboardScreen::open);
 }
 
-QWidget* SalesDashboardScreen::buildBody() {
-    auto* canvas = new QWidget;
+QWidget* SalesDashboardScreen::buildBody(QWidget* parent) {
+    auto* canvas = new QWidget(parent);
     canvas->setObjectName(QStringLiteral("salesDashboardBody"));
     auto* column = new QVBoxLayout(canvas);
 

@@ -34,7 +34,7 @@ private:
     void open();
     void showFigures();
     void showCash();
-    QWidget* buildBody();
+    QWidget* buildBody(QWidget* parent);
 
     QPointer<SalesDashboardProvider> _sales;
     QPointer<CashTransactionProvider> _cash;

@@ -207,8 +207,12 @@ QCoro::Task<void> AddUserScreen::registerUser() {
     if (_registering) {
         co_return;
     }
-    if (_name->text().isEmpty() || _identifier->text().isEmpty() || _password->text().isEmpty()) {
+    if (_name->text().isEmpty() || _password->text().isEmpty()) {
         AppNotifier::error(this, addUserText("Please fill all fields"));
+        co_return;
+    }
+    if (_identifier->text().isEmpty()) {
+        AppNotifier::error(this, addUserText("An email or a username is required"));
         co_return;
     }
     const std::optional<QString> identifierMessage = InputValidator::validateIdentifier(_identifier->text());

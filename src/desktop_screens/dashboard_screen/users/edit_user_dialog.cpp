@@ -35,6 +35,11 @@ QString editUserText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
+const char* const nameAndRoleStayHere =
+    "A change of name or role stays on this computer: the account server keeps the name and role it "
+    "has, and other computers show those. Changes of rights are sent.";
+const char* const nameOrRoleKeptHere = "User updated. A change of name or role stays on this computer.";
+
 } // namespace
 
 EditUserDialog::EditUserDialog(UserProvider& signedIn, UserAdministrationProvider& administration,
@@ -98,7 +103,7 @@ EditUserDialog::EditUserDialog(UserProvider& signedIn, UserAdministrationProvide
     _name = new QLineEdit(user.name);
     _name->setObjectName(QStringLiteral("editUserName"));
     _name->setPlaceholderText(editUserText("Enter name"));
-    auto* identifier = new QLineEdit(user.email);
+    auto* identifier = new QLineEdit(user.login());
     identifier->setObjectName(QStringLiteral("editUserIdentifier"));
     identifier->setPlaceholderText(editUserText("Email or Username"));
     identifier->setReadOnly(true);
@@ -116,6 +121,16 @@ EditUserDialog::EditUserDialog(UserProvider& signedIn, UserAdministrationProvide
                          2));
     information->addWidget(
         FormSection::row({FormSection::labelled(editUserText("Role"), _role), nullptr}, 2));
+    // The account server takes no change of a name or role, only rights: an account it knows keeps
+    // there (and on every other computer) the name and role it has. One it does not know yet takes
+    // them with its registration.
+    if (user.serverId) {
+        auto* localOnly = new QLabel(editUserText(nameAndRoleStayHere));
+        localOnly->setObjectName(QStringLiteral("editUserLocalOnlyNote"));
+        localOnly->setProperty("role", "muted");
+        localOnly->setWordWrap(true);
+        information->addWidget(localOnly);
+    }
 
     QVBoxLayout* rights = nullptr;
     form->addWidget(FormSection::card(editUserText("Module Permissions"), QStringLiteral("shield"), &rights));
@@ -210,12 +225,16 @@ QCoro::Task<void> EditUserDialog::save() {
         _saving = false;
         _save->setBusy(false);
         if (updated) {
+            // Nothing says a change was sent that the server cannot take.
+            QString told = editUserText("User updated successfully");
+            if (_user.serverId && (changed.name != _user.name || changed.role != _user.role)) {
+                told = editUserText(nameOrRoleKeptHere);
+            }
             accept();
             if (_afterUpdate) {
                 _afterUpdate();
             }
-            AppNotifier::success(parentWidget() != nullptr ? parentWidget() : this,
-                                 editUserText("User updated successfully"));
+            AppNotifier::success(parentWidget() != nullptr ? parentWidget() : this, told);
         } else {
             // The holder's own words for the refusal, else the general one.
             QString shown = editUserText("Update failed");

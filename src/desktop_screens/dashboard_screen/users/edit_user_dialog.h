@@ -17,7 +17,10 @@ class QLineEdit;
 class QStackedWidget;
 
 // The dialog in which a sub-user's name, role ("staff" or "admin") and rights are changed; its e-mail
-// is shown but not changed. The rights stored for the user are read when the dialog opens, and "Save
+// (its username when it has none) is shown but not changed. The account server takes only rights: for
+// an account it knows, the dialog says that a change of name or role stays on this computer, and its
+// closing toast does not call such a change done anywhere else. The rights stored for the user are read
+// when the dialog opens, and "Save
 // Changes" waits for them: rights that cannot be read keep it disabled (a save would replace them with
 // nothing). A right the signed-in user lacks cannot be ticked or unticked. On success the opener's
 // action runs and the dialog closes; Cancel and the close button discard every change.

@@ -63,7 +63,7 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
     case createdOn:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             return index.column() == name    ? user.name
-                   : index.column() == email ? user.email
+                   : index.column() == email ? user.login()
                                              : dayOf(user.createdOn);
         }
         return role == ListCell::KindRole ? QVariant(ListCell::Text) : QVariant();

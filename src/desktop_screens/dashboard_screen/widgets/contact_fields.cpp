@@ -52,7 +52,7 @@ ContactFields::Options ContactFields::quickAddOptions() {
     Options options;
     options.namePrefix = QStringLiteral("quick");
     options.rows = Rows::quick;
-    options.hints = Hints::english;
+    options.hints = Hints::translated;
     options.trim = Trim::everything;
     return options;
 }
@@ -148,9 +148,6 @@ QLineEdit* ContactFields::makeField(const char* label, const char* name, bool re
         break;
     case Hints::labelPrefixed:
         field->setPlaceholderText(QStringLiteral("Enter ") + Lang::translate(english).toLower());
-        break;
-    case Hints::english:
-        field->setPlaceholderText(QStringLiteral("Enter ") + english.toLower());
         break;
     case Hints::none:
         break;

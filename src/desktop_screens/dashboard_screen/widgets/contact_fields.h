@@ -27,9 +27,8 @@ public:
     // The hint of a field, its English label being e.g. "First Name *":
     //   translated   - "Enter first name *" through the language table;
     //   labelPrefixed - "Enter " and the translated label in lower case;
-    //   english      - "Enter first name *" in English whatever the language;
     //   none         - no hint.
-    enum class Hints { translated, labelPrefixed, english, none };
+    enum class Hints { translated, labelPrefixed, none };
 
     struct Options {
         // Starts the fields' object names: "customer" makes "customerFirstName", "customerEmail", ...

@@ -18,16 +18,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-QStackedWidget* DashboardCards::loadingPages(QWidget* body) {
-    auto* pages = new QStackedWidget;
-    auto* waiting = new QWidget;
+QStackedWidget* DashboardCards::loadingPages(QWidget* parent,
+                                             const std::function<QWidget*(QWidget* into)>& buildBody) {
+    auto* pages = new QStackedWidget(parent);
+    auto* waiting = new QWidget(pages);
     auto* waitingLayout = new QVBoxLayout(waiting);
     waitingLayout->addWidget(new ProgressRing(AppTheme::primary(), 40), 0, Qt::AlignCenter);
     pages->addWidget(waiting);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    scroll->setWidget(buildBody(scroll->viewport()));
     pages->addWidget(scroll);
     return pages;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -16,8 +18,11 @@ class RecentOrdersModel;
 // tinted circle, badges and the recent transactions card. Every text they show is plain text.
 class DashboardCards {
 public:
-    // A centred progress ring (page 0) and the body in a vertical scroll area (page 1).
-    static QStackedWidget* loadingPages(QWidget* body);
+    // Inside the parent: a centred progress ring (page 0) and a vertical scroll area (page 1) whose
+    // content buildBody makes in the widget it is given (so that it is not moved, and styled again,
+    // once made).
+    static QStackedWidget* loadingPages(QWidget* parent,
+                                        const std::function<QWidget*(QWidget* into)>& buildBody);
     // A white card with a rounded border; its layout is a column.
     static QFrame* whiteCard(const QString& objectName, QWidget* parent = nullptr);
     // A label showing the text as it is (never as markup).

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <cmath>
 
 namespace {
 
@@ -56,16 +57,41 @@ void paintRoundButton(QPainter* painter, const QRect& box, const QColor& colour,
     painter->drawPixmap(inner, AppIcons::pixmap(glyph, filled ? QColor(Qt::white) : colour, size));
 }
 
+// The width a text takes, rounded up: a box of its rounded-down width cuts off its last letter.
+int cartTextWidth(const QFont& font, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// The font in which texts drawn side by side fit the width whole: the given one, else smaller until
+// they fit. An amount cut short would be a wrong amount.
+QFont cartFittedFont(const QFont& font, const QStringList& texts, int width) {
+    QFont fitted = font;
+    const auto needed = [&texts](const QFont& font) {
+        int sum = 0;
+        for (const QString& text : texts) {
+            sum += cartTextWidth(font, text);
+        }
+        return sum;
+    };
+    while (fitted.pixelSize() > 1 && needed(fitted) > width) {
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    }
+    return fitted;
+}
+
+// A field's box with the currency before the amount, both shown whole.
 void paintAmountBox(QPainter* painter, const QRect& box, const QString& text, const QFont& font) {
     painter->setPen(QPen(AppTheme::borderStrong(), 1));
     painter->setBrush(AppTheme::surface());
     const qreal radius = DesignScale::instance().r(6);
     painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     const QRect inner = box.adjusted(DesignScale::instance().w(6), 0, -DesignScale::instance().w(6), 0);
-    const int prefix = QFontMetrics(font).horizontalAdvance(MoneyText::fieldPrefix());
-    paintCartText(painter, QRect(inner.left(), inner.top(), prefix, inner.height()), MoneyText::fieldPrefix(),
-                  font, AppTheme::textMuted(), Qt::AlignLeft);
-    paintCartText(painter, inner.adjusted(prefix, 0, 0, 0), text, font, AppTheme::text(), Qt::AlignRight);
+    const QString prefix = MoneyText::fieldPrefix();
+    const QFont shown = cartFittedFont(font, {prefix, text}, inner.width());
+    const int prefixWidth = cartTextWidth(shown, prefix);
+    paintCartText(painter, QRect(inner.left(), inner.top(), prefixWidth, inner.height()), prefix, shown,
+                  AppTheme::textMuted(), Qt::AlignLeft);
+    paintCartText(painter, inner.adjusted(prefixWidth, 0, 0, 0), text, shown, AppTheme::text(), Qt::AlignRight);
 }
 
 } // namespace
@@ -75,7 +101,43 @@ void paintAmountBox(QPainter* painter, const QRect& box, const QString& text, co
 RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextMargins(fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()), 0, 0, 0);
+    setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
+    connect(this, &QLineEdit::textChanged, this, [this] { _fitText(); });
+}
+
+void RupeeAmountEdit::setLook(const QString& sheet, int textPixels) {
+    _sheet = sheet;
+    _textPixels = textPixels;
+    _shownPixels = 0;
+    _fitText();
+}
+
+int RupeeAmountEdit::textRoom() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The field keeps two pixels of its own on each side of the text.
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.width() - textMargins().left() - textMargins().right() - 4;
+}
+
+void RupeeAmountEdit::_fitText() {
+    if (_sheet.isEmpty()) {
+        return;
+    }
+    QFont fitted = font();
+    fitted.setPixelSize(_textPixels);
+    // The room for the text is what the field has less the currency, in the font being tried.
+    const int room = textRoom() + textMargins().left();
+    const QFont shown = cartFittedFont(fitted, {MoneyText::fieldPrefix(), text()}, room);
+    if (shown.pixelSize() != _shownPixels) {
+        _shownPixels = shown.pixelSize();
+        setStyleSheet(QString(_sheet).replace(QLatin1String("{font}"), QString::number(_shownPixels)));
+    }
+}
+
+void RupeeAmountEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    _fitText();
 }
 
 void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
@@ -88,7 +150,7 @@ void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
 void RupeeAmountEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        setTextMargins(fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()), 0, 0, 0);
+        setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
     }
 }
 
@@ -100,8 +162,7 @@ void RupeeAmountEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(AppTheme::textMuted());
     painter.setFont(font());
-    painter.drawText(QRect(text.left(), text.top(), fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()),
-                           text.height()),
+    painter.drawText(QRect(text.left(), text.top(), cartTextWidth(font(), MoneyText::fieldPrefix()), text.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, MoneyText::fieldPrefix());
 }
 
@@ -237,13 +298,15 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintRoundButton(painter, partRect(plusButton, column, cell), AppTheme::primary(), false,
                          QStringLiteral("plus"));
         break;
-    case PosCartModel::costColumn:
+    case PosCartModel::costColumn: {
         paintAmountBox(painter, partRect(priceField, column, cell),
                        index.data(PosCartModel::PriceTextRole).toString(), text);
-        paintCartText(painter, partRect(lineTotal, column, cell),
-                      index.data(PosCartModel::LineTotalRole).toString(), bold, AppTheme::text(),
+        const QRect total = partRect(lineTotal, column, cell);
+        const QString amount = index.data(PosCartModel::LineTotalRole).toString();
+        paintCartText(painter, total, amount, cartFittedFont(bold, {amount}, total.width()), AppTheme::text(),
                       Qt::AlignRight);
         break;
+    }
     default:
         break;
     }
@@ -310,12 +373,12 @@ QWidget* CartLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     field->setObjectName(index.column() == PosCartModel::costColumn ? QStringLiteral("cartPriceEditor")
                                                                     : QStringLiteral("cartDiscountEditor"));
     const DesignScale& scale = DesignScale::instance();
-    field->setStyleSheet(QStringLiteral("QLineEdit { min-height: 0px; padding: 0 %1px; border-radius: %2px;"
-                                        " font-size: %3px; border: 2px solid %4; background: %5; }")
-                             .arg(scale.w(4))
-                             .arg(scale.r(6))
-                             .arg(scale.font(13))
-                             .arg(AppTheme::primary().name(), AppTheme::surface().name()));
+    field->setLook(QStringLiteral("QLineEdit { min-height: 0px; padding: 0 %1px; border-radius: %2px;"
+                                  " font-size: {font}px; border: 2px solid %3; background: %4; }")
+                       .arg(scale.w(4))
+                       .arg(scale.r(6))
+                       .arg(AppTheme::primary().name(), AppTheme::surface().name()),
+                   scale.font(13));
     // Every change of the text counts at once, not only when the field is left.
     auto* self = const_cast<CartLineDelegate*>(this);
     _openEditor = field;

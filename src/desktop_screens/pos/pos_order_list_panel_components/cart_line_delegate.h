@@ -7,17 +7,31 @@
 class QAbstractItemView;
 
 // A money field with the currency symbol drawn before the text. Enter ends the typing there and goes no
-// further (the till's own Enter would add a product).
+// further (the till's own Enter would add a product). An amount longer than the field is written
+// smaller rather than scrolled out of sight at its start: what shows is the whole amount.
 class RupeeAmountEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit RupeeAmountEdit(QWidget* parent = nullptr);
 
+    // The field's style sheet, "{font}" standing for the text's size in pixels, and that size.
+    void setLook(const QString& sheet, int textPixels);
+    // The width the typed text has beside the currency.
+    int textRoom() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The prefix's room follows the font the style sheet gives.
     void changeEvent(QEvent* event) override;
+
+private:
+    void _fitText();
+
+    QString _sheet;
+    int _textPixels = 0;
+    int _shownPixels = 0;
 };
 
 // Paints the till's cart lines over PosCartModel, each row on two lines, and handles their buttons

@@ -1,5 +1,6 @@
 #include "core/shell/app_routes.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_history_model.h"
@@ -206,6 +207,35 @@ private slots:
         QTRY_VERIFY(!attendance().loading());
         QVERIFY(part<QLabel>("noStaff")->isVisible());
         QVERIFY(text("registerLine").contains(QStringLiteral("your store")));
+    }
+
+    void aReadTheServerFailedSaysSo_data() {
+        QTest::addColumn<bool>("asOwner"); // the register's reader; else a staff user's own records
+        QTest::newRow("the staff register") << true;
+        QTest::newRow("one's own records") << false;
+    }
+
+    // Neither an empty register nor an empty history: the screen says what could not be read, and why.
+    void aReadTheServerFailedSaysSo() {
+        QFETCH(bool, asOwner);
+        const QString cause = QStringLiteral("The server did not answer within 12 seconds.");
+        gateway->registerAnswer = [cause](const HeldAttendanceCall&) -> QList<RegisterMember> {
+            throw AppError(cause);
+        };
+        gateway->todayAnswer = [cause](const HeldAttendanceCall&) -> std::optional<Attendance> {
+            throw AppError(cause);
+        };
+        gateway->listAnswer = [cause](const HeldAttendanceCall&) -> QList<Attendance> {
+            throw AppError(cause);
+        };
+        openAs(asOwner ? owner : addStaff("clerk@shop.test"));
+        QTRY_VERIFY(!attendance().loading());
+        const char* notice = asOwner ? "registerUnread" : "ownRecordsUnread";
+        QTRY_VERIFY(part<QLabel>(notice)->isVisible());
+        QCOMPARE(text(notice), (asOwner ? QStringLiteral("The staff register could not be read.")
+                                      : QStringLiteral("Your attendance could not be read.")) +
+                                   QLatin1Char('\n') + cause);
+        QVERIFY(!part<QLabel>(asOwner ? "noStaff" : "noOwnRecords")->isVisible());
     }
 
     void selfViewButtons() {

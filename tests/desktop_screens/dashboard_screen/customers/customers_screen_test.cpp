@@ -12,6 +12,8 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "providers/app_providers.h"
 #include "providers/customer_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_customer_service.h"
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
@@ -149,7 +151,7 @@ private slots:
         QVERIFY(!screen->formDialog());
         QCOMPARE(lastToast()->message, QStringLiteral("You don't have permission to edit customers."));
         screen->deleteRow(0);
-        QVERIFY(!screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog")));
+        QVERIFY(!screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog")));
         QCOMPARE(lastToast()->message, QStringLiteral("You don't have permission to delete customers."));
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
         // Viewing needs no right beyond the screen's own.
@@ -303,7 +305,7 @@ private slots:
         QCOMPARE(screen->formDialog()->objectName(), QStringLiteral("editCustomerDialog"));
         screen->formDialog()->reject();
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(2).center());
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
         QVERIFY(confirm && confirm->isVisible());
         confirm->reject();
     }
@@ -327,20 +329,40 @@ private slots:
         QCOMPARE(customerCell(screen->model(), 0, CustomerTableModel::SyncColumn),
                  sent ? QStringLiteral("Synced") : QStringLiteral("Pending"));
         screen->deleteRow(0);
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"));
         QVERIFY(confirm);
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("cancelDelete")), Qt::LeftButton);
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
 
         screen->deleteRow(0);
-        QTRY_VERIFY((confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"))) &&
-                    confirm->isVisible());
+        QTRY_VERIFY(
+            (confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCustomerDialog"))) &&
+            confirm->isVisible());
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmDelete")), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Customer deleted successfully"));
         QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
         QCOMPARE(screen->shownArea()->objectName(), QStringLiteral("listEmpty"));
         QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 0"));
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), sent ? 1 : 0);
+    }
+
+    // A push that cannot read what waits to be sent says so, with why, rather than leaving the rows
+    // Pending without a word.
+    void aPushThatCannotReadItsRowsSaysWhy() {
+        signInOwner(*shell);
+        signInOnServer();
+        monitor->setConnected(true);
+        CustomersScreen* screen = openScreen();
+        QVERIFY(screen);
+        AppNotifier::reset();
+        QSignalSpy synced(screen, &CustomersScreen::synced);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE customers RENAME TO customers_gone"));
+        QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE(synced.count(), 1);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE customers_gone RENAME TO customers"));
+        const QStringList toasts = ShellFixture::toastMessages();
+        QVERIFY2(!toasts.isEmpty() && toasts.first().startsWith(QStringLiteral("The customers were not sent:\n")),
+                 qPrintable(toasts.join(QLatin1Char('|'))));
     }
 
     // Opening the screen online pushes what waits; Sync pushes what was added since, once each.

@@ -125,7 +125,7 @@ private slots:
                  QStringList{QStringLiteral("You don't have permission to access this module.")});
 
         // Placed without the route's guard, it still refuses to save.
-        shell->navigator().push(AppScreens::getRoutes(shell->providers()).value(AppRoutes::addEmployee)());
+        shell->navigator().push(AppScreens::getRoutes(shell->providers()).value(AppRoutes::addEmployee)(nullptr));
         form = qobject_cast<AddEmployeeScreen*>(shell->page());
         QVERIFY(form != nullptr);
         fillRequired(QStringLiteral("Asad"), QStringLiteral("Ali"), QStringLiteral("E-1"));

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/values/currency_format.h"
@@ -10,6 +11,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -79,6 +81,7 @@ private slots:
     }
 
     void cleanup() {
+        Lang::setCurrent(AppLanguage::en);
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         holders.reset();
         environment.reset();
@@ -123,8 +126,16 @@ private slots:
         QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), QStringLiteral("You have 0+ orders today"));
     }
 
-    // One low-stock product: the banner and the card say so; the lists show their entries.
+    // One low-stock product: the banner and the card say so; the lists show their entries. The
+    // sentences and badges in the language chosen.
+    void oneLowStockProduct_data() { addLanguageRows(); }
+
     void oneLowStockProduct() {
+        QFETCH(bool, urdu);
+        const auto say = [urdu](const char* english) {
+            return inLanguage(urdu, QString::fromUtf8(english));
+        };
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         storeReportProduct(QStringLiteral("Milk"), QStringLiteral("M"), QStringLiteral("Dairy"), QString(), 1,
                            2, 5);
         const qint64 rice = storeReportProduct(QStringLiteral("Rice"), QStringLiteral("R"),
@@ -148,17 +159,17 @@ private slots:
         QTRY_COMPARE(homeText(screen, QStringLiteral("lowStockItemsCardValue")), QStringLiteral("1"));
         QVERIFY(screen.findChild<QFrame*>(QStringLiteral("lowStockBanner"))->isVisible());
         QCOMPARE(homeText(screen, QStringLiteral("lowStockText")),
-                 QStringLiteral("You have 1 products running low on stock!"));
-        QCOMPARE(homeText(screen, QStringLiteral("lowStockItemsCardTrend")), QStringLiteral("Alert"));
+                 say("You have %1 products running low on stock!").arg(1));
+        QCOMPARE(homeText(screen, QStringLiteral("lowStockItemsCardTrend")), say("Alert"));
         QCOMPARE(homeText(screen, QStringLiteral("todayOrdersCardValue")), QStringLiteral("1"));
         QCOMPARE(homeText(screen, QStringLiteral("todaySalesCardValue")), QStringLiteral("Rs 120.00"));
         const QStringList shown = homeTexts(screen, QString());
         QVERIFY(shown.contains(QStringLiteral("Rs 0.0")));
         // The best seller shows the units sold this month, not its stock.
-        QVERIFY(shown.contains(QStringLiteral("3 Sold")));
-        QVERIFY(!shown.contains(QStringLiteral("50 Sold")));
-        QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), QStringLiteral("You have 1+ orders today"));
-        QVERIFY(shown.contains(QStringLiteral("2 pcs")));
+        QVERIFY2(shown.contains(say("%1 Sold").arg(3)), qPrintable(shown.join('|')));
+        QVERIFY(!shown.contains(say("%1 Sold").arg(50)));
+        QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), say("You have %1+ orders today").arg(1));
+        QVERIFY2(shown.contains(say("%1 pcs").arg(2)), qPrintable(shown.join('|')));
         QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("noTransactionsText"))->isVisible());
     }
 

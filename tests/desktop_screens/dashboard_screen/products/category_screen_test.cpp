@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(screen->dialog()->nameField()->text(), QStringLiteral("Tea"));
         screen->dialog()->reject();
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(1).center());
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
         QVERIFY(confirm && confirm->isVisible());
         confirm->reject();
     }
@@ -223,15 +223,16 @@ private slots:
         storeCategory(QStringLiteral("Tea"));
         CategoryScreen* screen = openScreen();
         screen->deleteRow(0);
-        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
+        auto* confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
         QVERIFY(confirm && confirm->isVisible());
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("cancelDelete")), Qt::LeftButton);
         QCOMPARE(LocalCategoryService::instance().getAllCategories().size(), 1);
 
         screen->deleteRow(0);
-        confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
-        QTRY_VERIFY((confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"))) &&
-                    confirm->isVisible());
+        confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
+        QTRY_VERIFY(
+            (confirm = screen->window()->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"))) &&
+            confirm->isVisible());
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmDelete")), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Category deleted successfully"));
         QVERIFY(LocalCategoryService::instance().getAllCategories().isEmpty());

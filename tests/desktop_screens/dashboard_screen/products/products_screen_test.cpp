@@ -13,8 +13,11 @@
 #include "providers/app_providers.h"
 #include "providers/product_provider.h"
 #include "services/local_product_service.h"
+#include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/product_rows.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -31,8 +34,10 @@ class ProductsScreenTest : public QObject {
     Q_OBJECT
 
     TestEnvironment env;
+    DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
+    int accounts = 0;
 
     ProductsScreen* openScreen() {
         auto* screen = qobject_cast<ProductsScreen*>(shell->open(AppRoutes::products));
@@ -75,6 +80,7 @@ private slots:
 
     void init() {
         env.resetDatabase();
+        server.faults().clear();
         Preferences::instance().clear();
         runTask(TokenStore::clear());
         monitor->setConnected(false);
@@ -245,6 +251,37 @@ private slots:
         QCOMPARE(screen->tableModel()->index(0, ProductTableModel::brandColumn).data().toString(), QString());
         QCOMPARE(screen->categoryBox()->findText(QStringLiteral("null")), -1);
         QCOMPARE(LocalProductService::instance().getProductCategories(), QStringList{QString()});
+    }
+
+    // A step of the opening that fails says what did not happen: the list that could not be read
+    // (the table keeps what it showed), the labels that could not be made for new products.
+    void openingFailuresAreTold_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the server's list of a first run")
+            << "pull" << "Failed to load products: Failed to fetch products";
+        QTest::newRow("the labels of new products") << "labels" << "New products were not given barcode labels";
+    }
+
+    void openingFailuresAreTold() {
+        QFETCH(QString, failing);
+        QFETCH(QString, told);
+        QVERIFY(signInForProducts(*shell, true));
+        if (failing == QLatin1String("pull")) {
+            monitor->setConnected(true);
+            runTask(TokenStore::setToken(
+                server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts), QStringLiteral("secret1"))
+                    .token));
+            server.faults().set(QStringLiteral("GET"), QStringLiteral("/products"), fault(500));
+        } else {
+            storeShopProduct(QStringLiteral("Tea"));
+            failInsertsInto(DatabaseService::db(), QStringLiteral("generated_barcodes"), QStringLiteral("1"));
+        }
+        auto* screen = qobject_cast<ProductsScreen*>(shell->open(AppRoutes::products));
+        QVERIFY(screen != nullptr);
+        QSignalSpy opened(screen, &ProductsScreen::opened);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(ShellFixture::toastMessages(), QStringList{told});
     }
 
     void exportOfNothingSaysSo() {

@@ -273,6 +273,19 @@ private slots:
         QCOMPARE(field<QPushButton>("purchaseSave")->text(), QStringLiteral("Submit"));
     }
 
+    // Without a reference to offer, the field stays empty for one to be typed, and the user is told.
+    void aReferenceThatCannotBeMadeIsSaid() {
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE purchases RENAME TO purchases_gone"));
+        AppNotifier::reset();
+        openDialog();
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE purchases_gone RENAME TO purchases"));
+        QVERIFY(field("purchaseReference")->text().isEmpty());
+        const QStringList toasts = ShellFixture::toastMessages();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(QStringLiteral("No purchase reference could be made; type one:\n")),
+                 qPrintable(toasts.first()));
+    }
+
     // A line's quantity is edited in its cell, opened by a double click or by typing on it; Enter
     // ends the editing there and adds no line. What is not a whole number above 0 changes nothing.
     void aQuantityCellEditsItsLine_data() {

@@ -1,8 +1,12 @@
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/backup_restore_section.h"
+#include "models/category.h"
+#include "providers/category_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_user_service.h"
 #include "support/remote_failures.h"
@@ -36,6 +40,33 @@ class BackupRestoreSectionTest : public QObject, private SettingsPageCase {
         return find<BackupRestoreSection>(QStringLiteral("backupRestoreSection"));
     }
     QString status() const { return find<QLabel>(QStringLiteral("backupStatus"))->text(); }
+    // The server's full backup holds the owner signed in here and these categories.
+    void serveBackupOfTheOwner(const QJsonArray& categories = {}) {
+        const QJsonObject ownerAccount{
+            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        const QJsonObject backup{{"success", true},
+                                 {"users", QJsonArray{ownerAccount}},
+                                 {"data", QJsonObject{{"categories", categories}}}};
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
+                            fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
+    }
+    // "Restore from cloud", answered "Restore".
+    void confirmRestore() const {
+        click(QStringLiteral("restoreFromCloudButton"));
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
+                          Qt::LeftButton);
+    }
+    // Every text a dialog shows.
+    static QString labelTexts(const QWidget* dialog) {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            texts += label->text();
+        }
+        return texts.join(QLatin1Char('\n'));
+    }
 
 private slots:
     void initTestCase() { installFakes(); }
@@ -137,30 +168,73 @@ private slots:
         QCOMPARE(lastToast()->message, QStringLiteral("No internet connection."));
     }
 
+    // A change the server refused for good is all that waits: after the first question a second one
+    // names it and says it will be lost. "Cancel" keeps everything without a word; "Restore and lose
+    // them" restores, and the refused change is gone with its key and the server's reason.
+    void aRefusedChangeIsLostOnlyWhenAccepted_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("kept") << false;
+        QTest::newRow("lost") << true;
+    }
+
+    void aRefusedChangeIsLostOnlyWhenAccepted() {
+        QFETCH(bool, accept);
+        signInOwner(true);
+        userRowSent();
+        storeSettings(completeSettings(), true);
+        const QJsonObject refused{{"success", false}, {"message", "The name has already been taken."}};
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
+                            fault(422, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
+        Category tea;
+        tea.name = QStringLiteral("Tea");
+        tea.status = true;
+        QVERIFY(runTask(shell->providers().category().addCategory(tea)));
+        serveBackupOfTheOwner();
+        QVERIFY(openSettings());
+        AppNotifier::reset();
+        confirmRestore();
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog<MessageDialog>()) != nullptr &&
+                                     dialog->objectName() == QLatin1String("loseRefusedDialog"),
+                                 10000);
+        QVERIFY(labelTexts(dialog).contains(
+            QStringLiteral("categories 1: The name has already been taken (422)")));
+        QVERIFY(labelTexts(dialog).contains(QStringLiteral("If you restore now, they will be lost.")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(accept ? QStringLiteral("loseRefusedAccept")
+                                                                 : QStringLiteral("loseRefusedCancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->providers().sync().isRestoring(), 10000);
+        const qint64 teaRows = SqlRows::scalar(
+            DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'Tea'"));
+        const qint64 keys =
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM request_keys"));
+        if (!accept) {
+            expectToast(QString());
+            QCOMPARE(teaRows, 1);
+            QCOMPARE(keys, 1);
+            QCOMPARE(shell->providers().sync().errorText().value_or(QString()),
+                     QString::fromUtf8(SyncProvider::keptRefusedMessage));
+            return;
+        }
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QCOMPARE(teaRows, 0);
+        QCOMPARE(keys, 0);
+        QCOMPARE(shell->providers().syncManager().pendingCount(), 0);
+    }
+
     // A restore whose backup held a row this computer could not take says which table lost how
     // many rows; the session then belongs to the restored account.
     void aRestoreTellsTheRowsItCouldNotTake() {
         signInOwner(true);
         userRowSent();
         storeSettings(completeSettings(), true);
-        const QJsonObject ownerAccount{
-            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
-            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-        const QJsonArray categories{
+        serveBackupOfTheOwner(QJsonArray{
             QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
-            QStringLiteral("not a row")};
-        const QJsonObject backup{{"success", true},
-                                 {"users", QJsonArray{ownerAccount}},
-                                 {"data", QJsonObject{{"categories", categories}}}};
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
-                            fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
+            QStringLiteral("not a row")});
         QVERIFY(openSettings());
         AppNotifier::reset();
-        click(QStringLiteral("restoreFromCloudButton"));
-        MessageDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
-                          Qt::LeftButton);
+        confirmRestore();
         QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
         QCOMPARE(lastToast()->type, AppNotifType::warning);
         QCOMPARE(

@@ -377,6 +377,22 @@ private slots:
         QCOMPARE(linked->result()->purchaseId, 31);
     }
 
+    // A catalogue that cannot be read leaves the product field empty and says why; the lines can
+    // still come from a bill.
+    void aCatalogueNotReadIsSaid() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 3);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE products RENAME TO products_gone"));
+        auto dialog = returnDialog({dialogBill(31, QStringLiteral("PUR-31"), 0, {dialogBillLine(tea, 2, 10)})});
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE products_gone RENAME TO products"));
+        QVERIFY(dialog);
+        const QStringList toasts = toastTexts();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(QStringLiteral("The products could not be read:\n")),
+                 qPrintable(toasts.first()));
+        emit dialog->billChoice()->activated(1);
+        QCOMPARE(dialog->lines().size(), 1);
+    }
+
     // A return the stock cannot cover is refused before the dialog closes: it stays open with every
     // line as typed, and each short line says how much is in stock. Once the lines fit, it saves.
     void aReturnTheStockCannotCoverStaysOpen_data() {

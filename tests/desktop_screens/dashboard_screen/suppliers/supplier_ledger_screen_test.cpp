@@ -17,6 +17,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/scripted_printer_picker.h"
 #include "support/shell_fixture.h"
@@ -91,14 +92,7 @@ class SupplierLedgerScreenTest : public QObject {
 
     static QString shownArea(SupplierLedgerScreen* screen) { return screen->area()->currentWidget()->objectName(); }
 
-    template <typename Dialog> static Dialog* shownDialog() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
+    template <typename Dialog> static Dialog* shownDialog() { return openDialog<Dialog>(); }
 
     // Records a payment of the amount through the screen's dialog.
     void payThroughTheDialog(SupplierLedgerScreen* screen, const QString& amount) {

@@ -129,6 +129,11 @@ private slots:
                                      << ""
                                      << ""
                                      << "Please fill all fields" << false;
+        QTest::newRow("neither an e-mail nor a username") << "Sana"
+                                                          << ""
+                                                          << "secret12"
+                                                          << "secret12"
+                                                          << "An email or a username is required" << false;
         QTest::newRow("a leading blank") << "Sana"
                                          << " sana_k"
                                          << "secret12"

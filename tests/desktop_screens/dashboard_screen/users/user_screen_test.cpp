@@ -161,8 +161,8 @@ private slots:
                                                                             .value<QColor>());
         QCOMPARE(cell(1, UserTableModel::name), QStringLiteral("Kashif"));
         QCOMPARE(cell(1, UserTableModel::role), QStringLiteral("STAFF"));
-        // A user known by its username alone shows no e-mail.
-        QCOMPARE(cell(1, UserTableModel::email), QString());
+        // A user known by its username alone shows its username, in the list and in the edit dialog.
+        QCOMPARE(cell(1, UserTableModel::email), QStringLiteral("kashif_1"));
         QCOMPARE(cell(1, UserTableModel::createdOn), QStringLiteral("5/3/2025"));
         QCOMPARE(cell(1, UserTableModel::sync), QStringLiteral("Pending"));
         QCOMPARE(UserTableModel::dayOf(QDateTime(QDate(2025, 12, 25), QTime(23, 59))),
@@ -172,6 +172,10 @@ private slots:
         QVERIFY(!footer->findChild<QToolButton*>(QStringLiteral("listFooterPrevious"))->isEnabled());
         QVERIFY(!footer->findChild<QToolButton*>(QStringLiteral("listFooterNext"))->isEnabled());
         QVERIFY(!footer->findChild<QLabel*>(QStringLiteral("listFooterCount"))->isVisible());
+        EditUserDialog* dialog = openEditor(1);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("editUserIdentifier"))->text(),
+                 QStringLiteral("kashif_1"));
     }
 
     void searchAndRoleFilter() {
@@ -319,6 +323,41 @@ private slots:
         }
         QCOMPARE(rows, (QStringList{"products", "reports"}));
         QTRY_COMPARE(cell(2, UserTableModel::name), QStringLiteral("Clerk Two"));
+    }
+
+    // The account server takes no change of a name or role: for an account it knows, the dialog says
+    // such a change stays on this computer, and so does the toast after it. One it does not know yet
+    // takes them with its registration.
+    void aNameOrRoleChangeStaysOnThisComputer_data() {
+        QTest::addColumn<bool>("knownToServer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("known to the server")
+            << true << "User updated. A change of name or role stays on this computer.";
+        QTest::newRow("not registered yet") << false << "User updated successfully";
+    }
+
+    void aNameOrRoleChangeStaysOnThisComputer() {
+        QFETCH(bool, knownToServer);
+        QFETCH(QString, toast);
+        signIn(QStringLiteral("owner"), {});
+        const qint64 clerk =
+            storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"));
+        if (knownToServer) {
+            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = 77 WHERE id = ?"),
+                             {clerk});
+        }
+        openScreen();
+        EditUserDialog* dialog = openEditor(1);
+        QVERIFY(dialog != nullptr);
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("editUserLocalOnlyNote"));
+        QCOMPARE(note != nullptr, knownToServer);
+        if (note != nullptr) {
+            QVERIFY(note->text().startsWith(QLatin1String("A change of name or role stays on this computer")));
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("editUserName"))->setText(QStringLiteral("Clerk Two"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveUserChanges")), Qt::LeftButton);
+        QTRY_COMPARE(lastToast()->message, toast);
+        QCOMPARE(LocalUserService::instance().getUserById(clerk)->name, QStringLiteral("Clerk Two"));
     }
 
     void unreadableRightsKeepSaveDisabled() {

@@ -148,8 +148,8 @@ private slots:
     }
 
     // The hint of each form in each language: the customer form's comes whole from the language
-    // table, the supplier add form's joins "Enter " to the translated label, the quick add's stays
-    // English and the supplier edit form has none.
+    // table as the quick add's does, the supplier add form's joins "Enter " to the translated label and
+    // the supplier edit form has none.
     void hints_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("urdu");
@@ -166,8 +166,10 @@ private slots:
             << "Enter " + Lang::urduTable().value("Phone");
         QTest::newRow("supplier edit") << "supplier edit" << false << ""
                                        << "";
-        QTest::newRow("quick, Urdu") << "quick" << true << "Enter first name *"
-                                     << "Enter phone";
+        QTest::newRow("quick") << "quick" << false << "Enter first name *"
+                               << "Enter phone";
+        QTest::newRow("quick, Urdu") << "quick" << true << Lang::urduTable().value("Enter first name *")
+                                     << Lang::urduTable().value("Enter phone");
     }
 
     void hints() {

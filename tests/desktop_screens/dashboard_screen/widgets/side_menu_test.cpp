@@ -97,7 +97,7 @@ private slots:
     void withoutAUserNoEntryOpens() {
         // The route itself is guarded: the screen is placed directly.
         shell->navigator().pushAndRemoveAll(
-            AppScreens::getRoutes(shell->providers()).value(AppRoutes::customers)());
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::customers)(nullptr));
         QWidget* page = shell->page();
         QTest::mouseClick(menu()->entry(QStringLiteral("Dashboard")), Qt::LeftButton);
         QCOMPARE(shell->page(), page);
@@ -215,7 +215,7 @@ private slots:
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), id);
         QVERIFY(runTask(shell->providers().user().restoreLocalSessionForPin()));
         shell->navigator().pushAndRemoveAll(
-            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)());
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)(nullptr));
         Header* header = shell->page()->findChild<Header*>();
         QCOMPARE(header->findChild<QPushButton*>(QStringLiteral("profileButton"))->text(), initial);
         header->openProfile();
@@ -231,7 +231,7 @@ private slots:
 
     void headerWithoutAUser() {
         shell->navigator().pushAndRemoveAll(
-            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)());
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)(nullptr));
         Header* header = shell->page()->findChild<Header*>();
         QCOMPARE(header->findChild<QPushButton*>(QStringLiteral("profileButton"))->text(),
                  QStringLiteral("U"));

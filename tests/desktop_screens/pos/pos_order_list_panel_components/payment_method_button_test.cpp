@@ -1,46 +1,25 @@
-#include "core/localization/app_language.h"
-#include "core/shell/app_routes.h"
-#include "core/shell/preferences.h"
-#include "core/widgets/app_theme.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/payment_method_button.h"
-#include "desktop_screens/pos/pos_screen.h"
 #include "providers/app_providers.h"
 #include "providers/held_sales_provider.h"
-#include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/product_rows.h"
-#include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
-#include "support/test_environment.h"
+#include "support/till_window_case.h"
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QtTest>
 
 // The payment choices of the till's order panel in the program's own look (its font and style sheet),
 // in a window of the sizes the till is made for.
-class PaymentMethodButtonTest : public QObject {
+class PaymentMethodButtonTest : public QObject, public TillWindowCase {
     Q_OBJECT
 
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        monitor->setConnected(false);
-        AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-
-    void init() { env.resetDatabase(); }
-
-    void cleanup() {
-        Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));
-        Lang::setCurrent(AppLanguage::en);
-    }
+    void initTestCase() { installLook(); }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // Each payment choice of the till as it opens stands whole in the panel's view with its whole name
     // inside it, chosen (in bold) or not: at 1366 x 768, the smallest window the till is made for, and
@@ -66,8 +45,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(bool, urdu);
         QFETCH(int, held);
-        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
-                                         urdu ? QStringLiteral("ur") : QStringLiteral("en"));
+        startIn(urdu);
         ShellFixture shell;
         QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
         signInOwner(shell);
@@ -76,15 +54,12 @@ private slots:
             shell.providers().pos().addToCart(tea);
             QVERIFY(shell.providers().heldSales().holdCurrentCart(QString()));
         }
-        shell.root().resize(window);
-        shell.root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.root()));
-        auto* till = qobject_cast<PosScreen*>(shell.open(AppRoutes::pos));
+        PosScreen* till = openTillAt(shell, window);
         QVERIFY(till);
-        QCOMPARE(shell.root().size(), window);
         PosOrderList* panel = till->orderList();
-        QCOMPARE(panel->heldButton()->text(), held > 0 ? QStringLiteral("Held (%1)").arg(held)
-                                                         : Lang::translate(QStringLiteral("Held")));
+        QCOMPARE(panel->heldButton()->text(), held > 0
+                                                  ? Lang::translate(QStringLiteral("Held (%1)")).arg(held)
+                                                  : Lang::translate(QStringLiteral("Held")));
         QWidget* view = panel->scrollArea()->viewport();
 
         for (const PaymentMethodButton::Method& method : PaymentMethodButton::methods()) {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QCoro::Task<bool> confirmRestore(QWidget* context) {
@@ -32,6 +33,27 @@ QCoro::Task<bool> confirmRestore(QWidget* context) {
     question.noName = QStringLiteral("restoreCloudCancel");
     question.yesLabel = SettingsControls::text("Restore");
     question.yesName = QStringLiteral("restoreCloudAccept");
+    co_return co_await MessageDialog::ask(context, question);
+}
+
+// Only changes the server refused wait: they never reach it as they are, and a restore loses them.
+QCoro::Task<bool> confirmLosingRefused(QPointer<QWidget> context, QStringList refused) {
+    if (!context) {
+        co_return false;
+    }
+    MessageDialog::Question question;
+    question.title = SettingsControls::text("Lose the changes the server refused?");
+    question.text =
+        SettingsControls::text("The server refused these changes from this device, so they are not in "
+                               "your cloud backup:") +
+        QLatin1Char(' ') + refused.join(QStringLiteral("; ")) + QStringLiteral(". ") +
+        SettingsControls::text("If you restore now, they will be lost.");
+    question.objectName = QStringLiteral("loseRefusedDialog");
+    question.noLabel = SettingsControls::text("Cancel");
+    question.noName = QStringLiteral("loseRefusedCancel");
+    question.yesLabel = SettingsControls::text("Restore and lose them");
+    question.yesName = QStringLiteral("loseRefusedAccept");
+    question.designWidth = 560;
     co_return co_await MessageDialog::ask(context, question);
 }
 
@@ -147,9 +169,13 @@ QCoro::Task<void> BackupRestoreSection::backUpNow() {
     if (!manager || manager->isRunning()) {
         co_return;
     }
-    co_await manager->flush(false);
+    const bool ran = co_await manager->flush(false);
     if (!self || !manager) {
         co_return;
+    }
+    if (!ran) {
+        // A run that could not start (offline) counted nothing: what waits is counted now.
+        manager->refreshPendingCount();
     }
     // What still waits is a warning: it has not been backed up.
     const int pending = manager->pendingCount();
@@ -177,8 +203,16 @@ QCoro::Task<void> BackupRestoreSection::restore() {
     const SyncProvider::PreflightPush preflight = [manager]() -> QCoro::Task<void> {
         return pushBeforeRestore(manager);
     };
-    const bool restored = co_await holder->restoreFromCloud(preflight);
+    const QPointer<QWidget> context(this);
+    const SyncProvider::LossQuestion askToLoseRefused = [context](QStringList refused) -> QCoro::Task<bool> {
+        return confirmLosingRefused(context, std::move(refused));
+    };
+    const bool restored = co_await holder->restoreFromCloud(preflight, askToLoseRefused);
     if (!self || !holder) {
+        co_return;
+    }
+    // "Cancel" to losing the refused changes keeps everything, as the first question's does.
+    if (!restored && holder->wasDeclined()) {
         co_return;
     }
     if (!restored) {

@@ -208,10 +208,11 @@ QAbstractButton* SupplierReturnDialog::settlementChip(ReturnSettlement settlemen
 QCoro::Task<void> SupplierReturnDialog::loadProducts() {
     QPointer<SupplierReturnDialog> self(this);
     std::optional<ProductSuggestions::Catalogue> catalogue;
+    std::optional<QString> failure;
     try {
         catalogue = co_await ProductSuggestions::read();
-    } catch (const std::exception&) {
-        // Lines can still come from a bill.
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
     }
     if (!self) {
         if (catalogue) {
@@ -221,6 +222,11 @@ QCoro::Task<void> SupplierReturnDialog::loadProducts() {
     }
     _products.take(catalogue ? std::move(*catalogue) : ProductSuggestions::Catalogue());
     _productsLoaded = true;
+    if (failure) {
+        // Lines can still come from a bill.
+        AppNotifier::error(this, Lang::translate(QStringLiteral("The products could not be read:")) +
+                                     QLatin1Char('\n') + *failure);
+    }
     _product->findAgain();
 }
 

@@ -1,0 +1,77 @@
+// Opening the screens of a large shop as the side menu does, in the program's real window (offscreen):
+// the products, purchases, customers, suppliers and barcode labels lists and the home dashboard. Each
+// case makes the window anew (icons once drawn stay drawn for the whole process). Each iteration goes
+// from the reports hub (a screen without a list) to the screen (its open) and back (its leaving: the
+// screen closed and deleted, and the hub made, as every screen change makes its screen), and waits
+// each time until every state holder has been idle for a while. What counts is how the interface
+// thread turns meanwhile (the heartbeat of bench::interfaceBlocks):
+//  - longestTurnMs: the longest gap between two turns of its loop, over every open (goal <= 50);
+//  - longestOwnMs: the most processor time the thread itself spent within one gap (what of a long
+//    turn was the program's own work rather than a wait for a processor on a loaded machine);
+//  - firstOpenTurnMs: the longest gap of the case's first open;
+//  - leaveTurnMs, leaveOwnMs: the same for going back to the hub;
+//  - slowTurns: gaps over 16 ms, over all opens.
+// There is no floor: the screens' work has no counterpart in the SQLite C API.
+#include "shop_window.h"
+
+#include "core/shell/app_routes.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+void screenOpen(benchmark::State& state, const QString& route) {
+    bench::ShopWindow shopWindow;
+    const QString hub = AppRoutes::reportsHub;
+    QCoro::waitFor(shopWindow.open(hub));
+    bench::InterfaceBlocks opens;
+    bench::InterfaceBlocks leaves;
+    double firstOpen = -1;
+    for (auto _ : state) {
+        const bench::InterfaceBlocks open =
+            bench::interfaceBlocks([&shopWindow, route] { return shopWindow.open(route); });
+        if (firstOpen < 0) {
+            firstOpen = open.longestMs;
+        }
+        const bench::InterfaceBlocks leave =
+            bench::interfaceBlocks([&shopWindow, hub] { return shopWindow.open(hub); });
+        for (auto [all, one] : {std::pair{&opens, &open}, std::pair{&leaves, &leave}}) {
+            all->longestMs = std::max(all->longestMs, one->longestMs);
+            all->longestOwnMs = std::max(all->longestOwnMs, one->longestOwnMs);
+            all->slowTurns += one->slowTurns;
+        }
+    }
+    state.counters["longestTurnMs"] = opens.longestMs;
+    state.counters["longestOwnMs"] = opens.longestOwnMs;
+    state.counters["firstOpenTurnMs"] = firstOpen;
+    state.counters["leaveTurnMs"] = leaves.longestMs;
+    state.counters["leaveOwnMs"] = leaves.longestOwnMs;
+    state.counters["slowTurns"] = static_cast<double>(opens.slowTurns);
+}
+
+// The routes as the side menu opens them; each named after its list (read when the case runs).
+[[maybe_unused]] const bool screenOpenCases = [] {
+    const std::pair<const char*, const QString*> screens[] = {
+        {"products", &AppRoutes::products},   {"purchases", &AppRoutes::purchaseList},
+        {"customers", &AppRoutes::customers}, {"labels", &AppRoutes::printBarcode},
+        {"dashboard", &AppRoutes::dashboard}, {"suppliers", &AppRoutes::suppliers}};
+    for (const auto& [name, route] : screens) {
+        benchmark::RegisterBenchmark((std::string("ScreenOpen/") + name).c_str(),
+                                     [route](benchmark::State& state) { screenOpen(state, *route); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return true;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runIn(argc, argv, [](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<QApplication>(count, arguments);
+    });
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// The program's window over the benchmark shop, signed in as the shop's owner, for the benchmarks that
+// move between screens as a user does: the real root (MyApp) at 1440 x 1024 on the offscreen platform,
+// every state holder of the program, the screens made by the route table. Nothing is sent: requests go
+// to a closed port on this computer, and no token is stored. The preferences and the keychain live in
+// memory and in a temporary folder, never in the user's own.
+
+#include "bench_support.h"
+#include "core/security/memory_secure_store.h"
+#include "core/shell/app_config.h"
+#include "core/shell/preferences.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_theme.h"
+#include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/category_provider.h"
+#include "providers/customer_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/low_stock_provider.h"
+#include "providers/product_provider.h"
+#include "providers/purchase_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/supplier_provider.h"
+#include "providers/user_provider.h"
+#include "services/database/sql_rows.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace bench {
+
+// The resident memory of this process and its peak since the last resetPeak(), in megabytes (as the
+// system counts them: /proc/self/status).
+struct Resident {
+    double nowMb = 0;
+    double peakMb = 0;
+
+    static Resident read() {
+        Resident resident;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return resident;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const auto kilobytes = [&line] {
+                return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            };
+            if (line.startsWith("VmRSS:")) {
+                resident.nowMb = kilobytes();
+            } else if (line.startsWith("VmHWM:")) {
+                resident.peakMb = kilobytes();
+            }
+        }
+        return resident;
+    }
+    // Starts the peak again from the memory held now.
+    static void resetPeak() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) {
+            clear.write("5");
+        }
+    }
+};
+
+class ShopWindow {
+public:
+    ShopWindow() {
+        shop();
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        Preferences::instance().useFile(_folder.filePath(QStringLiteral("preferences.ini")));
+        AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:9"));
+        const qint64 owner = SqlRows::scalar(DatabaseService::db(),
+                                             QStringLiteral("SELECT id FROM users WHERE role = 'owner' LIMIT 1"));
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        AppTheme::apply(*qApp);
+        _settings = std::make_unique<SettingsProvider>();
+        _settings->init();
+        QCoro::waitFor(_settings->loadSettings());
+        _root = std::make_unique<MyApp>(_settings.get());
+        _root->resize(1440, 1024);
+        _root->show();
+        QCoro::waitFor(_root->providers().user().restoreLocalSessionForPin());
+    }
+
+    AppProviders& providers() const { return _root->providers(); }
+    AppNavigator& navigator() const { return _root->navigator(); }
+
+    // Whether no state holder a list screen or the home dashboard uses is reading or sending.
+    bool holdersIdle() const {
+        AppProviders& p = providers();
+        for (const SyncedListBase* rows : {&p.product().syncedRows(), &p.barcode().syncedRows(),
+                                           &p.purchase().syncedRows(), &p.customer().syncedRows(),
+                                           &p.supplier().syncedRows(), &p.category().syncedRows()}) {
+            if (rows->isLoading() || rows->isPushing()) {
+                return false;
+            }
+        }
+        return !p.lowStock().isLoading() && !p.dashboard().isLoading();
+    }
+
+    // Opens the route as the side menu does (the screen shown is replaced) and returns once every
+    // holder has been idle for quietMs in a row: the screen's first load, its push and what follows
+    // them, and the closing of the screen it replaced, are over. Stops waiting after a minute.
+    QCoro::Task<void> open(QString route, int quietMs = 300) {
+        navigator().pushReplacementNamed(route);
+        QElapsedTimer all;
+        all.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < quietMs && all.elapsed() < 60000) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (!holdersIdle()) {
+                quiet.restart();
+            }
+        }
+        if (all.elapsed() >= 60000) {
+            std::fprintf(stderr, "%s did not settle within a minute\n", qPrintable(route));
+        }
+    }
+
+private:
+    QTemporaryDir _folder;
+    std::unique_ptr<SettingsProvider> _settings;
+    std::unique_ptr<MyApp> _root;
+};
+
+} // namespace bench

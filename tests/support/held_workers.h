@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+// The global thread pool held at one thread, itself taken by a task that waits until release() (or
+// the end of the object): work handed to the pool meanwhile (QtConcurrent::run) cannot end before
+// the test lets it, so a coroutine that awaits it is certainly suspended, however the machine
+// schedules the threads.
+namespace test_support {
+
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { _gate.acquire(); });
+    }
+    ~HeldWorkers() {
+        release();
+        QThreadPool::globalInstance()->setMaxThreadCount(_threads);
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+    void release() {
+        if (!_released) {
+            _released = true;
+            _gate.release();
+        }
+    }
+
+private:
+    int _threads;
+    QSemaphore _gate;
+    bool _released = false;
+};
+
+} // namespace test_support
+
+using test_support::HeldWorkers;
