@@ -1,4 +1,5 @@
 #include "services/csv_import_service.h"
+#include "services/csv_import_columns.h"
 #include "core/values/iso_date_time.h"
 
 #include "core/shell/app_error.h"
@@ -41,73 +42,6 @@ QList<QStringList> csvImportRows(const QString& path) {
     }
     return rows;
 }
-
-// The columns a header row names: each cell trimmed (a byte-order mark too) and lower-cased; the
-// first cell of a name counts.
-class CsvImportColumns {
-public:
-    explicit CsvImportColumns(const QStringList& header) {
-        for (qsizetype i = 0; i < header.size(); ++i) {
-            QString name = header.at(i);
-            while (true) {
-                const QString trimmed = name.trimmed();
-                QString stripped = trimmed;
-                if (stripped.startsWith(QChar(0xFEFF))) {
-                    stripped.remove(0, 1);
-                }
-                if (stripped.endsWith(QChar(0xFEFF))) {
-                    stripped.chop(1);
-                }
-                if (stripped == name) {
-                    break;
-                }
-                name = stripped;
-            }
-            name = name.toLower();
-            if (!_positions.contains(name)) {
-                _positions.insert(name, i);
-            }
-        }
-    }
-
-    // Another header text for the column: the first of the column's cells counts, whichever name it
-    // is written with.
-    void addAlias(const QString& name, const QString& alias) {
-        const qsizetype at = position(alias);
-        if (at >= 0 && (!has(name) || at < position(name))) {
-            _positions.insert(name, at);
-        }
-    }
-
-    bool has(const QString& name) const { return _positions.contains(name); }
-    qsizetype position(const QString& name) const { return _positions.value(name, -1); }
-
-    // The trimmed cell of the column in the row, without the "'" a CSV writer puts before a text a
-    // spreadsheet would run; the default when the file has no such column, the row is too short or
-    // the cell is empty.
-    QString value(const QStringList& row, const QString& name, const QString& fallback = QString()) const {
-        return valueAt(row, position(name), fallback);
-    }
-    // The same for the column at a position found before (-1 for none), for a reader of many rows.
-    static QString valueAt(const QStringList& row, qsizetype at, const QString& fallback = QString()) {
-        if (at < 0 || at >= row.size()) {
-            return fallback;
-        }
-        const QString cell = CsvText::unguarded(row.at(at).trimmed());
-        return cell.isEmpty() ? fallback : cell;
-    }
-
-    // The cell as it is, empty included, when the file has the column; the default when it has not.
-    QString textOr(const QStringList& row, const QString& name, const QString& withoutColumn) const {
-        return textAt(row, position(name), withoutColumn);
-    }
-    static QString textAt(const QStringList& row, qsizetype at, const QString& withoutColumn) {
-        return at >= 0 ? valueAt(row, at) : withoutColumn;
-    }
-
-private:
-    QHash<QString, qsizetype> _positions;
-};
 
 // An amount as the store keeps it, in the currency's minor units: a plain decimal is read as written
 // (further decimals rounded), any other number the decimal reader takes is rounded from its value.
