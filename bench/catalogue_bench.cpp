@@ -21,7 +21,9 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -376,50 +378,140 @@ void productImportStore(benchmark::State& state) {
     state.counters["hold_ms"] = longestHold;
 }
 
+// The floor's reading of the import file: the whole file read, split into lines and cells, each
+// header name found once and every row read into a plain product with the same defaults as the
+// import's (numbers with from_chars).
+std::vector<PlainProduct> readImportFile(const std::string& path, const std::string& readAt) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        size_t read = 0;
+        while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            bytes.append(chunk, read);
+        }
+        std::fclose(file);
+    }
+    std::vector<std::vector<std::string_view>> rows;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        std::vector<std::string_view> cells;
+        const std::string_view line(bytes.data() + start, end - start);
+        for (size_t from = 0;;) {
+            const size_t comma = line.find(',', from);
+            cells.push_back(line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+        rows.push_back(std::move(cells));
+        start = end + 1;
+    }
+    const auto at = [&rows](const char* name) {
+        const auto& header = rows.front();
+        return static_cast<size_t>(std::find(header.begin(), header.end(), std::string_view(name)) - header.begin());
+    };
+    const size_t name = at("name"), sku = at("sku"), category = at("category"), brand = at("brand"),
+                 purchase = at("purchaseprice"), sale = at("saleprice"), quantity = at("quantity"),
+                 alert = at("quantityalert");
+    const auto number = [](std::string_view cell) {
+        double value = 0;
+        std::from_chars(cell.data(), cell.data() + cell.size(), value);
+        return value;
+    };
+    const auto whole = [](std::string_view cell) {
+        long long value = 0;
+        std::from_chars(cell.data(), cell.data() + cell.size(), value);
+        return value;
+    };
+    std::vector<PlainProduct> products;
+    products.reserve(rows.size());
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        PlainProduct product;
+        product.name = row[name];
+        product.sku = row[sku];
+        product.category = row[category];
+        product.brand = row[brand];
+        product.purchasePrice = number(row[purchase]);
+        product.salePrice = number(row[sale]);
+        product.margin = product.salePrice - product.purchasePrice;
+        product.unit = "Pc";
+        product.quantity = whole(row[quantity]);
+        product.createdBy = "admin";
+        product.description = "";
+        product.discountValue = 0;
+        product.quantityAlert = whole(row[alert]);
+        product.productType = "product";
+        product.status = 1;
+        product.createdOn = readAt;
+        products.push_back(std::move(product));
+    }
+    return products;
+}
+
+// The same work with the C API: the file read into plain rows, then in batches of the import's size
+// the batch's SKUs already stored asked in one query, and the rows stored (a commit per batch).
 void productImportRaw(benchmark::State& state) {
-    const std::vector<PlainProduct> rows = importRows();
+    const std::string path = importFile().toStdString();
     const Prepared insert(
         "INSERT INTO products (name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
         "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, "
         "isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)");
+    std::string skuQuery = "SELECT sku FROM products WHERE sku IN (?";
+    for (int i = 1; i < CsvImportService::batchSize; ++i) {
+        skuQuery += ", ?";
+    }
+    const Prepared stored((skuQuery + ")").c_str());
     sqlite3_stmt* statement = insert.get();
-    auto bindText = [statement](int index, const std::string& value) {
-        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    auto bindText = [](sqlite3_stmt* into, int index, const std::string& value) {
+        sqlite3_bind_text(into, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     };
     for (auto _ : state) {
-        // The same batches as the import: a commit every batchSize rows.
-        int inBatch = 0;
-        exec("BEGIN");
-        for (const PlainProduct& product : rows) {
-            if (inBatch == CsvImportService::batchSize) {
-                exec("COMMIT");
-                exec("BEGIN");
-                inBatch = 0;
+        const std::vector<PlainProduct> rows = readImportFile(path, bench::plainNow());
+        for (size_t next = 0; next < rows.size(); next += CsvImportService::batchSize) {
+            const size_t end = std::min(rows.size(), next + CsvImportService::batchSize);
+            exec("BEGIN");
+            for (size_t i = next; i < end; ++i) {
+                bindText(stored.get(), static_cast<int>(i - next + 1), rows[i].sku);
             }
-            ++inBatch;
-            bindText(1, product.name);
-            bindText(2, product.sku);
-            bindText(3, product.category);
-            bindText(4, product.brand);
-            sqlite3_bind_double(statement, 5, product.purchasePrice);
-            sqlite3_bind_double(statement, 6, product.salePrice);
-            sqlite3_bind_double(statement, 7, *product.margin);
-            bindText(8, product.unit);
-            sqlite3_bind_int64(statement, 9, product.quantity);
-            bindText(10, product.createdBy);
-            bindText(11, *product.description);
-            sqlite3_bind_double(statement, 12, *product.discountValue);
-            sqlite3_bind_int64(statement, 13, product.quantityAlert);
-            bindText(14, product.productType);
-            sqlite3_bind_int64(statement, 15, product.status);
-            bindText(16, product.createdOn);
-            if (sqlite3_step(statement) != SQLITE_DONE) {
-                std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(handle()));
-                std::abort();
+            std::unordered_set<std::string> taken;
+            while (sqlite3_step(stored.get()) == SQLITE_ROW) {
+                taken.insert(text(stored.get(), 0));
             }
-            insert.done();
+            stored.done();
+            for (size_t i = next; i < end; ++i) {
+                const PlainProduct& product = rows[i];
+                if (!taken.insert(product.sku).second) {
+                    continue;
+                }
+                bindText(statement, 1, product.name);
+                bindText(statement, 2, product.sku);
+                bindText(statement, 3, product.category);
+                bindText(statement, 4, product.brand);
+                sqlite3_bind_double(statement, 5, product.purchasePrice);
+                sqlite3_bind_double(statement, 6, product.salePrice);
+                sqlite3_bind_double(statement, 7, *product.margin);
+                bindText(statement, 8, product.unit);
+                sqlite3_bind_int64(statement, 9, product.quantity);
+                bindText(statement, 10, product.createdBy);
+                bindText(statement, 11, *product.description);
+                sqlite3_bind_double(statement, 12, *product.discountValue);
+                sqlite3_bind_int64(statement, 13, product.quantityAlert);
+                bindText(statement, 14, product.productType);
+                sqlite3_bind_int64(statement, 15, product.status);
+                bindText(statement, 16, product.createdOn);
+                if (sqlite3_step(statement) != SQLITE_DONE) {
+                    std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(handle()));
+                    std::abort();
+                }
+                insert.done();
+            }
+            exec("COMMIT");
         }
-        exec("COMMIT");
         removeImportedProducts(state);
     }
 }

@@ -109,9 +109,11 @@ void loadRaw(benchmark::State& state) {
     bench::RawStatement query("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
                               "country, postalCode, status, imagePath, createdOn, isSynced FROM customers "
                               "ORDER BY createdOn DESC");
-    std::vector<PlainCustomer> rows;
+    size_t read = 0;
     for (auto _ : state) {
-        rows.clear();
+        // A new list every load, as the register gets one (the list it shows stays until the new one
+        // replaces it): memory the last load freed, not kept ready in a list of the floor's own.
+        std::vector<PlainCustomer> rows;
         while (query.step()) {
             PlainCustomer customer;
             customer.id = query.integer(0);
@@ -132,9 +134,10 @@ void loadRaw(benchmark::State& state) {
             rows.push_back(std::move(customer));
         }
         query.reset();
+        read = rows.size();
         benchmark::DoNotOptimize(rows.data());
     }
-    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["rows"] = static_cast<double>(read);
 }
 
 // --- quick add: store the row, reload the register, filter it ------------------------------------

@@ -1,4 +1,5 @@
 #include "services/csv_import_service.h"
+#include "services/csv_import_columns.h"
 #include "core/values/iso_date_time.h"
 
 #include "core/shell/app_error.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QDebug>
 #include <QFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -39,67 +42,6 @@ QList<QStringList> csvImportRows(const QString& path) {
     }
     return rows;
 }
-
-// The columns a header row names: each cell trimmed (a byte-order mark too) and lower-cased; the
-// first cell of a name counts.
-class CsvImportColumns {
-public:
-    explicit CsvImportColumns(const QStringList& header) {
-        for (qsizetype i = 0; i < header.size(); ++i) {
-            QString name = header.at(i);
-            while (true) {
-                const QString trimmed = name.trimmed();
-                QString stripped = trimmed;
-                if (stripped.startsWith(QChar(0xFEFF))) {
-                    stripped.remove(0, 1);
-                }
-                if (stripped.endsWith(QChar(0xFEFF))) {
-                    stripped.chop(1);
-                }
-                if (stripped == name) {
-                    break;
-                }
-                name = stripped;
-            }
-            name = name.toLower();
-            if (!_positions.contains(name)) {
-                _positions.insert(name, i);
-            }
-        }
-    }
-
-    // Another header text for the column: the first of the column's cells counts, whichever name it
-    // is written with.
-    void addAlias(const QString& name, const QString& alias) {
-        const qsizetype at = position(alias);
-        if (at >= 0 && (!has(name) || at < position(name))) {
-            _positions.insert(name, at);
-        }
-    }
-
-    bool has(const QString& name) const { return _positions.contains(name); }
-    qsizetype position(const QString& name) const { return _positions.value(name, -1); }
-
-    // The trimmed cell of the column in the row, without the "'" a CSV writer puts before a text a
-    // spreadsheet would run; the default when the file has no such column, the row is too short or
-    // the cell is empty.
-    QString value(const QStringList& row, const QString& name, const QString& fallback = QString()) const {
-        const qsizetype at = position(name);
-        if (at < 0 || at >= row.size()) {
-            return fallback;
-        }
-        const QString cell = CsvText::unguarded(row.at(at).trimmed());
-        return cell.isEmpty() ? fallback : cell;
-    }
-
-    // The cell as it is, empty included, when the file has the column; the default when it has not.
-    QString textOr(const QStringList& row, const QString& name, const QString& withoutColumn) const {
-        return has(name) ? value(row, name) : withoutColumn;
-    }
-
-private:
-    QHash<QString, qsizetype> _positions;
-};
 
 // An amount as the store keeps it, in the currency's minor units: a plain decimal is read as written
 // (further decimals rounded), any other number the decimal reader takes is rounded from its value.
@@ -299,6 +241,210 @@ std::optional<Money> productCsvPrice(const QString& cell, const QString& label, 
     return amount;
 }
 
+// A product file read and split into rows, its header's columns found: the products are made from
+// it a part of the rows at a time (productCsvRows).
+struct ProductCsvFile {
+    QList<QStringList> rows; // the header first
+    // Where each column sits (-1 when the file has none).
+    qsizetype nameAt = -1, skuAt = -1, categoryAt = -1, brandAt = -1, purchasePriceAt = -1, salePriceAt = -1,
+              marginAt = -1, unitAt = -1, quantityAt = -1, createdByAt = -1, descriptionAt = -1,
+              discountValueAt = -1, quantityAlertAt = -1, productTypeAt = -1, statusAt = -1;
+    // Rows are read within moments of each other: they share the time they were read.
+    QString readAt;
+    // The data rows with a name: one product (or refusal) each.
+    qsizetype named = 0;
+    // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
+    QHash<QString, int> generatedSkus;
+};
+
+// Reads and splits the file and finds its columns; raises "CSV parsing error: " and the cause, also
+// when the file has no "name" column or no row with a name.
+ProductCsvFile readProductCsvFile(const QString& path) {
+    try {
+        ProductCsvFile file;
+        file.rows = csvImportRows(path);
+        CsvImportColumns columns(file.rows.first());
+        for (const ProductCsvColumn& column : productCsvColumns) {
+            if (column.exportHeader) {
+                columns.addAlias(QString::fromLatin1(column.name),
+                                 QString::fromLatin1(column.exportHeader).toLower());
+            }
+        }
+        if (!columns.has(QStringLiteral("name"))) {
+            throw AppError(QStringLiteral("Missing \"name\" column; the columns read are ") +
+                           productCsvColumnList());
+        }
+        const auto at = [&columns](const char* name) { return columns.position(QString::fromLatin1(name)); };
+        file.nameAt = at("name");
+        file.skuAt = at("sku");
+        file.categoryAt = at("category");
+        file.brandAt = at("brand");
+        file.purchasePriceAt = at("purchaseprice");
+        file.salePriceAt = at("saleprice");
+        file.marginAt = at("margin");
+        file.unitAt = at("unit");
+        file.quantityAt = at("quantity");
+        file.createdByAt = at("createdby");
+        file.descriptionAt = at("description");
+        file.discountValueAt = at("discountvalue");
+        file.quantityAlertAt = at("quantityalert");
+        file.productTypeAt = at("producttype");
+        file.statusAt = at("status");
+        file.readAt = IsoDateTime::now();
+        for (qsizetype r = 1; r < file.rows.size(); ++r) {
+            if (!CsvImportColumns::valueAt(file.rows.at(r), file.nameAt).isEmpty()) {
+                ++file.named;
+            }
+        }
+        if (file.named == 0) {
+            throw AppError(QStringLiteral("No valid products found"));
+        }
+        return file;
+    } catch (const std::exception& error) {
+        throw AppError(QStringLiteral("CSV parsing error: ") + AppError::messageOf(error));
+    }
+}
+
+// The products of the data rows from (a row number of rows, the header being 0) to end: a row
+// without a name is left out.
+QList<ProductCsvRow> productCsvRows(ProductCsvFile& file, qsizetype from, qsizetype end) {
+    QList<ProductCsvRow> products;
+    products.reserve(end - from);
+    for (qsizetype r = from; r < end; ++r) {
+        const QStringList& row = file.rows.at(r);
+        const QString name = CsvImportColumns::valueAt(row, file.nameAt);
+        if (name.isEmpty()) {
+            continue;
+        }
+        ProductCsvRow read;
+        read.row = static_cast<int>(r + 1);
+        QStringList problems;
+        const std::optional<Money> purchasePrice =
+            productCsvPrice(CsvImportColumns::valueAt(row, file.purchasePriceAt),
+                            QStringLiteral("Purchase price"), problems);
+        const std::optional<Money> salePrice = productCsvPrice(
+            CsvImportColumns::valueAt(row, file.salePriceAt), QStringLiteral("Sale price"), problems);
+        const QString quantity = CsvImportColumns::valueAt(row, file.quantityAt);
+        const std::optional<qint64> stock =
+            quantity.isEmpty() ? std::optional<qint64>(0)
+                               : csvImportWholeNumber(QString(quantity).remove(QLatin1Char(',')));
+        if (!stock) {
+            problems.append(QStringLiteral("Quantity \"") + quantity +
+                            QStringLiteral("\" is not a whole number"));
+        } else if (*stock < 0) {
+            problems.append(QStringLiteral("Quantity ") + quantity + QStringLiteral(" is below 0"));
+        }
+        if (!problems.isEmpty()) {
+            read.refusal = QStringLiteral("Row ") + QString::number(read.row) + QStringLiteral(": ") +
+                           problems.join(QStringLiteral("; "));
+            products.append(std::move(read));
+            continue;
+        }
+
+        Product product;
+        product.name = name;
+        product.sku = CsvImportColumns::valueAt(row, file.skuAt);
+        if (product.sku.isEmpty()) {
+            const QString base =
+                QStringLiteral("SKU") + QString::number(QDateTime::currentMSecsSinceEpoch());
+            const int seen = ++file.generatedSkus[base];
+            product.sku = seen == 1 ? base : base + QLatin1Char('-') + QString::number(seen);
+        }
+        product.category = CsvImportColumns::textAt(row, file.categoryAt, QStringLiteral("General"));
+        product.brand = CsvImportColumns::textAt(row, file.brandAt, QStringLiteral("Generic"));
+        product.purchasePrice = *purchasePrice;
+        product.salePrice = *salePrice;
+        const QString margin = CsvImportColumns::valueAt(row, file.marginAt);
+        product.margin =
+            margin.isEmpty() ? *salePrice - *purchasePrice : csvImportMoney(margin).value_or(Money());
+        product.unit = CsvImportColumns::textAt(row, file.unitAt, QStringLiteral("Pc"));
+        product.quantity = *stock;
+        product.createdBy = CsvImportColumns::valueAt(row, file.createdByAt, QStringLiteral("admin"));
+        const QString description = CsvImportColumns::valueAt(row, file.descriptionAt);
+        if (!description.isEmpty()) {
+            product.description = description;
+        }
+        product.discountValue =
+            csvImportMoney(CsvImportColumns::valueAt(row, file.discountValueAt)).value_or(Money());
+        product.quantityAlert = CsvImportService::parseInt(CsvImportColumns::valueAt(row, file.quantityAlertAt), 0);
+        product.productType =
+            CsvImportColumns::valueAt(row, file.productTypeAt, QStringLiteral("product"));
+        product.status = CsvImportService::parseInt(CsvImportColumns::valueAt(row, file.statusAt), 1);
+        product.createdOn = file.readAt;
+        product.isSynced = 0;
+        read.product = std::move(product);
+        products.append(std::move(read));
+    }
+    return products;
+}
+
+void initProductStore() {
+    try {
+        LocalProductService::instance().init();
+    } catch (const std::exception& error) {
+        throw AppError(QStringLiteral("Database import error: ") + AppError::messageOf(error));
+    }
+}
+
+// Stores the rows from to end in one transaction: a refused row is counted with its reason; a
+// product whose SKU is stored (before or by this import) is refused. A failure outside the rows
+// raises "Database import error: " and the cause; the batches stored before stay.
+void storeProductBatch(const QList<ProductCsvRow>& rows, qsizetype from, qsizetype end, CsvImportResult& result) {
+    LocalProductService& store = LocalProductService::instance();
+    qsizetype next = from;
+    // One batch: no wait inside it, one commit at its end.
+    QString failure;
+    try {
+        NestedTransaction batch(DatabaseService::db());
+        // The batch's SKUs already stored, asked at once; those stored by the batch itself are
+        // added as it goes.
+        QStringList batchSkus;
+        for (qsizetype i = next; i < end; ++i) {
+            if (rows.at(i).product) {
+                batchSkus.append(rows.at(i).product->sku);
+            }
+        }
+        QSet<QString> taken = store.existingSkus(batchSkus);
+        LocalProductService::NewProducts added;
+        for (; next < end; ++next) {
+            const ProductCsvRow& row = rows.at(next);
+            if (!row.product) {
+                result.errors.append(row.refusal);
+                ++result.failed;
+                continue;
+            }
+            const Product& product = *row.product;
+            try {
+                if (taken.contains(product.sku)) {
+                    result.errors.append(QStringLiteral("SKU ") + product.sku +
+                                         QStringLiteral(" already exists"));
+                    ++result.failed;
+                    continue;
+                }
+                // One statement: when it fails, it leaves nothing behind.
+                added.add(product);
+                taken.insert(product.sku);
+                ++result.success;
+            } catch (const std::exception& error) {
+                result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
+                ++result.failed;
+            }
+        }
+        batch.commit();
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    if (!failure.isEmpty()) {
+        throw AppError(QStringLiteral("Database import error: ") + failure);
+    }
+}
+
+void logProductImport(const CsvImportResult& result) {
+    // One line for the whole file rather than one per product.
+    qInfo().noquote()
+        << QStringLiteral("Products imported: %1 stored, %2 refused").arg(result.success).arg(result.failed);
+}
+
 } // namespace
 
 QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
@@ -321,99 +467,51 @@ QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
 }
 
 QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
-    QList<ProductCsvRow> rows = co_await csvReadOffThread(&CsvImportService::parseCsvFile, path);
-    co_return co_await importProductsToDB(std::move(rows));
+    // The file is read and split on a worker thread; then the worker makes the products of one batch
+    // of rows while the batch before is stored here.
+    ProductCsvFile read = co_await csvReadOffThread(&readProductCsvFile, path);
+    const auto file = std::make_shared<ProductCsvFile>(std::move(read));
+    CsvImportResult result;
+    result.total = static_cast<int>(file->named);
+    initProductStore();
+    const qsizetype rowCount = file->rows.size();
+    const auto batchFrom = [file, rowCount](qsizetype from) {
+        return QtConcurrent::run([file, from, rowCount] {
+            CsvWorkerRead<QList<ProductCsvRow>> made;
+            try {
+                made.value = productCsvRows(*file, from, std::min(rowCount, from + batchSize));
+            } catch (const std::exception& error) {
+                made.failure = QStringLiteral("CSV parsing error: ") + AppError::messageOf(error);
+            }
+            return made;
+        });
+    };
+    qsizetype from = 1;
+    QFuture<CsvWorkerRead<QList<ProductCsvRow>>> making = batchFrom(from);
+    for (;;) {
+        CsvWorkerRead<QList<ProductCsvRow>> made = co_await making;
+        if (made.failure) {
+            throw AppError(*made.failure);
+        }
+        from += batchSize;
+        const bool more = from < rowCount;
+        if (more) {
+            making = batchFrom(from);
+        }
+        storeProductBatch(made.value, 0, made.value.size(), result);
+        if (!more) {
+            break;
+        }
+        co_await csvImportBreather();
+    }
+    logProductImport(result);
+    co_return result;
 }
 
 QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
+    ProductCsvFile file = readProductCsvFile(path);
     try {
-        const QList<QStringList> rows = csvImportRows(path);
-        CsvImportColumns columns(rows.first());
-        for (const ProductCsvColumn& column : productCsvColumns) {
-            if (column.exportHeader) {
-                columns.addAlias(QString::fromLatin1(column.name),
-                                 QString::fromLatin1(column.exportHeader).toLower());
-            }
-        }
-        if (!columns.has(QStringLiteral("name"))) {
-            throw AppError(QStringLiteral("Missing \"name\" column; the columns read are ") +
-                           productCsvColumnList());
-        }
-        QList<ProductCsvRow> products;
-        products.reserve(rows.size() - 1);
-        // Rows are read within moments of each other: they share the time they were read.
-        const QString readAt = IsoDateTime::now();
-        // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
-        QHash<QString, int> generatedSkus;
-        for (qsizetype r = 1; r < rows.size(); ++r) {
-            const QStringList& row = rows.at(r);
-            const QString name = columns.value(row, QStringLiteral("name"));
-            if (name.isEmpty()) {
-                continue;
-            }
-            ProductCsvRow read;
-            read.row = static_cast<int>(r + 1);
-            QStringList problems;
-            const std::optional<Money> purchasePrice =
-                productCsvPrice(columns.value(row, QStringLiteral("purchaseprice")),
-                                QStringLiteral("Purchase price"), problems);
-            const std::optional<Money> salePrice = productCsvPrice(
-                columns.value(row, QStringLiteral("saleprice")), QStringLiteral("Sale price"), problems);
-            const QString quantity = columns.value(row, QStringLiteral("quantity"));
-            const std::optional<qint64> stock =
-                quantity.isEmpty() ? std::optional<qint64>(0)
-                                   : csvImportWholeNumber(QString(quantity).remove(QLatin1Char(',')));
-            if (!stock) {
-                problems.append(QStringLiteral("Quantity \"") + quantity +
-                                QStringLiteral("\" is not a whole number"));
-            } else if (*stock < 0) {
-                problems.append(QStringLiteral("Quantity ") + quantity + QStringLiteral(" is below 0"));
-            }
-            if (!problems.isEmpty()) {
-                read.refusal = QStringLiteral("Row ") + QString::number(read.row) + QStringLiteral(": ") +
-                               problems.join(QStringLiteral("; "));
-                products.append(std::move(read));
-                continue;
-            }
-
-            Product product;
-            product.name = name;
-            product.sku = columns.value(row, QStringLiteral("sku"));
-            if (product.sku.isEmpty()) {
-                const QString base =
-                    QStringLiteral("SKU") + QString::number(QDateTime::currentMSecsSinceEpoch());
-                const int seen = ++generatedSkus[base];
-                product.sku = seen == 1 ? base : base + QLatin1Char('-') + QString::number(seen);
-            }
-            product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
-            product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
-            product.purchasePrice = *purchasePrice;
-            product.salePrice = *salePrice;
-            const QString margin = columns.value(row, QStringLiteral("margin"));
-            product.margin =
-                margin.isEmpty() ? *salePrice - *purchasePrice : csvImportMoney(margin).value_or(Money());
-            product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
-            product.quantity = *stock;
-            product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
-            const QString description = columns.value(row, QStringLiteral("description"));
-            if (!description.isEmpty()) {
-                product.description = description;
-            }
-            product.discountValue =
-                csvImportMoney(columns.value(row, QStringLiteral("discountvalue"))).value_or(Money());
-            product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
-            product.productType =
-                columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
-            product.status = parseInt(columns.value(row, QStringLiteral("status")), 1);
-            product.createdOn = readAt;
-            product.isSynced = 0;
-            read.product = std::move(product);
-            products.append(std::move(read));
-        }
-        if (products.isEmpty()) {
-            throw AppError(QStringLiteral("No valid products found"));
-        }
-        return products;
+        return productCsvRows(file, 1, file.rows.size());
     } catch (const std::exception& error) {
         throw AppError(QStringLiteral("CSV parsing error: ") + AppError::messageOf(error));
     }
@@ -422,63 +520,14 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
 QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductCsvRow> rows) {
     CsvImportResult result;
     result.total = static_cast<int>(rows.size());
-    LocalProductService& store = LocalProductService::instance();
-    try {
-        store.init();
-    } catch (const std::exception& error) {
-        throw AppError(QStringLiteral("Database import error: ") + AppError::messageOf(error));
-    }
-    qsizetype next = 0;
-    while (next < rows.size()) {
-        // One batch: no wait inside it, one commit at its end.
-        QString failure;
-        try {
-            NestedTransaction batch(DatabaseService::db());
-            const qsizetype end = std::min(rows.size(), next + batchSize);
-            // The batch's SKUs already stored, asked at once; those stored by the batch itself are
-            // added as it goes.
-            QStringList batchSkus;
-            for (qsizetype i = next; i < end; ++i) {
-                if (rows.at(i).product) {
-                    batchSkus.append(rows.at(i).product->sku);
-                }
-            }
-            QSet<QString> taken = store.existingSkus(batchSkus);
-            for (; next < end; ++next) {
-                const ProductCsvRow& row = rows.at(next);
-                if (!row.product) {
-                    result.errors.append(row.refusal);
-                    ++result.failed;
-                    continue;
-                }
-                const Product& product = *row.product;
-                try {
-                    if (taken.contains(product.sku)) {
-                        result.errors.append(QStringLiteral("SKU ") + product.sku +
-                                             QStringLiteral(" already exists"));
-                        ++result.failed;
-                        continue;
-                    }
-                    // One statement: when it fails, it leaves nothing behind.
-                    store.addProduct(product);
-                    taken.insert(product.sku);
-                    ++result.success;
-                } catch (const std::exception& error) {
-                    result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
-                    ++result.failed;
-                }
-            }
-            batch.commit();
-        } catch (const std::exception& error) {
-            failure = AppError::messageOf(error);
-        }
-        if (!failure.isEmpty()) {
-            throw AppError(QStringLiteral("Database import error: ") + failure);
-        }
-        if (next < rows.size()) {
+    initProductStore();
+    for (qsizetype next = 0; next < rows.size(); next += batchSize) {
+        if (next > 0) {
             co_await csvImportBreather();
         }
+        storeProductBatch(rows, next, std::min(rows.size(), next + batchSize), result);
     }
+    logProductImport(result);
     co_return result;
 }
 

@@ -65,8 +65,10 @@ public:
     // Products: pick, then importProductFile. Every failure is raised as "Import failed: " and its
     // cause.
     QCoro::Task<CsvImportResult> importFromCsv();
-    // Reads the file on a worker thread (parseCsvFile), then stores its products
-    // (importProductsToDB).
+    // Reads the file as parseCsvFile does and stores its products as importProductsToDB does: the
+    // file is read and split on a worker thread, which then makes the products of each batch of rows
+    // while the batch before is stored here. A failure of the reading raises as parseCsvFile's does,
+    // before anything is stored.
     QCoro::Task<CsvImportResult> importProductFile(QString path);
     // The named rows of a product file, in file order. Columns are found by their names ("name",
     // "saleprice"...) or by the headers the product export writes ("Product Name", "Sale Price"...).

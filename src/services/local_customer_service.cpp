@@ -1,6 +1,8 @@
 #include "services/local_customer_service.h"
 
+#include "core/values/value_reader.h"
 #include "services/contact_table.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
@@ -13,6 +15,36 @@
 namespace {
 
 const ContactTable customers(QStringLiteral("customers"));
+
+const QString customerColumns = QStringLiteral(
+    "id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
+    "status, imagePath, createdOn, isSynced");
+constexpr int customerCreatedOnColumn = 13;
+
+// The customer of the current row of a query over customerColumns, as Customer::fromSource reads it.
+Customer customerOfRow(ColumnReader& row) {
+    Customer customer{Contact::FromStored{}};
+    customer.id = row.optionalInteger(0);
+    customer.serverId = row.optionalInteger(1);
+    customer.firstName = row.text(2);
+    customer.lastName = row.text(3);
+    // A NULL e-mail reads as the empty text.
+    customer.email = row.text(4);
+    customer.phone = row.text(5);
+    customer.address = row.text(6);
+    customer.city = row.text(7);
+    customer.state = row.text(8);
+    customer.country = row.text(9);
+    customer.postalCode = row.text(10);
+    customer.status = ValueReader::flag(row.statement().value(11));
+    customer.imagePath = row.optionalText(12);
+    // A customer without its creation time is refused, as a single row read is.
+    customer.createdOn = row.isNull(customerCreatedOnColumn)
+                             ? ValueReader::requiredDateTime(QVariant(), QStringLiteral("createdOn"))
+                             : row.moment(customerCreatedOnColumn);
+    customer.isSynced = static_cast<int>(row.integer(14));
+    return customer;
+}
 } // namespace
 
 LocalCustomerService& LocalCustomerService::instance() {
@@ -30,8 +62,8 @@ QList<Customer> LocalCustomerService::getAllCustomers() {
 
 QList<Customer> LocalCustomerService::readAllCustomers(SQLite::Database& db) {
     return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [&db] {
-        return OrderedSlices::read<Customer>(db, QStringLiteral("customers"), QStringLiteral("createdOn"),
-                                             true, &Customer::fromSource);
+        return OrderedSlices::readInOrder<Customer>(db, QStringLiteral("customers"), customerColumns,
+                                                    customerCreatedOnColumn, true, &customerOfRow);
     });
 }
 

@@ -20,7 +20,8 @@ public:
 
     QList<Customer> getAllCustomers(); // newest first
 
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's): in one statement when it holds up
+    // no write, else in slices of the table (OrderedSlices::readInOrder).
 
     QList<Customer> readAllCustomers(SQLite::Database& db);
     QList<Customer> getUnsyncedCustomers();

@@ -7,7 +7,9 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
+#include "services/database/statement_cache.h"
 #include "services/database/synced_table.h"
 #include "services/database/table_slices.h"
 #include "services/store_errors.h"
@@ -36,6 +38,109 @@ void readEachProduct(SQLite::Database& db, const QString& where, const QVariantL
 
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
     return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
+}
+
+// The row of a new product as Product::rowValues holds it (in Product::columnNames' order), unsynced,
+// bound straight from its fields: an import binds thousands. The store's tests hold it to rowValues.
+void bindNewProductRow(PreparedStatement& statement, const Product& product) {
+    const auto bindOptional = [&statement](int index, const std::optional<qint64>& value) {
+        if (value) {
+            statement.bindInteger(index, *value);
+        } else {
+            statement.bindNull(index);
+        }
+    };
+    bindOptional(1, product.id);
+    bindOptional(2, product.serverId);
+    statement.bindText(3, product.name);
+    statement.bindText(4, product.sku);
+    statement.bindText(5, product.category);
+    statement.bindText(6, product.brand);
+    statement.bindReal(7, product.purchasePrice.toDouble());
+    statement.bindReal(8, product.salePrice.toDouble());
+    statement.bindReal(9, product.finalMargin().toDouble());
+    statement.bindText(10, product.unit);
+    statement.bindInteger(11, product.quantity);
+    statement.bindText(12, product.createdBy);
+    statement.bindText(13, product.description ? QStringView(*product.description) : QStringView(u""));
+    statement.bindReal(14, product.discountValue.value_or(Money()).toDouble());
+    statement.bindInteger(15, product.quantityAlert);
+    statement.bindText(16, product.productType);
+    statement.bindInteger(17, product.status);
+    if (product.imagePath) {
+        statement.bindText(18, *product.imagePath);
+    } else {
+        statement.bindNull(18);
+    }
+    statement.bindText(19, ValueReader::lenientDateTimeText(product.createdOn));
+    statement.bindInteger(20, 0);
+}
+
+// The tests of the low and out-of-stock lists, as getLowStockProducts and getOutOfStockProducts ask
+// them.
+const QString lowStockTest = QStringLiteral("quantity <= quantityAlert AND quantity > 0");
+const QString outOfStockTest = QStringLiteral("quantity = 0");
+
+// The categories of the low-stock view: each distinct text once, in the order first met.
+class StockListCategories {
+public:
+    explicit StockListCategories(QStringList& list)
+        : _list(list) {}
+
+    // The category of the cursor's current row.
+    void add(const RowCursor& row) {
+        const ValueSource::Cell category = row.cell(QStringLiteral("category"));
+        const QString name = category.kind == ValueSource::Cell::Kind::Text
+                                 ? category.text
+                                 : row.value(QStringLiteral("category")).toString();
+        if (!_seen.contains(name)) {
+            _seen.insert(name);
+            _list.append(name);
+        }
+    }
+
+private:
+    QStringList& _list;
+    QSet<QString> _seen;
+};
+
+// What the low-stock view shows, in one pass over the table in slices: every row is read, its
+// category noted, and those on a list kept.
+LocalProductService::StockLists stockListsInSlices(SQLite::Database& db) {
+    LocalProductService::StockLists lists;
+    StockListCategories categories(lists.categories);
+    TableSlices::Read read;
+    read.table = QStringLiteral("products");
+    read.columns = QStringLiteral("*, (%1) AS stock_low, (%2) AS stock_out").arg(lowStockTest, outOfStockTest);
+    TableSlices::forEach(db, read, [&lists, &categories](const RowCursor& row) {
+        categories.add(row);
+        if (row.cell(QStringLiteral("stock_low")).integer == 1) {
+            lists.low.append(Product::fromSource(row));
+        } else if (row.cell(QStringLiteral("stock_out")).integer == 1) {
+            lists.out.append(Product::fromSource(row));
+        }
+    });
+    return lists;
+}
+
+// The same by three queries: the two lists found along the index of the stock (only their rows are
+// read whole), and the categories from the category column alone, each group in the place of its
+// first row.
+LocalProductService::StockLists stockListsByQueries(SQLite::Database& db) {
+    LocalProductService::StockLists lists;
+    // "+rowid": sorted after the search, so that the planner still looks the rows up by their stock.
+    const auto listOf = [&db](const QString& test) {
+        return RowCursor::readAll<Product>(
+            db, QStringLiteral("SELECT * FROM products WHERE %1 ORDER BY +rowid").arg(test), {}, &Product::fromSource);
+    };
+    lists.low = listOf(lowStockTest);
+    lists.out = listOf(outOfStockTest);
+    StockListCategories categories(lists.categories);
+    RowCursor row(db, QStringLiteral("SELECT category FROM products GROUP BY category ORDER BY MIN(rowid)"));
+    while (row.next()) {
+        categories.add(row);
+    }
+    return lists;
 }
 
 void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
@@ -144,7 +249,20 @@ QSet<QString> LocalProductService::existingSkus(const QStringList& skus) {
 }
 
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
+    const qint64 id = NewProducts().add(product);
+    qInfo().noquote() << "Product added: " + product.name;
+    return id;
+}
+
+struct LocalProductService::NewProducts::Insert {
+    StatementCache::Lease statement;
+};
+
+LocalProductService::NewProducts::NewProducts() = default;
+LocalProductService::NewProducts::~NewProducts() = default;
+
+qint64 LocalProductService::NewProducts::add(const Product& product) {
+    return StoreErrors::wrap(QStringLiteral("Add product failed: "), [this, &product] {
         // The product's own columns in their order: the same statement for every product.
         static const QString insert = [] {
             const QStringList& columns = Product::columnNames();
@@ -158,15 +276,19 @@ qint64 LocalProductService::addProduct(const Product& product) {
             }
             return sql + QLatin1Char(')');
         }();
-        static const qsizetype syncedAt = Product::columnNames().indexOf(QStringLiteral("isSynced"));
-        QVariantList values = product.rowValues();
-        values[syncedAt] = 0;
         SQLite::Database& database = DatabaseService::db();
-        SqlRows::execute(database, insert, values);
+        if (!_insert) {
+            _insert.reset(new Insert{StatementCache::prepare(database, insert)});
+        }
+        PreparedStatement& statement = _insert->statement.statement();
+        // Ready again whatever the product before it left behind (a refused row stops the statement
+        // where it failed).
+        statement.reset();
+        bindNewProductRow(statement, product);
+        statement.exec();
+        statement.reset();
         return database.getLastInsertRowid();
     });
-    qInfo().noquote() << "Product added: " + product.name;
-    return id;
 }
 
 int LocalProductService::updateProduct(const Product& product) {
@@ -239,29 +361,7 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
 
 LocalProductService::StockLists LocalProductService::readStockLists(SQLite::Database& db) {
     return StoreErrors::wrap(QStringLiteral("Get low stock products failed: "), [&db] {
-        StockLists lists;
-        QSet<QString> seen;
-        TableSlices::Read read;
-        read.table = QStringLiteral("products");
-        // The same tests as the queries of getLowStockProducts and getOutOfStockProducts.
-        read.columns = QStringLiteral("*, (quantity <= quantityAlert AND quantity > 0) AS stock_low, "
-                                      "(quantity = 0) AS stock_out");
-        TableSlices::forEach(db, read, [&lists, &seen](const RowCursor& row) {
-            const ValueSource::Cell category = row.cell(QStringLiteral("category"));
-            const QString name = category.kind == ValueSource::Cell::Kind::Text
-                                     ? category.text
-                                     : row.value(QStringLiteral("category")).toString();
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                lists.categories.append(name);
-            }
-            if (row.cell(QStringLiteral("stock_low")).integer == 1) {
-                lists.low.append(Product::fromSource(row));
-            } else if (row.cell(QStringLiteral("stock_out")).integer == 1) {
-                lists.out.append(Product::fromSource(row));
-            }
-        });
-        return lists;
+        return TableSlices::oneStatementHoldsNoWrite() ? stockListsByQueries(db) : stockListsInSlices(db);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the purchase import matches a line against: a product's id, SKU, name and purchase price.
@@ -54,6 +55,23 @@ public:
     // Stores the product as not yet synced; answers its local id. The SKU is not tested here (the
     // table refuses a duplicate).
     qint64 addProduct(const Product& product);
+    // Stores new products one after another on the interface thread's connection, each as
+    // addProduct does (and failing as it does), through one statement prepared for them all and
+    // without a log line per product: for a run of thousands (the import), inside the caller's
+    // transaction.
+    class NewProducts {
+    public:
+        NewProducts();
+        ~NewProducts();
+        NewProducts(const NewProducts&) = delete;
+        NewProducts& operator=(const NewProducts&) = delete;
+
+        qint64 add(const Product& product);
+
+    private:
+        struct Insert;
+        std::unique_ptr<Insert> _insert;
+    };
     // Writes every column from the record but the server id, which stays as stored, and marks the row
     // as changed. Answers the number of rows changed (0 when the row is gone).
     int updateProduct(const Product& product);
@@ -66,10 +84,12 @@ public:
     // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
     // found" for an id with no row.
     int restockProduct(qint64 id, qint64 quantity);
-    // What the low-stock view shows, read in one pass over the table (in slices, TableSlices) on the
-    // given connection (the database reader's): the products at or below their alert level but above
-    // 0, those at exactly 0, and the distinct categories of all products in the order the table first
-    // holds them.
+    // What the low-stock view shows, read on the given connection (the database reader's): the
+    // products at or below their alert level but above 0, those at exactly 0 (each list in the order
+    // of the ids), and the distinct categories of all products in the order the table first holds
+    // them. Where one statement holds up no write (TableSlices::oneStatementHoldsNoWrite) the lists
+    // are found along the index of the stock and the categories read from their column alone; else
+    // the whole table is read in one pass, in slices.
     struct StockLists {
         QList<Product> low;
         QList<Product> out;

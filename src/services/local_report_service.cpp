@@ -114,18 +114,25 @@ std::string_view canonicalTimeOf(std::string_view stored, std::string& scratch) 
 // a walk that opens each row anyway.
 enum class OrderWalk { figures, rows };
 
-// Every order of the period in time order (then by id), in slices: take gets the statement on the
-// order's row (column 0 its id, 1 its stored time, then the given columns) and its canonical time.
+// Every order of the period in time order (then by id): take gets the statement on the order's row
+// (column 0 its id, 1 its stored time, then the given columns) and its canonical time. One statement
+// where that holds up no write (TableSlices::oneStatementHoldsNoWrite), else in slices, each going on
+// after the last row of the one before.
 void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period, const QString& columns,
                     OrderWalk walk, const LocalReportService::StopFlag& stop,
                     const std::function<void(const PreparedStatement&, std::string_view)>& take) {
     const ReportBounds bounds(period);
     const QString index =
         walk == OrderWalk::figures ? OrderFiguresIndex::indexFor(db) : QStringLiteral("idx_orders_created");
-    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY %2 "
-                                       "WHERE (createdOn, id) > (?, ?) AND createdOn < ? "
-                                       "ORDER BY createdOn, id LIMIT ?")
-                            .arg(columns, index);
+    const bool oneStatement = TableSlices::oneStatementHoldsNoWrite();
+    // The slices' first key (searchFrom, the lowest id) keeps every order from searchFrom on: the one
+    // statement starts there too.
+    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY %2 WHERE %3 "
+                                       "ORDER BY createdOn, id%4")
+                            .arg(columns, index,
+                                 oneStatement ? QStringLiteral("createdOn >= ? AND createdOn < ?")
+                                              : QStringLiteral("(createdOn, id) > (?, ?) AND createdOn < ?"),
+                                 oneStatement ? QString() : QStringLiteral(" LIMIT ?"));
     QString afterTime = bounds.searchFrom;
     qint64 afterId = std::numeric_limits<qint64>::min();
     std::string scratch;
@@ -133,7 +140,12 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
         throwIfStopped(stop);
         const StatementCache::Lease lease = StatementCache::prepare(db, sql);
         PreparedStatement& statement = lease.statement();
-        statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterId), bounds.searchTo, reportOrdersPerSlice});
+        if (oneStatement) {
+            statement.bindAll({afterTime, bounds.searchTo});
+        } else {
+            statement.bindAll(
+                {afterTime, QVariant::fromValue<qlonglong>(afterId), bounds.searchTo, reportOrdersPerSlice});
+        }
         int rows = 0;
         bool cut = false;
         std::string lastTime;
@@ -146,6 +158,13 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
             if (!canonical.empty() && bounds.holds(canonical)) {
                 take(statement, canonical);
             }
+            if (oneStatement) {
+                // Stopped between slices elsewhere: here every so many rows.
+                if (rows % reportOrdersPerSlice == 0) {
+                    throwIfStopped(stop);
+                }
+                continue;
+            }
             cut = budget.spent();
             if (cut || rows == reportOrdersPerSlice) {
                 // The slice's last row: its key, taken while the row is current.
@@ -153,7 +172,7 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
                 break;
             }
         }
-        if (!cut && rows < reportOrdersPerSlice) {
+        if (oneStatement || (!cut && rows < reportOrdersPerSlice)) {
             return;
         }
         afterTime = QString::fromStdString(lastTime);
@@ -359,11 +378,18 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
 LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optional<DateRange>& period,
                                           const ProductPlaces* places, const StopFlag& stop) {
     const ReportBounds bounds(period);
+    // Where one statement holds up no write it reads every line; else slices go on below the last
+    // line of the slice before. The first slice's key (end, lowest, lowest) keeps every line before
+    // the period's end: the one statement ends there too.
+    const bool oneStatement = TableSlices::oneStatementHoldsNoWrite();
     // Newest first: the first line met of a group is then the one its newest order holds.
     const QString sql = QStringLiteral(
         "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId, localProductId "
-        "FROM order_lines WHERE (createdOn, orderId, lineIndex) < (?, ?, ?) AND createdOn >= ? "
-        "ORDER BY createdOn DESC, orderId DESC, lineIndex DESC LIMIT ?");
+        "FROM order_lines WHERE %1 AND createdOn >= ? "
+        "ORDER BY createdOn DESC, orderId DESC, lineIndex DESC%2")
+                            .arg(oneStatement ? QStringLiteral("createdOn < ?")
+                                              : QStringLiteral("(createdOn, orderId, lineIndex) < (?, ?, ?)"),
+                                 oneStatement ? QString() : QStringLiteral(" LIMIT ?"));
     LineGroups groups(places);
     // Lines are added a batch at a time (their names copied out of the statement's row).
     std::vector<LineGroups::Line> batch;
@@ -387,8 +413,12 @@ LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optio
         throwIfStopped(stop);
         const StatementCache::Lease lease = StatementCache::prepare(db, sql);
         PreparedStatement& statement = lease.statement();
-        statement.bindAll({beforeTime, QVariant::fromValue<qlonglong>(beforeOrder),
-                           QVariant::fromValue<qlonglong>(beforeLine), from, reportLinesPerSlice});
+        if (oneStatement) {
+            statement.bindAll({beforeTime, from});
+        } else {
+            statement.bindAll({beforeTime, QVariant::fromValue<qlonglong>(beforeOrder),
+                               QVariant::fromValue<qlonglong>(beforeLine), from, reportLinesPerSlice});
+        }
         int rows = 0;
         bool cut = false;
         SliceBudget budget;
@@ -428,12 +458,17 @@ LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optio
                     addBatch();
                 }
             }
-            if (budget.spent()) {
+            if (oneStatement) {
+                // Stopped between slices elsewhere: here every so many lines.
+                if (rows % reportLinesPerSlice == 0) {
+                    throwIfStopped(stop);
+                }
+            } else if (budget.spent()) {
                 cut = true;
                 break;
             }
         }
-        if (!cut && rows < reportLinesPerSlice) {
+        if (oneStatement || (!cut && rows < reportLinesPerSlice)) {
             break;
         }
         beforeTime = QString::fromStdString(lastTime);

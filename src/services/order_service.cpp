@@ -245,6 +245,22 @@ OrderService::Summary summaryAlongFiguresIndex(SQLite::Database& db) {
     }
 }
 
+// The same count and sum in one statement, where it holds up no write (the database reader's read in
+// one read transaction): along the figures index when there is no filter and the file has it.
+OrderService::Summary summaryInOneStatement(SQLite::Database& db, bool alongFiguresIndex, const QString& filter,
+                                            const QVariantList& arguments) {
+    const MoneyTotals totals = MoneyTotals::of(
+        db,
+        QStringLiteral("SELECT totalAmount FROM orders") +
+            (alongFiguresIndex ? QStringLiteral(" INDEXED BY ") + OrderFiguresIndex::name : QString()) +
+            (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter),
+        arguments);
+    OrderService::Summary summary;
+    summary.count = totals.rows;
+    summary.total = totals.sums.value(0);
+    return summary;
+}
+
 } // namespace
 
 OrderService::Summary OrderService::getOrdersSummary(SQLite::Database& db, const QString& search) {
@@ -252,7 +268,11 @@ OrderService::Summary OrderService::getOrdersSummary(SQLite::Database& db, const
         const auto [filter, arguments] = historyFilterOf(search);
         // A file of an earlier build gets the figures index later, off the interface thread: until
         // then the table itself is read.
-        if (filter.isEmpty() && OrderFiguresIndex::exists(db)) {
+        const bool alongFiguresIndex = filter.isEmpty() && OrderFiguresIndex::exists(db);
+        if (TableSlices::oneStatementHoldsNoWrite()) {
+            return summaryInOneStatement(db, alongFiguresIndex, filter, arguments);
+        }
+        if (alongFiguresIndex) {
             return summaryAlongFiguresIndex(db);
         }
         return summaryAlongTable(db, filter, arguments);

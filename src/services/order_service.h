@@ -69,9 +69,10 @@ public:
     // The orders after the key (from the newest when none), at most limit of them.
     QList<HistoryRow> getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit);
     // The number and the sum of totalAmount of every order the search keeps, each amount read as
-    // Money, so the sum is exact to the minor unit. Read in short slices on the given connection (the
-    // database reader's; the history screen reads it there): of the orders' figures index when
-    // nothing is searched and the file has it, else of the table (TableSlices).
+    // Money, so the sum is exact to the minor unit. Read on the given connection (the database
+    // reader's; the history screen reads it there) from the orders' figures index when nothing is
+    // searched and the file has it, else from the table: in one statement where that holds up no
+    // write (TableSlices::oneStatementHoldsNoWrite), else in short slices.
     Summary getOrdersSummary(SQLite::Database& db, const QString& search);
     static PageKey pageKeyOf(const HistoryRow& row) { return {row.createdOn, row.id}; }
 

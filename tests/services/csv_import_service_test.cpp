@@ -429,6 +429,43 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku IN ('P-699', 'P-701')")), 2);
     }
 
+    // Over several batches (the products of one made while the one before is stored): rows without
+    // a name left out, refusals listed in file order, a SKU stored by an earlier batch refused in a
+    // later one, and SKUs made for rows without one all different.
+    void aLargeFileKeepsItsRowsInOrderAcrossBatches() {
+        QByteArray bytes("name,sku,saleprice\n");
+        QStringList expectedErrors;
+        int named = 0;
+        for (int n = 1; n <= 1300; ++n) {
+            if (n % 97 == 0) {
+                bytes += ",NAMELESS-" + QByteArray::number(n) + ",1\n";
+                continue;
+            }
+            ++named;
+            const int row = n + 1;
+            if (n % 250 == 0) {
+                bytes += "Bad " + QByteArray::number(n) + ",BAD-" + QByteArray::number(n) + ",abc\n";
+                expectedErrors.append(QStringLiteral("Row %1: Sale price \"abc\" is not a number").arg(row));
+            } else if (n == 1201) {
+                bytes += "Again,P-5,1\n";
+                expectedErrors.append(QStringLiteral("SKU P-5 already exists"));
+            } else if (n % 499 == 0) {
+                bytes += "Loose " + QByteArray::number(n) + ",,1\n";
+            } else {
+                bytes += "Product " + QByteArray::number(n) + ",P-" + QByteArray::number(n) + ",1\n";
+            }
+        }
+        pickFile(bytes);
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.total, named);
+        QCOMPARE(result.errors, expectedErrors);
+        QCOMPARE(result.failed, expectedErrors.size());
+        QCOMPARE(result.success, named - expectedErrors.size());
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), result.success);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(DISTINCT sku) FROM products WHERE name LIKE 'Loose %'")), 2);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Product 5'")), 1);
+    }
+
     void suppliersFromTheirColumns() {
         pickFile("name,firstname,lastname,email,phone,zipcode,postalcode,status,city\n"
                  "Ali Raza Khan,,,ali@shop.pk,03001234567,54000,,1,Lahore\n"

@@ -1,11 +1,16 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
 #include "services/local_customer_service.h"
 #include "support/forced_failure.h"
+#include "support/read_ways.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <optional>
 
 namespace {
 LocalCustomerService& customerStore() {
@@ -85,7 +90,49 @@ private slots:
         }
     }
 
+    // The whole list as each row reads alone, newest first, customers of one moment in the order
+    // they were stored: read in one statement (on the interface thread's connection, or the reader's
+    // with the log) and in slices (the reader of a file without it).
+    void theListIsEveryRowNewestFirst_data() {
+        addReadWays();
+    }
+    void theListIsEveryRowNewestFirst() {
+        QFETCH(bool, inSlices);
+        SQLite::Database& db = DatabaseService::instance().database();
+        // Ties on the moment, NULL e-mails and pictures, statuses other than 0 and 1, a server id or
+        // none, a moment in another form, a name in Urdu, and a row deleted since.
+        db.exec("INSERT INTO customers (id, serverId, firstName, lastName, email, phone, address, city, state, "
+                "country, postalCode, status, imagePath, createdOn, isSynced) VALUES "
+                "(1, 71, 'Sana', 'Mir', 'sana@mail.pk', '0300', 'Mall Road 12', 'Lahore', 'Punjab', 'PK', '54000', "
+                "1, '/p/sana.png', '2024-05-01T10:00:00.000', 1), "
+                "(2, NULL, 'Omar', '', NULL, '', '', '', '', '', '', 0, NULL, '2024-05-01T10:00:00.000', 0), "
+                "(3, NULL, 'Zara', 'Ali', 'zara@mail.pk', '0301', '', '', '', '', '', 2, NULL, "
+                "'2024-04-30T09:00:00.000', 0), "
+                "(4, 72, 'Bilal', 'Khan', NULL, '0302', '', '', '', '', '', 1, NULL, '2024-05-02T08:30:00.000', 1), "
+                "(5, NULL, 'Gone', 'Away', NULL, '', '', '', '', '', '', 1, NULL, '2024-06-01T00:00:00.000', 0), "
+                "(6, NULL, 'عائشہ', 'خان', NULL, '0303', '', '', '', '', '', 1, NULL, '2024-05-01T10:00:00.000', 0), "
+                "(7, NULL, 'Hina', 'Raza', NULL, '', '', '', '', '', '', 1, NULL, '2024-05-01 11:15', 0)");
+        db.exec("DELETE FROM customers WHERE id = 5");
+        QList<QVariantMap> expected;
+        RowCursor rows(db, QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"));
+        while (rows.next()) {
+            expected.append(Customer::fromSource(rows).toMap());
+        }
+        QCOMPARE(expected.size(), 6);
+        const TableSlices::SlicesOnThisThread slices(inSlices);
+        QList<QVariantMap> read;
+        for (const Customer& each : customerStore().getAllCustomers()) {
+            read.append(each.toMap());
+        }
+        QCOMPARE(read, expected);
+    }
+
+    void unreadableRowFailsTheRead_data() {
+        addReadWays();
+    }
     void unreadableRowFailsTheRead() {
+        QFETCH(bool, inSlices);
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         SqlRows::execute(
             DatabaseService::instance().database(),
             QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Bad', 2, 'soon')"));

@@ -1,8 +1,10 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
 #include "services/local_product_service.h"
 #include "support/forced_failure.h"
+#include "support/read_ways.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -11,6 +13,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <optional>
 
 namespace {
 
@@ -50,6 +53,8 @@ QJsonArray jsonArray(const char* json) {
     return QJsonDocument::fromJson(json).array();
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Product)
 
 class LocalProductServiceTest : public QObject {
     Q_OBJECT
@@ -210,6 +215,107 @@ private slots:
         const QList<Product> low = productStore().getLowStockProducts();
         QCOMPARE(low.size(), 1);
         QCOMPARE(low.first().sku, QStringLiteral("AT-ALERT"));
+    }
+
+    // What the low-stock view shows, read in one pass of slices (the reader of a file without the
+    // log) or by queries along the stock (elsewhere): the same lists in the order of the ids, and
+    // every category in the order the table first holds it.
+    void theLowStockViewsLists_data() {
+        addReadWays();
+    }
+    void theLowStockViewsLists() {
+        QFETCH(bool, inSlices);
+        SQLite::Database& db = DatabaseService::instance().database();
+        // Ids out of the order of writing, the edges of both tests, an alert of 0 or below, a
+        // category that is empty or the old "null", and a low product deleted since.
+        db.exec("INSERT INTO products (id, name, sku, category, brand, purchasePrice, salePrice, unit, quantity, "
+                "createdBy, quantityAlert, productType, status, createdOn) VALUES "
+                "(10, 'Tea', 'AT-ALERT', 'Drinks', 'B', 1, 2, 'pc', 5, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(3, 'Rice', 'ONE-LEFT', 'Food', 'B', 1, 2, 'pc', 1, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(7, 'Salt', 'EMPTY', 'Drinks', 'B', 1, 2, 'pc', 0, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(4, 'Oil', 'ABOVE', '', 'B', 1, 2, 'pc', 6, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(2, 'Soap', 'NO-ALERT', 'null', 'B', 1, 2, 'pc', 0, 'o', 0, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(8, 'Milk', 'ALERT-0', 'Food', 'B', 1, 2, 'pc', 1, 'o', 0, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(5, 'Eggs', 'OWED', 'Dairy', 'B', 1, 2, 'pc', -2, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(9, 'Gone', 'DELETED', 'Gone', 'B', 1, 2, 'pc', 1, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(1, 'Jam', 'LOW-FIRST', 'Food', 'B', 1, 2, 'pc', 2, 'o', 3, 'product', 1, '2024-01-01T00:00:00.000')");
+        db.exec("DELETE FROM products WHERE id = 9");
+        const TableSlices::SlicesOnThisThread slices(inSlices);
+        const LocalProductService::StockLists lists = productStore().readStockLists(db);
+        const auto skusOf = [](const QList<Product>& products) {
+            QStringList skus;
+            for (const Product& each : products) {
+                skus.append(each.sku);
+            }
+            return skus;
+        };
+        QCOMPARE(skusOf(lists.low), (QStringList{QStringLiteral("LOW-FIRST"), QStringLiteral("ONE-LEFT"),
+                                                 QStringLiteral("AT-ALERT")}));
+        QCOMPARE(skusOf(lists.out), (QStringList{QStringLiteral("NO-ALERT"), QStringLiteral("EMPTY")}));
+        QCOMPARE(lists.categories, (QStringList{QStringLiteral("Food"), QStringLiteral("null"), QString(),
+                                                QStringLiteral("Dairy"), QStringLiteral("Drinks")}));
+        // Each product as its own row reads.
+        QCOMPARE(lists.low.first().name, QStringLiteral("Jam"));
+        QCOMPARE(lists.low.first().quantity, 2);
+        QCOMPARE(lists.out.first().category, QString());
+    }
+
+    // An import's run of new products through one statement: each stored as addProduct stores it,
+    // a refused one (its SKU taken) failing with addProduct's words and leaving the next ones whole.
+    void newProductsOneAfterAnother() {
+        LocalProductService::NewProducts added;
+        Product first = product(QStringLiteral("SKU-1"), 4, 2);
+        first.description = QStringLiteral("Loose tea");
+        const qint64 firstId = added.add(first);
+        QCOMPARE(messageOf([&added] { added.add(product(QStringLiteral("SKU-1"))); }).left(20),
+                 QStringLiteral("Add product failed: "));
+        Product second = product(QStringLiteral("SKU-2"), 0, 5);
+        second.isSynced = 1;
+        const qint64 secondId = added.add(second);
+        QVERIFY(secondId > firstId);
+        const std::optional<Product> stored = productStore().getProductById(firstId);
+        QCOMPARE(stored->sku, QStringLiteral("SKU-1"));
+        QCOMPARE(stored->description, QStringLiteral("Loose tea"));
+        QCOMPARE(stored->quantity, 4);
+        QCOMPARE(productStore().getProductById(secondId)->isSynced, 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 2);
+    }
+
+    // The row a new product is stored as, bound field by field, is the row its rowValues make
+    // (unsynced), whatever of it is set.
+    void newProductsStoreTheirRowValues_data() {
+        QTest::addColumn<Product>("made");
+        Product bare = product(QStringLiteral("BARE"));
+        bare.createdOn = QStringLiteral("2024-05-01T10:00:00.000");
+        QTest::newRow("nothing optional") << bare;
+        Product full = product(QStringLiteral("FULL"), 7, 2);
+        full.serverId = 9001;
+        full.margin = Money::fromDouble(12.5);
+        full.description = QStringLiteral("چائے، 500 گرام");
+        full.discountValue = Money::fromDouble(3.25);
+        full.imagePath = QStringLiteral("/p/tea.png");
+        full.status = 0;
+        full.isSynced = 1;
+        full.createdOn = QStringLiteral("2024-05-01 10:00");
+        QTest::newRow("everything set, a moment in another form, marked synced") << full;
+    }
+    void newProductsStoreTheirRowValues() {
+        QFETCH(Product, made);
+        SQLite::Database& db = DatabaseService::instance().database();
+        LocalProductService::NewProducts().add(made);
+        Product reference = made;
+        reference.sku += QStringLiteral("-REF");
+        RowMap values = reference.toMap();
+        values.insert(QStringLiteral("isSynced"), 0);
+        SqlRows::insertAll(db, QStringLiteral("products"), {values});
+        const auto rowOf = [&db](const QString& sku) {
+            RowMap row = SqlRows::query(db, QStringLiteral("SELECT * FROM products WHERE sku = ?"), {sku}).value(0);
+            row.remove(QStringLiteral("id"));
+            row.remove(QStringLiteral("sku"));
+            return row;
+        };
+        QCOMPARE(rowOf(made.sku), rowOf(reference.sku));
+        QVERIFY(!rowOf(made.sku).isEmpty());
     }
 
     void deleteRemovesTheRow() {

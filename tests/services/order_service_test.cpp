@@ -1,6 +1,7 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
 #include "services/order_service.h"
 #include "support/forced_failure.h"
 #include "support/test_environment.h"
@@ -151,17 +152,23 @@ private slots:
     // Every order, or those of a search, over more orders than one slice reads, many of them made at
     // the same moment (so slices end inside a run of equal times): totals of odd minor units, below
     // zero, with a third decimal (read half away from zero), whatever the status, and without the
-    // orders deleted since. The same with a file that does not have the figures index yet.
+    // orders deleted since. The same with a file that does not have the figures index yet; each read
+    // in one statement (the reader of a file with the log) and in slices (one without it).
     void summaryOverManyOrders_data() {
         QTest::addColumn<bool>("figuresIndex");
         QTest::addColumn<QString>("search");
-        QTest::newRow("every order, along the figures index") << true << QString();
-        QTest::newRow("every order, along the table") << false << QString();
-        QTest::newRow("a search") << true << QStringLiteral("odd");
+        QTest::addColumn<bool>("inSlices");
+        for (const bool inSlices : {false, true}) {
+            const char* way = inSlices ? "in slices" : "one statement";
+            QTest::addRow("every order, along the figures index, %s", way) << true << QString() << inSlices;
+            QTest::addRow("every order, along the table, %s", way) << false << QString() << inSlices;
+            QTest::addRow("a search, %s", way) << true << QStringLiteral("odd") << inSlices;
+        }
     }
     void summaryOverManyOrders() {
         QFETCH(bool, figuresIndex);
         QFETCH(QString, search);
+        QFETCH(bool, inSlices);
         SQLite::Database& db = DatabaseService::instance().database();
         if (!figuresIndex) {
             db.exec("DROP INDEX idx_orders_figures");
@@ -205,6 +212,7 @@ private slots:
         expectedCount += 2;
         expectedUnits += 268 - 1;
 
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         const OrderService::Summary summary = store().getOrdersSummary(db, search);
         QCOMPARE(summary.count, expectedCount);
         QCOMPARE(summary.total, Money::fromMinorUnits(expectedUnits));

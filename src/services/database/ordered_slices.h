@@ -19,12 +19,13 @@ class Database;
 }
 class PreparedStatement;
 
-// A whole table read in slices (TableSlices), so that a commit on another connection never waits
-// for more than one slice, and handed back in the order that "ORDER BY column" or "ORDER BY column
-// DESC" gives on the same rows: SQLite's order of stored values under the BINARY collation (NULL
-// first, then numbers by value, then texts byte by byte, then blobs). SQLite's sorter keeps rows of
-// equal keys in the order it read them, and the slices read in rowid order, so a stable sort here
-// gives ties in the same order as the query did.
+// A whole table handed back in the order that "ORDER BY column" or "ORDER BY column DESC" gives on
+// the same rows: SQLite's order of stored values under the BINARY collation (NULL first, then
+// numbers by value, then texts byte by byte, then blobs), rows of equal keys in the table's order
+// (rowid). Where a statement that runs for the whole read holds up no write (see read), one statement
+// reads and sorts; elsewhere the table is read in slices (TableSlices), so that a commit on another
+// connection never waits for more than one slice, and put in order here: the slices read in rowid
+// order, so a stable sort gives ties in the table's order too.
 class OrderedSlices {
 public:
     // A stored value as the order compares it.
@@ -60,26 +61,19 @@ public:
         return list;
     }
 
-    // Every row that read selects, read by take from the cursor, in the order of the column. What
-    // take raises ends the read and is raised.
+    // Every row that read selects, read by take from the cursor, in the order of the column (when
+    // the select list lacks the column, in the table's order). One statement when it holds up no
+    // write (TableSlices::oneStatementHoldsNoWrite), else in slices. What take raises ends the read
+    // and is raised.
     template <typename Record>
     static QList<Record> read(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
                               bool descending, const std::function<Record(const RowCursor&)>& take) {
-        std::vector<std::pair<Key, Record>> rows;
-        // Room for the rows the read selects now, made once: a list grown step by step moves every
-        // record read so far at each step.
-        rows.reserve(static_cast<size_t>(SqlRows::scalar(
-            db,
-            QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                .arg(SqlRows::identifier(read.table),
-                     read.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
-            read.arguments)));
-        TableSlices::forEach(db, read, [&rows, &column, &take](const RowCursor& row) {
-            Key key = keyOf(row.statement(), row.column(column));
-            rows.emplace_back(std::move(key), take(row));
-        });
-        return sorted(std::move(rows), descending);
+        if (TableSlices::oneStatementHoldsNoWrite()) {
+            return readInOneStatement(db, read, column, descending, take);
+        }
+        return readInSlices(db, read, column, descending, take);
     }
+
     // Every row of the table read by position: the columns of the select list, the key in the one at
     // keyColumn, each record read by take from the reader's current row. The rows come in the table's
     // order, each with its key, for the caller to complete and then put in order (sorted).
@@ -101,6 +95,26 @@ public:
         return rows;
     }
 
+    // Every row of the table read by position, in the order of the key in the column at keyColumn:
+    // in one statement when it holds up no write (TableSlices::oneStatementHoldsNoWrite), else in slices
+    // (readByPosition) put in order here.
+    template <typename Record>
+    static QList<Record> readInOrder(SQLite::Database& db, const QString& table, const QString& columns,
+                                     int keyColumn, bool descending,
+                                     const std::function<Record(ColumnReader&)>& take) {
+        if (!TableSlices::oneStatementHoldsNoWrite()) {
+            return sorted(readByPosition<Record>(db, table, columns, keyColumn, take), descending);
+        }
+        ColumnReader row(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3%4, rowid")
+                                 .arg(columns, SqlRows::identifier(table), QString::number(keyColumn + 1),
+                                      descending ? QStringLiteral(" DESC") : QString()));
+        QList<Record> list;
+        while (row.next()) {
+            list.append(take(row));
+        }
+        return list;
+    }
+
     // Every row of the table.
     template <typename Record>
     static QList<Record> read(SQLite::Database& db, const QString& table, const QString& column,
@@ -109,4 +123,43 @@ public:
         whole.table = table;
         return read<Record>(db, whole, column, descending, take);
     }
+
+private:
+    // The same rows in the same order, read and sorted by one statement.
+    template <typename Record>
+    static QList<Record> readInOneStatement(SQLite::Database& db, const TableSlices::Read& read,
+                                            const QString& column, bool descending,
+                                            const std::function<Record(const RowCursor&)>& take) {
+        RowCursor row(db, oneStatementSql(db, read, column, descending), read.arguments);
+        QList<Record> list;
+        while (row.next()) {
+            list.append(take(row));
+        }
+        return list;
+    }
+
+    // The same rows in the same order, read in slices and sorted here.
+    template <typename Record>
+    static QList<Record> readInSlices(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
+                                      bool descending, const std::function<Record(const RowCursor&)>& take) {
+        std::vector<std::pair<Key, Record>> rows;
+        // Room for the rows the read selects now, made once: a list grown step by step moves every
+        // record read so far at each step.
+        rows.reserve(static_cast<size_t>(SqlRows::scalar(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                .arg(SqlRows::identifier(read.table),
+                     read.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
+            read.arguments)));
+        TableSlices::forEach(db, read, [&rows, &column, &take](const RowCursor& row) {
+            Key key = keyOf(row.statement(), row.column(column));
+            rows.emplace_back(std::move(key), take(row));
+        });
+        return sorted(std::move(rows), descending);
+    }
+
+    // The statement of readInOneStatement: ties, and every row when the select list lacks the
+    // column, in rowid order.
+    static QString oneStatementSql(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
+                                   bool descending);
 };

@@ -3,6 +3,7 @@
 #include "core/values/iso_date_time.h"
 
 #include <QDateTime>
+#include <QStringEncoder>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@ PreparedStatement::PreparedStatement(SQLite::Database& db, const QString& sql)
         // Only a comment or white space: nothing to run.
         throw SQLite::Exception("The statement is empty", SQLITE_MISUSE);
     }
+    _boundTexts.resize(static_cast<size_t>(sqlite3_bind_parameter_count(_statement)));
 }
 
 PreparedStatement::~PreparedStatement() {
@@ -67,19 +69,60 @@ void PreparedStatement::bind(int index, const QVariant& value) {
                                 SQLITE_TRANSIENT));
         return;
     }
-    case QMetaType::QDateTime: {
-        const QByteArray text = IsoDateTime::format(value.toDateTime()).toUtf8();
+    case QMetaType::QDateTime:
+        bindText(index, IsoDateTime::format(value.toDateTime()).toUtf8());
+        return;
+    case QMetaType::QString:
+        bindText(index, QStringView(*static_cast<const QString*>(value.constData())));
+        return;
+    default:
+        bindText(index, value.toString().toUtf8());
+        return;
+    }
+}
+
+void PreparedStatement::bindInteger(int index, qint64 value) {
+    check(sqlite3_bind_int64(_statement, index, value));
+}
+
+void PreparedStatement::bindReal(int index, double value) {
+    check(sqlite3_bind_double(_statement, index, value));
+}
+
+void PreparedStatement::bindNull(int index) {
+    check(sqlite3_bind_null(_statement, index));
+}
+
+void PreparedStatement::bindText(int index, QStringView text) {
+    // A short text (nearly every one) is written into the buffer the parameter keeps from its last
+    // value, so that binding row after row makes no new one. A text the encoder finds broken (a lone
+    // surrogate, which toUtf8 writes otherwise) goes through toUtf8.
+    if (text.size() <= reusedTextLimit && index >= 1 && index <= static_cast<int>(_boundTexts.size()) &&
+        !sqlite3_stmt_busy(_statement)) {
+        QByteArray& kept = _boundTexts[static_cast<size_t>(index - 1)];
+        kept.resize(text.size() * 3); // UTF-8 takes at most three bytes per UTF-16 unit
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const char* end = encoder.appendToBuffer(kept.data(), text);
+        if (!encoder.hasError()) {
+            kept.resize(end - kept.constData());
+            check(sqlite3_bind_text(_statement, index, kept.constData(), static_cast<int>(kept.size()),
+                                    SQLITE_STATIC));
+            return;
+        }
+    }
+    bindText(index, text.toUtf8());
+}
+
+void PreparedStatement::bindText(int index, QByteArray text) {
+    if (index < 1 || index > static_cast<int>(_boundTexts.size())) {
+        // No such parameter: SQLite answers why.
         check(sqlite3_bind_text(_statement, index, text.constData(), static_cast<int>(text.size()),
                                 SQLITE_TRANSIENT));
         return;
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        check(sqlite3_bind_text(_statement, index, text.constData(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT));
-        return;
-    }
-    }
+    QByteArray& kept = _boundTexts[static_cast<size_t>(index - 1)];
+    kept = std::move(text);
+    check(sqlite3_bind_text(_statement, index, kept.constData(), static_cast<int>(kept.size()), SQLITE_STATIC));
 }
 
 void PreparedStatement::bindAll(const QVariantList& values) {
@@ -117,6 +160,12 @@ void PreparedStatement::reset() noexcept {
 
 void PreparedStatement::clearBindings() noexcept {
     sqlite3_clear_bindings(_statement);
+    // A short text's buffer stays for the next use; a long one goes.
+    for (QByteArray& text : _boundTexts) {
+        if (text.capacity() > 3 * reusedTextLimit) {
+            text = QByteArray();
+        }
+    }
 }
 
 int PreparedStatement::columnCount() const {

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,6 +30,14 @@ public:
     void bind(int index, const QVariant& value);
     // The values to the parameters 1, 2, ... in order.
     void bindAll(const QVariantList& values);
+    // A value of a known kind, bound as bind binds it in a QVariant, without one.
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, QStringView text);
+    void bindNull(int index);
+    // The longest text (in UTF-16 units) bound through a buffer the parameter keeps for the next
+    // value: binding row after row then makes no new buffer per text.
+    static constexpr qsizetype reusedTextLimit = 256;
 
     // Moves to the next row of the result; false when there is none.
     bool step();
@@ -99,7 +108,12 @@ public:
 private:
     [[noreturn]] void fail(int result) const;
     void check(int result) const;
+    // Binds the UTF-8 text without a copy: the bytes are kept here until the parameter is bound
+    // again (or, for a long text, until the bindings are cleared).
+    void bindText(int index, QByteArray text);
 
     sqlite3* _db;
     sqlite3_stmt* _statement = nullptr;
+    // The texts bound to the parameters, by parameter (the first at 0), as SQLite reads them.
+    std::vector<QByteArray> _boundTexts;
 };

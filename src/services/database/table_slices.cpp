@@ -1,10 +1,28 @@
 #include "services/database/table_slices.h"
 
+#include "services/database/database_reader.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
 
 #include <limits>
 #include <optional>
+#include <utility>
+
+namespace {
+thread_local bool slicesOnThisThread = false;
+} // namespace
+
+bool TableSlices::oneStatementHoldsNoWrite() {
+    return !slicesOnThisThread &&
+           (DatabaseReader::connectionOfThisRead() == 0 || DatabaseReader::readsOneSnapshot());
+}
+
+TableSlices::SlicesOnThisThread::SlicesOnThisThread(bool on)
+    : _before(std::exchange(slicesOnThisThread, slicesOnThisThread || on)) {}
+
+TableSlices::SlicesOnThisThread::~SlicesOnThisThread() {
+    slicesOnThisThread = _before;
+}
 
 void TableSlices::forEachSlice(SQLite::Database& db, const QString& table, int span,
                                const std::function<void(const QVariant& after, const QVariant& last)>& take) {

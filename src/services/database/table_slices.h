@@ -39,6 +39,27 @@ public:
         int span = defaultSpan;
     };
 
+    // Whether one statement that reads a whole table here, however long it runs, makes no write wait,
+    // so that the read needs no slices: a read of the database reader that runs in one read
+    // transaction (the file keeps a write-ahead log), or a read on any connection but the reader's
+    // (on the interface thread's connection the program's writes wait for the interface thread
+    // anyway).
+    static bool oneStatementHoldsNoWrite();
+
+    // While one made with on lives, oneStatementHoldsNoWrite answers false on its thread: the reads
+    // made there go in slices as on a file without the log (for a check that both ways give the same
+    // rows). Made without on, it changes nothing.
+    class SlicesOnThisThread {
+    public:
+        explicit SlicesOnThisThread(bool on = true);
+        ~SlicesOnThisThread();
+        SlicesOnThisThread(const SlicesOnThisThread&) = delete;
+        SlicesOnThisThread& operator=(const SlicesOnThisThread&) = delete;
+
+    private:
+        bool _before;
+    };
+
     // Hands each row to take, as the current row of a cursor (read it by column name; the extra
     // column "slice_rowid" holds its rowid). What take raises ends the read and is raised.
     static void forEach(SQLite::Database& db, const Read& read,

@@ -1,6 +1,8 @@
 #include "services/database/database_service.h"
 #include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
+#include "services/database/table_slices.h"
+#include "support/read_ways.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -32,10 +34,12 @@ class OrderedSlicesTest : public QObject {
 private slots:
     void init() { env.resetDatabase(); }
 
+    // sliceRows 0: one statement (as on the interface thread's connection, or the reader's with the
+    // log); else slices of that many rows (as on the reader of a file without the log).
     void asTheQueryOrdersThem_data() {
         QTest::addColumn<bool>("descending");
         QTest::addColumn<int>("sliceRows");
-        for (const int rows : {1, 4, 500}) {
+        for (const int rows : {0, 1, 4, 500}) {
             QTest::addRow("ascending, slices of %d", rows) << false << rows;
             QTest::addRow("descending, slices of %d", rows) << true << rows;
         }
@@ -53,19 +57,32 @@ private slots:
         }
         TableSlices::Read read;
         read.table = QStringLiteral("stamps");
-        read.span = sliceRows;
+        const TableSlices::SlicesOnThisThread slices(sliceRows > 0);
+        if (sliceRows > 0) {
+            read.span = sliceRows;
+        }
         const std::function<QString(const RowCursor&)> take = [](const RowCursor& row) {
             return row.value(QStringLiteral("label")).toString();
         };
         const QList<QString> ordered =
             OrderedSlices::read<QString>(db, read, QStringLiteral("stamp"), descending, take);
         QCOMPARE(labelsOf(ordered), labelsOf(expected));
+        // Read by position, the key in the second column.
+        const std::function<QString(ColumnReader&)> takeAt = [](ColumnReader& row) { return row.text(0); };
+        QCOMPARE(labelsOf(OrderedSlices::readInOrder<QString>(db, QStringLiteral("stamps"), QStringLiteral("label, stamp"),
+                                                              1, descending, takeAt)),
+                 labelsOf(expected));
     }
 
     // A column the rows do not have orders nothing: the rows stay in the table's order.
+    void anAbsentColumnKeepsTheTableOrder_data() {
+        addReadWays();
+    }
     void anAbsentColumnKeepsTheTableOrder() {
+        QFETCH(bool, inSlices);
         SQLite::Database& db = DatabaseService::instance().database();
         writeOrderedRows(db);
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         TableSlices::Read read;
         read.table = QStringLiteral("stamps");
         read.columns = QStringLiteral("label");
