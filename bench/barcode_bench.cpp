@@ -82,37 +82,20 @@ int64_t randomProductId() {
     return 1 + static_cast<int64_t>(QRandomGenerator::global()->bounded(bench::shop().size.products));
 }
 
-// The products the bulk generation walks, as the catalogue holds them in memory.
-const QList<Product>& catalogue() {
-    static const QList<Product> products = LocalProductService::instance().getAllProducts();
-    return products;
-}
-
+// The products the bulk generation labels: those without a label row, read whole (on the database
+// reader in the program).
 void unlabelledStore(benchmark::State& state) {
-    const QList<Product>& products = catalogue();
+    SQLite::Database& db = DatabaseService::instance().database();
     for (auto _ : state) {
-        const QSet<qint64> labelled = LocalBarcodeService::instance().getLabelledProductIds();
-        QList<qint64> missing;
-        for (const Product& product : products) {
-            if (!labelled.contains(*product.id)) {
-                missing.append(*product.id);
-            }
-        }
+        QList<Product> missing = LocalBarcodeService::instance().readProductsWithoutLabel(db);
         benchmark::DoNotOptimize(missing);
     }
 }
 
 void unlabelledRaw(benchmark::State& state) {
-    Prepared query("SELECT p.id FROM products p WHERE NOT EXISTS "
-                   "(SELECT 1 FROM generated_barcodes b WHERE b.productId = p.id)");
-    for (auto _ : state) {
-        std::vector<int64_t> missing;
-        while (sqlite3_step(query.get()) == SQLITE_ROW) {
-            missing.push_back(sqlite3_column_int64(query.get(), 0));
-        }
-        sqlite3_reset(query.get());
-        benchmark::DoNotOptimize(missing);
-    }
+    bench::readEveryProduct(state, std::string(bench::rawProductColumns) +
+                                       " WHERE NOT EXISTS (SELECT 1 FROM generated_barcodes b "
+                                       "WHERE b.productId = products.id)");
 }
 
 void latestLabelStore(benchmark::State& state) {

@@ -492,27 +492,11 @@ void salesYearDuringWrites(benchmark::State& state) {
     state.counters["writes"] = commits;
 }
 
-double peakResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 // The peak is the process's, from here on: what the floors before held (a year of orders as plain
 // strings) is given back first, and the peak mark is set to what the process holds now.
 void restartPeakMemory() {
     malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    bench::Resident::resetPeak();
 }
 
 // The process's peak memory while the engine makes each report of a year again (a new period each),
@@ -520,7 +504,7 @@ void restartPeakMemory() {
 void reportMemory(benchmark::State& state) {
     ReportsProvider& engine = reportEngine();
     restartPeakMemory();
-    const double before = peakResidentMegabytes();
+    const double before = bench::Resident::read().peakMb;
     for (auto _ : state) {
         for (const ReportType type : {ReportType::sales, ReportType::profitLoss, ReportType::invoice,
                                       ReportType::dailySales, ReportType::customers}) {
@@ -529,7 +513,7 @@ void reportMemory(benchmark::State& state) {
         }
     }
     state.counters["startRssMB"] = before;
-    state.counters["peakRssMB"] = peakResidentMegabytes();
+    state.counters["peakRssMB"] = bench::Resident::read().peakMb;
 }
 
 const int reportYear = 365;

@@ -37,39 +37,6 @@
 
 namespace bench {
 
-// The resident memory of this process and its peak since the last resetPeak(), in megabytes (as the
-// system counts them: /proc/self/status).
-struct Resident {
-    double nowMb = 0;
-    double peakMb = 0;
-
-    static Resident read() {
-        Resident resident;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return resident;
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const auto kilobytes = [&line] {
-                return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-            };
-            if (line.startsWith("VmRSS:")) {
-                resident.nowMb = kilobytes();
-            } else if (line.startsWith("VmHWM:")) {
-                resident.peakMb = kilobytes();
-            }
-        }
-        return resident;
-    }
-    // Starts the peak again from the memory held now.
-    static void resetPeak() {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly)) {
-            clear.write("5");
-        }
-    }
-};
-
 class ShopWindow {
 public:
     ShopWindow() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/permission_modules.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -25,4 +27,6 @@ struct UserPermission {
     static UserPermission fromMap(const QVariantMap& map);
     // The row: the ten columns, the rights as 1 or 0.
     QVariantMap toMap() const;
+    // The module's rights as the user administration and the server see them.
+    ModuleAccess access() const { return ModuleAccess{module, canView, canAdd, canEdit, canDelete}; }
 };

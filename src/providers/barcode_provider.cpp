@@ -52,7 +52,6 @@ protected:
     }
     std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
     QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
-    int countUnsent() override { return countUnsentInTable(); }
     qint64 storeNew(GeneratedBarcode& label) override { return labelStore().addBarcode(label); }
     void deleteHere(qint64 id) override { labelStore().deleteBarcode(id); }
     std::optional<QString> missingRow(qint64 id) const override {

@@ -114,6 +114,8 @@ QCoro::Task<void> PosProvider::loadProducts() {
             loaded.reserve(expected);
             LocalProductService::instance().forEachActiveProduct(
                 db, [&loaded](Product&& product) { loaded.append(std::move(product)); });
+            // The categories made here too, off the interface thread.
+            loaded.categories();
             return loaded;
         };
         ProductSearch loaded = co_await DatabaseReader::read(std::move(read));
@@ -151,17 +153,13 @@ QList<Product> PosProvider::filteredProducts() const {
 
 const QStringList& PosProvider::categories() {
     if (!_categories) {
+        // The search keeps its distinct categories across a sale's changes: this list is short.
         QStringList names{QString::fromLatin1(allCategories)};
-        QSet<QString> seen;
-        for (const Product& product : _search.products()) {
+        for (const QString& category : _search.categories()) {
             // A product without a category is found under "All" and by the search; an entry without
             // a name would be an empty tile.
-            if (product.category.trimmed().isEmpty()) {
-                continue;
-            }
-            if (!seen.contains(product.category)) {
-                seen.insert(product.category);
-                names.append(product.category);
+            if (!category.trimmed().isEmpty()) {
+                names.append(category);
             }
         }
         _categories = names;

@@ -105,7 +105,6 @@ protected:
     QList<Product> readUnsentPage(std::optional<qint64> afterId) override {
         return productStore().getUnsyncedProductsAfter(afterId.value_or(0), pushPageSize);
     }
-    int countUnsent() override { return countUnsentInTable(); }
     qint64 storeNew(Product& product) override {
         if (productStore().skuExists(product.sku)) {
             throw RowRefused(QStringLiteral("SKU already exists"));

@@ -60,7 +60,6 @@ protected:
     }
     std::optional<Purchase> readOne(qint64 id) override { return purchaseStore().getPurchaseById(id); }
     QList<Purchase> readUnsent() override { return purchaseStore().getUnsyncedPurchases(); }
-    int countUnsent() override { return purchaseStore().countUnsyncedPurchases(); }
     void deleteHere(qint64 id) override { purchaseStore().deletePurchase(id); }
     // A create answered for a body that named other server ids than the row would name now (a line's
     // product got its id after the first send): the row takes its server id and waits for the update

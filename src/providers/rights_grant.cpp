@@ -5,7 +5,7 @@
 ModuleAccess RightsGrant::storedAccess(const QList<UserPermission>& stored, const QString& module) {
     for (const UserPermission& row : stored) {
         if (row.module == module) {
-            return ModuleAccess{module, row.canView, row.canAdd, row.canEdit, row.canDelete};
+            return row.access();
         }
     }
     return ModuleAccess{module};

@@ -48,7 +48,6 @@ protected:
     }
     std::optional<Supplier> readOne(qint64 id) override { return supplierStore().getSupplierById(id); }
     QList<Supplier> readUnsent() override { return supplierStore().getUnsyncedSuppliers(); }
-    int countUnsent() override { return supplierStore().countUnsyncedSuppliers(); }
 
     qint64 storeNew(Supplier& supplier) override {
         // An empty e-mail is stored as none, which any number of suppliers share.

@@ -15,7 +15,7 @@ namespace {
 QList<ModuleAccess> rightsOfRows(const QList<UserPermission>& rows) {
     QList<ModuleAccess> rights;
     for (const UserPermission& row : rows) {
-        rights.append(ModuleAccess{row.module, row.canView, row.canAdd, row.canEdit, row.canDelete});
+        rights.append(row.access());
     }
     return rights;
 }

@@ -386,12 +386,13 @@ void initProductStore() {
     }
 }
 
-// Stores the rows from to end in one transaction: a refused row is counted with its reason; a
+// Stores the rows in one transaction: a refused row is counted with its reason; a
 // product whose SKU is stored (before or by this import) is refused. A failure outside the rows
 // raises "Database import error: " and the cause; the batches stored before stay.
-void storeProductBatch(const QList<ProductCsvRow>& rows, qsizetype from, qsizetype end, CsvImportResult& result) {
+void storeProductBatch(const QList<ProductCsvRow>& rows, CsvImportResult& result) {
     LocalProductService& store = LocalProductService::instance();
-    qsizetype next = from;
+    const qsizetype end = rows.size();
+    qsizetype next = 0;
     // One batch: no wait inside it, one commit at its end.
     QString failure;
     try {
@@ -498,34 +499,11 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
         if (more) {
             making = batchFrom(from);
         }
-        storeProductBatch(made.value, 0, made.value.size(), result);
+        storeProductBatch(made.value, result);
         if (!more) {
             break;
         }
         co_await csvImportBreather();
-    }
-    logProductImport(result);
-    co_return result;
-}
-
-QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
-    ProductCsvFile file = readProductCsvFile(path);
-    try {
-        return productCsvRows(file, 1, file.rows.size());
-    } catch (const std::exception& error) {
-        throw AppError(QStringLiteral("CSV parsing error: ") + AppError::messageOf(error));
-    }
-}
-
-QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductCsvRow> rows) {
-    CsvImportResult result;
-    result.total = static_cast<int>(rows.size());
-    initProductStore();
-    for (qsizetype next = 0; next < rows.size(); next += batchSize) {
-        if (next > 0) {
-            co_await csvImportBreather();
-        }
-        storeProductBatch(rows, next, std::min(rows.size(), next + batchSize), result);
     }
     logProductImport(result);
     co_return result;

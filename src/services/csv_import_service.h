@@ -65,23 +65,18 @@ public:
     // Products: pick, then importProductFile. Every failure is raised as "Import failed: " and its
     // cause.
     QCoro::Task<CsvImportResult> importFromCsv();
-    // Reads the file as parseCsvFile does and stores its products as importProductsToDB does: the
-    // file is read and split on a worker thread, which then makes the products of each batch of rows
-    // while the batch before is stored here. A failure of the reading raises as parseCsvFile's does,
-    // before anything is stored.
+    // Reads the file and stores its products. The file is read and split on a worker thread, which
+    // then makes the products of each batch of rows while the batch before is stored here. Columns
+    // are found by their names ("name", "saleprice"...) or by the headers the product export writes
+    // ("Product Name", "Sale Price"...). A column the file lacks takes its default ("General",
+    // "Generic", "Pc"...); an empty cell of category, brand or unit stays empty, as the export writes
+    // a product without them; a row without a name is left out. A row whose price is no amount or
+    // below 0, or whose quantity is no whole number or below 0, is refused with its row number and
+    // the reason, listed and counted as failed; so is a product whose SKU is stored. A file that
+    // cannot be read or split raises "CSV parsing error: " and the cause before anything is stored;
+    // a failure outside the rows raises "Database import error: " and the cause (so does a failure
+    // while making a later batch, as "CSV parsing error: "), and the batches stored before it stay.
     QCoro::Task<CsvImportResult> importProductFile(QString path);
-    // The named rows of a product file, in file order. Columns are found by their names ("name",
-    // "saleprice"...) or by the headers the product export writes ("Product Name", "Sale Price"...).
-    // A column the file lacks takes its default ("General", "Generic", "Pc"...); an empty cell of
-    // category, brand or unit stays empty, as the export writes a product without them. A row whose
-    // price is no amount or below 0, or whose quantity is no whole number or below 0, is refused with
-    // its row number and the reason. Failures raised as "CSV parsing error: " and the cause. Touches
-    // no database: it runs on a worker thread.
-    static QList<ProductCsvRow> parseCsvFile(const QString& path);
-    // The refused rows are listed and counted as failed; a product whose SKU is stored is refused. A
-    // failure outside the rows raises "Database import error: " and the cause; the batches stored
-    // before it stay.
-    QCoro::Task<CsvImportResult> importProductsToDB(QList<ProductCsvRow> rows);
 
     // Suppliers: pick, read (on a worker thread), store. Failures reach the caller as they are.
     QCoro::Task<CsvImportResult> importSuppliersFromCsv();

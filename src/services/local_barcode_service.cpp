@@ -130,19 +130,6 @@ std::optional<GeneratedBarcode> LocalBarcodeService::getLatestBarcodeForProduct(
     });
 }
 
-QSet<qint64> LocalBarcodeService::getLabelledProductIds() {
-    return StoreErrors::wrap({}, [] {
-        SQLite::Statement query(DatabaseService::db(), "SELECT DISTINCT productId FROM generated_barcodes");
-        QSet<qint64> ids;
-        while (query.executeStep()) {
-            if (!query.getColumn(0).isNull()) {
-                ids.insert(query.getColumn(0).getInt64());
-            }
-        }
-        return ids;
-    });
-}
-
 QList<Product> LocalBarcodeService::readProductsWithoutLabel(SQLite::Database& db) {
     return StoreErrors::wrap({}, [&db] {
         TableSlices::Read read;

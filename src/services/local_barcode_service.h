@@ -51,8 +51,6 @@ public:
     // The product's most recently generated label (of two generated at the same moment, the one stored
     // last); nothing when the product has none.
     std::optional<GeneratedBarcode> getLatestBarcodeForProduct(qint64 productId);
-    // The local ids of the products that have at least one label row.
-    QSet<qint64> getLabelledProductIds();
     // The stored products that have no label row, in the products' order, read on the connection
     // given (the database reader's) in slices of the products table.
     QList<Product> readProductsWithoutLabel(SQLite::Database& db);

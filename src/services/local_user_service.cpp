@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 
 namespace {
 const QString usersTable = QStringLiteral("users");
@@ -101,18 +102,8 @@ std::optional<User> accountOfRow(qint64 id) {
 // Whether two lists of rights grant the same, module by module in the same order (what the server
 // is sent of them).
 bool sameRights(const QList<UserPermission>& stored, const QList<UserPermission>& wanted) {
-    if (stored.size() != wanted.size()) {
-        return false;
-    }
-    for (qsizetype index = 0; index < stored.size(); ++index) {
-        const UserPermission& a = stored.at(index);
-        const UserPermission& b = wanted.at(index);
-        if (a.module != b.module || a.canView != b.canView || a.canAdd != b.canAdd ||
-            a.canEdit != b.canEdit || a.canDelete != b.canDelete) {
-            return false;
-        }
-    }
-    return true;
+    return std::equal(stored.cbegin(), stored.cend(), wanted.cbegin(), wanted.cend(),
+                      [](const UserPermission& a, const UserPermission& b) { return a.access() == b.access(); });
 }
 
 QCoro::Task<void> holdPassword(User user, QString password) {

@@ -93,15 +93,6 @@ class PurchaseProviderTest : public QObject {
         return stored;
     }
 
-    // How many requests of this method reached a path ending so.
-    int requestsTo(const QString& method, const QString& path) const {
-        int count = 0;
-        for (const DevRecordedRequest& request : server.requests()) {
-            count += request.method == method && request.path.endsWith(path) ? 1 : 0;
-        }
-        return count;
-    }
-
     static qint64 serverIdOfProduct(qint64 product) {
         return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT serverId FROM products WHERE id = ?"),
                                {product});
@@ -515,7 +506,7 @@ private slots:
         purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
         purchases.setStockPushes({[&products] { return products.syncUnsyncedProducts(); }, {}});
         purchases.purchaseSaved(id);
-        QTRY_VERIFY(requestsTo(QStringLiteral("POST"), refused) >= 1);
+        QTRY_VERIFY(!purchaseRequestsTo(server.requests(), QStringLiteral("POST"), refused).isEmpty());
         QTRY_VERIFY(!purchases.syncedRows().isPushing() && !products.isPushing());
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());

@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!barcodeStore().getBarcodeById(id + 1).has_value());
     }
 
-    // The product edit screen shows the label made last; the bulk generation skips labelled products.
+    // The product edit screen shows the label made last.
     void productLookups() {
         barcodeStore().addBarcodes({label(7, QStringLiteral("old"), QStringLiteral("2026-01-01T10:00:00.000")),
                                     label(7, QStringLiteral("new"), QStringLiteral("2026-03-01T10:00:00.000")),
@@ -175,7 +175,6 @@ private slots:
         QCOMPARE(barcodeStore().getLatestBarcodeForProduct(7)->barcodeValue, QStringLiteral("new"));
         QCOMPARE(barcodeStore().getLatestBarcodeForProduct(8)->barcodeValue, QStringLiteral("b")); // stored last
         QVERIFY(!barcodeStore().getLatestBarcodeForProduct(9).has_value());
-        QCOMPARE(barcodeStore().getLabelledProductIds(), (QSet<qint64>{7, 8}));
     }
 
     // What a push may send: rows of products the server knows, and of products that are gone.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 // The global thread pool held at one thread, itself taken by a task that waits until release() (or
 // the end of the object): work handed to the pool meanwhile (QtConcurrent::run) cannot end before
@@ -14,7 +16,7 @@ public:
     HeldWorkers()
         : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
         QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { _gate.acquire(); });
+        _held = QtConcurrent::run([this] { _gate.acquire(); });
     }
     ~HeldWorkers() {
         release();
@@ -27,12 +29,15 @@ public:
         if (!_released) {
             _released = true;
             _gate.release();
+            // The gate lives in this object: its task has left it before the object may go.
+            _held.waitForFinished();
         }
     }
 
 private:
     int _threads;
     QSemaphore _gate;
+    QFuture<void> _held;
     bool _released = false;
 };
 

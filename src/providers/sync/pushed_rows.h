@@ -34,9 +34,6 @@ protected:
         return all;
     }
 
-    // Counted in the table rather than read: a long backlog is not loaded to be counted.
-    int countUnsent() override { return this->countUnsentInTable(); }
-
     bool tableEmpty() override { return false; }
     bool pullsWhenEmpty() const override { return false; }
     typename SyncedList<Row>::TableRead tableRead() const override {

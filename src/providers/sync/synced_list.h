@@ -143,10 +143,9 @@ protected:
     virtual QList<Row> readUnsentPage(std::optional<qint64> afterId) {
         return afterId ? QList<Row>() : readUnsent();
     }
-    virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
-    // The family's rows with isSynced 0, counted in its table rather than read (the count reads the
-    // index of those rows only): for a family whose unsent rows are exactly those.
-    int countUnsentInTable() const {
+    // How many rows wait to be sent: the family's rows with isSynced 0 (every family's unsent rows),
+    // counted in its table rather than read (the count reads the index of those rows only).
+    int countUnsent() const {
         const QString table = _words.table;
         return StoreErrors::wrap({}, [&table] {
             const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table) +

@@ -801,10 +801,9 @@ private slots:
         const QString placed = QStringLiteral("Order placed successfully!");
         const QString notLowered =
             QStringLiteral("The sale is stored, but the stock was not lowered for: %1");
-        QVERIFY(!Lang::urduTable().value(notLowered).isEmpty());
         QCOMPARE(toastTexts(),
-                 (QStringList{Lang::translate(placed),
-                              Lang::translate(notLowered)
+                 (QStringList{inLanguage(urdu, placed),
+                              inLanguage(urdu, notLowered)
                                   .arg(QStringLiteral("Tea (Update product failed: forced failure)"))}));
         QCOMPARE(AppNotifier::queue().toasts().last().type, AppNotifType::warning);
     }

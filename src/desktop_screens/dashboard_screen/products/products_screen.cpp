@@ -212,7 +212,7 @@ QCoro::Task<void> ProductsScreen::_open() {
     try {
         products->init();
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Failed to load products: ") + AppError::messageOf(error));
+        AppNotifier::error(this, productsText("Failed to load products: ") + AppError::messageOf(error));
         emit opened();
         co_return;
     }

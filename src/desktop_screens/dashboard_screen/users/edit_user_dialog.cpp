@@ -176,7 +176,7 @@ void EditUserDialog::loadRights() {
         try {
             PermissionMatrix stored;
             for (const UserPermission& row : users->getUserPermissions(*_user.id)) {
-                stored.append(ModuleAccess{row.module, row.canView, row.canAdd, row.canEdit, row.canDelete});
+                stored.append(row.access());
             }
             _matrix->setMatrix(stored);
         } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "providers/app_providers.h"
 #include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
+#include "support/language_rows.h"
 #include "support/product_rows.h"
 #include "support/signed_in_shop.h"
 #include "support/till_window_case.h"
@@ -57,9 +58,8 @@ private slots:
         PosScreen* till = openTillAt(shell, window);
         QVERIFY(till);
         PosOrderList* panel = till->orderList();
-        QCOMPARE(panel->heldButton()->text(), held > 0
-                                                  ? Lang::translate(QStringLiteral("Held (%1)")).arg(held)
-                                                  : Lang::translate(QStringLiteral("Held")));
+        QCOMPARE(panel->heldButton()->text(), held > 0 ? inLanguage(urdu, QStringLiteral("Held (%1)")).arg(held)
+                                                       : inLanguage(urdu, QStringLiteral("Held")));
         QWidget* view = panel->scrollArea()->viewport();
 
         for (const PaymentMethodButton::Method& method : PaymentMethodButton::methods()) {
