@@ -1,6 +1,7 @@
 #include "services/contact_table.h"
 
 #include "models/row_values.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 
@@ -93,4 +94,28 @@ void ContactTable::insertPulledContacts(const QList<const Contact*>& contacts) c
     NestedTransaction transaction(db);
     SqlRows::insertAll(db, name(), rows, SqlRows::Conflict::Replace);
     transaction.commit();
+}
+
+const QString& ContactTable::listColumns() {
+    static const QString columns = QStringLiteral(
+        "id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
+        "status, imagePath, createdOn, isSynced");
+    return columns;
+}
+
+void ContactTable::readListRow(ColumnReader& row, Contact& contact) {
+    contact.id = row.optionalInteger(0);
+    contact.serverId = row.optionalInteger(1);
+    contact.firstName = row.text(2);
+    contact.lastName = row.text(3);
+    // A NULL e-mail reads as the empty text.
+    contact.email = row.text(4);
+    contact.phone = row.text(5);
+    contact.address = row.text(6);
+    contact.city = row.text(7);
+    contact.state = row.text(8);
+    contact.country = row.text(9);
+    contact.postalCode = row.text(10);
+    contact.imagePath = row.optionalText(12);
+    contact.isSynced = static_cast<int>(row.integer(14));
 }

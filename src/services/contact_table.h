@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+class ColumnReader;
+
 // "customers" or "suppliers", whose rows have the same columns. An empty e-mail is stored as NULL,
 // so that any number of rows may have none under the unique e-mail column.
 class ContactTable : public SyncedTable {
@@ -23,6 +25,14 @@ public:
     // an update) and when no row has the id any more (deleted meanwhile).
     bool confirmSent(qint64 id, std::optional<qint64> serverId, const Contact& sent) const;
     bool isEmpty() const;
+
+    // The columns a list of contacts is read from by position, and where the creation time sits.
+    static const QString& listColumns();
+    static constexpr int createdOnColumn = 13;
+    static constexpr int statusColumn = 11;
+    // The fields of the current row of a query over listColumns() that every contact reads alike: all
+    // but the status and the creation time, whose rules are the table's own.
+    static void readListRow(ColumnReader& row, Contact& contact);
 
     // Stores contacts pulled from the server as synced rows under new local ids, in one transaction,
     // each replacing a row with the same e-mail. One without a picture of its own takes the one on

@@ -16,33 +16,16 @@ namespace {
 
 const ContactTable customers(QStringLiteral("customers"));
 
-const QString customerColumns = QStringLiteral(
-    "id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
-    "status, imagePath, createdOn, isSynced");
-constexpr int customerCreatedOnColumn = 13;
-
-// The customer of the current row of a query over customerColumns, as Customer::fromSource reads it.
+// The customer of the current row of a query over the contacts' list columns, as Customer::fromSource
+// reads it.
 Customer customerOfRow(ColumnReader& row) {
     Customer customer{Contact::FromStored{}};
-    customer.id = row.optionalInteger(0);
-    customer.serverId = row.optionalInteger(1);
-    customer.firstName = row.text(2);
-    customer.lastName = row.text(3);
-    // A NULL e-mail reads as the empty text.
-    customer.email = row.text(4);
-    customer.phone = row.text(5);
-    customer.address = row.text(6);
-    customer.city = row.text(7);
-    customer.state = row.text(8);
-    customer.country = row.text(9);
-    customer.postalCode = row.text(10);
-    customer.status = ValueReader::flag(row.statement().value(11));
-    customer.imagePath = row.optionalText(12);
+    ContactTable::readListRow(row, customer);
+    customer.status = ValueReader::flag(row.statement().value(ContactTable::statusColumn));
     // A customer without its creation time is refused, as a single row read is.
-    customer.createdOn = row.isNull(customerCreatedOnColumn)
+    customer.createdOn = row.isNull(ContactTable::createdOnColumn)
                              ? ValueReader::requiredDateTime(QVariant(), QStringLiteral("createdOn"))
-                             : row.moment(customerCreatedOnColumn);
-    customer.isSynced = static_cast<int>(row.integer(14));
+                             : row.moment(ContactTable::createdOnColumn);
     return customer;
 }
 } // namespace
@@ -62,8 +45,8 @@ QList<Customer> LocalCustomerService::getAllCustomers() {
 
 QList<Customer> LocalCustomerService::readAllCustomers(SQLite::Database& db) {
     return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [&db] {
-        return OrderedSlices::readInOrder<Customer>(db, QStringLiteral("customers"), customerColumns,
-                                                    customerCreatedOnColumn, true, &customerOfRow);
+        return OrderedSlices::readInOrder<Customer>(db, QStringLiteral("customers"), ContactTable::listColumns(),
+                                                    ContactTable::createdOnColumn, true, &customerOfRow);
     });
 }
 

@@ -17,31 +17,16 @@ namespace {
 
 const ContactTable suppliers(QStringLiteral("suppliers"));
 
-const QString supplierColumns = QStringLiteral(
-    "id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
-    "status, imagePath, createdOn, isSynced");
-constexpr int supplierCreatedOnColumn = 13;
+const QString& supplierColumns = ContactTable::listColumns();
+constexpr int supplierCreatedOnColumn = ContactTable::createdOnColumn;
 
 // The supplier of the current row of a query over supplierColumns.
 Supplier supplierOfRow(ColumnReader& row) {
     // Its creation time comes from the row: no clock reading per supplier.
     Supplier supplier{Contact(Contact::FromStored{})};
-    supplier.id = row.optionalInteger(0);
-    supplier.serverId = row.optionalInteger(1);
-    supplier.firstName = row.text(2);
-    supplier.lastName = row.text(3);
-    // A NULL e-mail reads as the empty text.
-    supplier.email = row.text(4);
-    supplier.phone = row.text(5);
-    supplier.address = row.text(6);
-    supplier.city = row.text(7);
-    supplier.state = row.text(8);
-    supplier.country = row.text(9);
-    supplier.postalCode = row.text(10);
-    supplier.status = row.integer(11) == 1;
-    supplier.imagePath = row.optionalText(12);
+    ContactTable::readListRow(row, supplier);
+    supplier.status = row.integer(ContactTable::statusColumn) == 1;
     supplier.createdOn = row.moment(supplierCreatedOnColumn);
-    supplier.isSynced = static_cast<int>(row.integer(14));
     return supplier;
 }
 
