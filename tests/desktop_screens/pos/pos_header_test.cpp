@@ -23,6 +23,7 @@
 #include "services/local_shift_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -294,8 +295,7 @@ private slots:
         PosHeader* header = openTillHeader(shell);
         QVERIFY(header);
         for (const char* english : {"No Active Shift", "Shift Active"}) {
-            const QString urdu = Lang::urduTable().value(QString::fromLatin1(english));
-            QVERIFY(!urdu.isEmpty());
+            const QString urdu = inLanguage(true, QString::fromLatin1(english));
             QCOMPARE(header->shiftChip()->text(), urdu);
             header->openProfileMenu();
             auto* menuChip = header->profileMenu()->findChild<StatusChip*>();
