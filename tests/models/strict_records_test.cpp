@@ -117,6 +117,7 @@ private slots:
     }
 
     // A customer's or supplier's status from the server: any truth value that reads true is active.
+    // The server's id is kept as the server id, beside no local id; an email not sent stays unset.
     void contactStatusFromTheServer_data() {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<bool>("active");
@@ -135,10 +136,17 @@ private slots:
         QFETCH(QByteArray, status);
         QFETCH(bool, active);
         const QByteArray json = R"({"id": 5, "firstName": "Amna", "name": "Amna Traders", "createdOn": )"
-                                R"("2026-01-01T00:00:00.000", "status": )" +
+                                R"("2024-01-02T03:04:05.000Z", "status": )" +
                                 status + "}";
-        QCOMPARE(Customer::fromServerJson(objectOf(json)).status, active);
-        QCOMPARE(Supplier::fromServerJson(objectOf(json)).status, active);
+        const Customer customer = Customer::fromServerJson(objectOf(json));
+        const Supplier supplier = Supplier::fromServerJson(objectOf(json));
+        const QList<const Contact*> reads{&customer, &supplier};
+        for (const Contact* read : reads) {
+            QCOMPARE(read->status, active);
+            QCOMPARE(read->serverId, 5);
+            QVERIFY(!read->id);
+            QVERIFY(!read->email);
+        }
     }
 
     void categoryStatus_data() {

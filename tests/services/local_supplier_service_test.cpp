@@ -155,28 +155,6 @@ private slots:
             }
         }
     }
-
-    void serverStatusWords_data() {
-        QTest::addColumn<QJsonValue>("status");
-        QTest::addColumn<bool>("active");
-        QTest::newRow("1") << QJsonValue(1) << true;
-        QTest::newRow("\"1\"") << QJsonValue(QStringLiteral("1")) << true;
-        QTest::newRow("true") << QJsonValue(true) << true;
-        QTest::newRow("0") << QJsonValue(0) << false;
-    }
-
-    void serverStatusWords() {
-        QFETCH(QJsonValue, status);
-        QFETCH(bool, active);
-        const Supplier read = Supplier::fromServerJson(
-            QJsonObject{{QStringLiteral("id"), 3},
-                        {QStringLiteral("status"), status},
-                        {QStringLiteral("createdOn"), QStringLiteral("2024-01-02T03:04:05.000Z")}});
-        QCOMPARE(read.status, active);
-        QCOMPARE(read.serverId, 3);
-        QVERIFY(!read.id);
-        QVERIFY(!read.email);
-    }
 };
 
 QTEST_GUILESS_MAIN(LocalSupplierServiceTest)

@@ -6,6 +6,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -32,6 +33,18 @@ inline Product storeShopProduct(const QString& name, const QString& category = Q
     product.productType = QStringLiteral("Single");
     const qint64 id = LocalProductService::instance().addProduct(product);
     return *LocalProductService::instance().getProductById(id);
+}
+
+// A barcode label printed for the stored product, with its name and SKU: a scan of the value finds it.
+inline void storeBarcodeLabel(qint64 productId, const QString& value) {
+    const Product product = *LocalProductService::instance().getProductById(productId);
+    GeneratedBarcode label;
+    label.productId = productId;
+    label.barcodeValue = value;
+    label.productName = product.name;
+    label.sku = product.sku;
+    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+    LocalBarcodeService::instance().addBarcodes({label});
 }
 
 struct ProductRights {
@@ -63,4 +76,5 @@ inline bool signInForProducts(ShellFixture& shell, bool owner, ProductRights rig
 
 using test_support::ProductRights;
 using test_support::signInForProducts;
+using test_support::storeBarcodeLabel;
 using test_support::storeShopProduct;

@@ -28,7 +28,11 @@ protected:
         AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     }
 
-    void startCase() { env.resetDatabase(); }
+    // A case that went online ends there: the next one starts offline again.
+    void startCase() {
+        env.resetDatabase();
+        monitor->setConnected(false);
+    }
 
     void endCase() {
         Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));

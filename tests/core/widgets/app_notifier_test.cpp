@@ -2,6 +2,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/toast_card.h"
 #include "core/widgets/toast_overlay.h"
+#include "support/language_rows.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -84,11 +85,9 @@ private slots:
         const auto kind = static_cast<AppNotifType>(type);
         AppNotifier::show(window.get(), QStringLiteral("Saved"), kind);
         Lang::setCurrent(AppLanguage::en);
-        const QString expected = urdu ? Lang::urduTable().value(title) : title;
-        QVERIFY(!expected.isEmpty());
         QCOMPARE(
             AppNotifier::overlay()->cards().first()->findChild<QLabel*>(QStringLiteral("toastTitle"))->text(),
-            expected);
+            inLanguage(urdu, title));
     }
 
     void messagesAreShownAsPlainText() {

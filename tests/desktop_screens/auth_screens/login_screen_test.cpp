@@ -12,6 +12,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "support/dev_server_fixture.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -212,9 +213,7 @@ private slots:
         QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
         const QString toast = ShellFixture::toastMessages().constLast();
         AppConfig::instance().setServerUrl(server.origin());
-        const QString expected =
-            urdu && answer != QLatin1String("down") ? Lang::urduTable().value(toastStart) : toastStart;
-        QVERIFY(!expected.isEmpty());
+        const QString expected = inLanguage(urdu && answer != QLatin1String("down"), toastStart);
         QVERIFY2(toast.startsWith(expected), qPrintable(toast));
         QCOMPARE(shell->routeName(), AppRoutes::login);
         QCOMPARE(field("identifierField")->text(), email);
@@ -227,11 +226,7 @@ private slots:
     // The first sign-in of an account pulled onto this computer (no password here yet) while the
     // server does not answer says why, in the language chosen; the cause follows on a line of its own
     // as the request gave it.
-    void firstSignInOfAPulledAccountSaysWhy_data() {
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("English") << false;
-        QTest::newRow("Urdu") << true;
-    }
+    void firstSignInOfAPulledAccountSaysWhy_data() { addLanguageRows(); }
 
     void firstSignInOfAPulledAccountSaysWhy() {
         QFETCH(bool, urdu);
@@ -248,9 +243,8 @@ private slots:
         const QString toast = ShellFixture::toastMessages().constLast();
         AppConfig::instance().setServerUrl(server.origin());
 
-        const QString english = QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage);
-        const QString sentence = urdu ? Lang::urduTable().value(english) : english;
-        QVERIFY(!sentence.isEmpty());
+        const QString sentence =
+            inLanguage(urdu, QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage));
         const QStringList lines = toast.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first(), sentence);

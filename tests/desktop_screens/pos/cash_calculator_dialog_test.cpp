@@ -1,5 +1,6 @@
 #include "core/localization/app_language.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "support/language_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,29 +15,41 @@ class CashCalculatorDialogTest : public QObject {
 private slots:
     void cleanup() { Lang::setCurrent(AppLanguage::en); }
 
+    // Each case in both languages: in Urdu a shortfall reads in Urdu around the amount.
     void takingTheCash_data() {
+        QTest::addColumn<bool>("urdu");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("typed"); // "exact": the Exact button
-        QTest::addColumn<QString>("changeText");
+        QTest::addColumn<QString>("changeText"); // in English
         QTest::addColumn<bool>("canConfirm");
 
-        QTest::newRow("nothing typed yet") << "450" << "" << "Rs 0.00" << false;
-        QTest::newRow("more than the total") << "450" << "500" << "Rs 50.00" << true;
-        QTest::newRow("less than the total") << "450" << "400" << "Rs 50.00 short" << false;
-        QTest::newRow("exact") << "450" << "exact" << "Rs 0.00" << true;
-        QTest::newRow("exact in paisa") << "0.30" << "exact" << "Rs 0.00" << true;
-        QTest::newRow("tenths typed") << "0.30" << "0.3" << "Rs 0.00" << true;
-        QTest::newRow("one paisa short") << "100.10" << "100.09" << "Rs 0.01 short" << false;
-        QTest::newRow("grouping separator counts as nothing") << "450" << "1,000" << "Rs 450.00 short" << false;
-        QTest::newRow("letters count as nothing") << "450" << "abc" << "Rs 450.00 short" << false;
-        QTest::newRow("nothing to pay") << "0" << "" << "Rs 0.00" << true;
+        for (const bool urdu : {false, true}) {
+            const char* language = urdu ? "Urdu" : "English";
+            QTest::addRow("nothing typed yet, %s", language) << urdu << "450" << "" << "Rs 0.00" << false;
+            QTest::addRow("more than the total, %s", language)
+                << urdu << "450" << "500" << "Rs 50.00" << true;
+            QTest::addRow("less than the total, %s", language)
+                << urdu << "450" << "400" << "Rs 50.00 short" << false;
+            QTest::addRow("exact, %s", language) << urdu << "450" << "exact" << "Rs 0.00" << true;
+            QTest::addRow("exact in paisa, %s", language) << urdu << "0.30" << "exact" << "Rs 0.00" << true;
+            QTest::addRow("tenths typed, %s", language) << urdu << "0.30" << "0.3" << "Rs 0.00" << true;
+            QTest::addRow("one paisa short, %s", language)
+                << urdu << "100.10" << "100.09" << "Rs 0.01 short" << false;
+            QTest::addRow("grouping separator counts as nothing, %s", language)
+                << urdu << "450" << "1,000" << "Rs 450.00 short" << false;
+            QTest::addRow("letters count as nothing, %s", language)
+                << urdu << "450" << "abc" << "Rs 450.00 short" << false;
+            QTest::addRow("nothing to pay, %s", language) << urdu << "0" << "" << "Rs 0.00" << true;
+        }
     }
 
     void takingTheCash() {
+        QFETCH(bool, urdu);
         QFETCH(QString, total);
         QFETCH(QString, typed);
         QFETCH(QString, changeText);
         QFETCH(bool, canConfirm);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         CashCalculatorDialog dialog(*Money::parse(total));
         if (typed == QLatin1String("exact")) {
             QTest::mouseClick(dialog.exactButton(), Qt::LeftButton);
@@ -44,7 +57,13 @@ private slots:
         } else if (!typed.isEmpty()) {
             QTest::keyClicks(dialog.cashField(), typed);
         }
-        QCOMPARE(dialog.changeLabel()->text(), changeText);
+        // A shortfall reads "%1 short" around the amount.
+        const QString shortfall = QStringLiteral(" short");
+        const QString shown =
+            changeText.endsWith(shortfall)
+                ? inLanguage(urdu, QStringLiteral("%1 short")).arg(changeText.chopped(shortfall.size()))
+                : changeText;
+        QCOMPARE(dialog.changeLabel()->text(), shown);
         QCOMPARE(dialog.confirmButton()->isEnabled(), canConfirm);
         QCOMPARE(dialog.canConfirm(), canConfirm);
     }
@@ -56,16 +75,6 @@ private slots:
         dialog.cashField()->clear();
         QCOMPARE(dialog.changeLabel()->text(), QStringLiteral("Rs 450.00 short"));
         QVERIFY(!dialog.confirmButton()->isEnabled());
-    }
-
-    // In Urdu the shortfall reads in Urdu around the amount.
-    void shortfallInUrdu() {
-        Lang::setCurrent(AppLanguage::ur);
-        CashCalculatorDialog dialog(Money::fromWhole(450));
-        QTest::keyClicks(dialog.cashField(), QStringLiteral("400"));
-        const QString text = Lang::urduTable().value(QStringLiteral("%1 short"));
-        QVERIFY(text.contains(QStringLiteral("%1")));
-        QCOMPARE(dialog.changeLabel()->text(), text.arg(QStringLiteral("Rs 50.00")));
     }
 
     // Enter confirms only when the cash covers the total; the received cash is handed on.

@@ -21,6 +21,7 @@
 #include "services/order_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -276,46 +277,56 @@ private slots:
         QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs ") + shifts().expectedCash().toString());
     }
 
-    // The variance of the count against the cash the drawer should hold (1450).
+    // The running shift as it opens, in either language: its state and the count's hint; then the
+    // variance of the count against the cash the drawer should hold (1450).
     void variance_data() {
+        QTest::addColumn<bool>("urdu");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("caption"); // empty: no variance line
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("nothing counted") << ""
-                                         << ""
-                                         << ""
-                                         << "";
-        QTest::newRow("letters") << "abc"
-                                 << ""
-                                 << ""
-                                 << "";
-        QTest::newRow("exact") << "1450"
-                               << "Variance (over)"
-                               << "Rs 0.00"
-                               << "green";
-        QTest::newRow("short") << "1425"
-                               << "Variance (short)"
-                               << "Rs -25.00"
-                               << "red";
-        QTest::newRow("over, with blanks") << " 1460.5 "
-                                           << "Variance (over)"
-                                           << "Rs 10.50"
-                                           << "green";
+        for (const bool urdu : {false, true}) {
+            const char* language = urdu ? "Urdu" : "English";
+            QTest::addRow("nothing counted, %s", language) << urdu << ""
+                                                           << ""
+                                                           << ""
+                                                           << "";
+            QTest::addRow("letters, %s", language) << urdu << "abc"
+                                                   << ""
+                                                   << ""
+                                                   << "";
+            QTest::addRow("exact, %s", language) << urdu << "1450"
+                                                 << "Variance (over)"
+                                                 << "Rs 0.00"
+                                                 << "green";
+            QTest::addRow("short, %s", language) << urdu << "1425"
+                                                 << "Variance (short)"
+                                                 << "Rs -25.00"
+                                                 << "red";
+            QTest::addRow("over, with blanks, %s", language) << urdu << " 1460.5 "
+                                                             << "Variance (over)"
+                                                             << "Rs 10.50"
+                                                             << "green";
+        }
     }
 
     void variance() {
+        QFETCH(bool, urdu);
         QFETCH(QString, typed);
         QFETCH(QString, caption);
         QFETCH(QString, amount);
         QFETCH(QString, colour);
         signInOwner(*shell);
         runningShift();
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         openRegister();
+        QCOMPARE(dialog->statusLabel()->text(), inLanguage(urdu, QStringLiteral("ACTIVE")));
+        QCOMPARE(dialog->countedCashField()->placeholderText(),
+                 inLanguage(urdu, QStringLiteral("Count the drawer (optional)")));
         QTest::keyClicks(dialog->countedCashField(), typed);
         QCOMPARE(dialog->varianceRow()->isVisible(), !caption.isEmpty());
         if (!caption.isEmpty()) {
-            QCOMPARE(dialog->varianceCaption()->text(), caption);
+            QCOMPARE(dialog->varianceCaption()->text(), inLanguage(urdu, caption));
             QCOMPARE(dialog->varianceAmount()->text(), amount);
             QCOMPARE(colourOf(dialog->varianceAmount()), colour);
         }
@@ -326,60 +337,69 @@ private slots:
 
     // "Close Shift", confirmed, closes with the count, or as not counted when the count is empty. A
     // count that is not an amount is refused before the question, as the opening cash is; a negative
-    // one after it. Either way the shift stays open.
+    // one after it. Either way the shift stays open. Each case in both languages.
     void closeTheShift_data() {
+        QTest::addColumn<bool>("urdu");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("closingCash"); // "refused", "not counted" or the amount stored
         QTest::addColumn<bool>("asked");
-        QTest::newRow("nothing counted") << ""
-                                         << "not counted" << true;
-        QTest::newRow("blanks only") << "  "
-                                     << "not counted" << true;
-        QTest::newRow("letters") << "abc"
-                                 << "refused" << false;
-        QTest::newRow("grouped with a comma") << "1,500"
-                                              << "refused" << false;
-        QTest::newRow("grouped with a blank") << "1 500"
-                                              << "refused" << false;
-        QTest::newRow("with the currency") << "Rs 1500"
-                                           << "refused" << false;
-        QTest::newRow("a count") << "1440.25"
-                                 << "1440.25" << true;
-        QTest::newRow("a count with blanks") << " 1500 "
-                                             << "1500" << true;
-        QTest::newRow("an empty drawer") << "0"
-                                         << "0" << true;
-        QTest::newRow("negative") << "-1"
-                                  << "refused" << true;
+        for (const bool urdu : {false, true}) {
+            const char* language = urdu ? "Urdu" : "English";
+            QTest::addRow("nothing counted, %s", language) << urdu << ""
+                                                           << "not counted" << true;
+            QTest::addRow("blanks only, %s", language) << urdu << "  "
+                                                       << "not counted" << true;
+            QTest::addRow("letters, %s", language) << urdu << "abc"
+                                                   << "refused" << false;
+            QTest::addRow("grouped with a comma, %s", language) << urdu << "1,500"
+                                                                << "refused" << false;
+            QTest::addRow("grouped with a blank, %s", language) << urdu << "1 500"
+                                                                << "refused" << false;
+            QTest::addRow("with the currency, %s", language) << urdu << "Rs 1500"
+                                                             << "refused" << false;
+            QTest::addRow("a count, %s", language) << urdu << "1440.25"
+                                                   << "1440.25" << true;
+            QTest::addRow("a count with blanks, %s", language) << urdu << " 1500 "
+                                                               << "1500" << true;
+            QTest::addRow("an empty drawer, %s", language) << urdu << "0"
+                                                           << "0" << true;
+            QTest::addRow("negative, %s", language) << urdu << "-1"
+                                                    << "refused" << true;
+        }
     }
 
     void closeTheShift() {
+        QFETCH(bool, urdu);
         QFETCH(QString, typed);
         QFETCH(QString, closingCash);
         QFETCH(bool, asked);
         signInOwner(*shell);
         runningShift();
         const qint64 id = *shifts().activeShift()->id;
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         openRegister();
         QTest::keyClicks(dialog->countedCashField(), typed);
         MessageDialog* confirm = askToClose();
         QCOMPARE(confirm != nullptr, asked);
         if (confirm) {
-            QCOMPARE(confirm->windowTitle(), QStringLiteral("Close Shift?"));
+            QCOMPARE(confirm->windowTitle(), inLanguage(urdu, QStringLiteral("Close Shift?")));
             QStringList texts;
             for (const QLabel* label : confirm->findChildren<QLabel*>()) {
                 texts << label->text();
             }
-            QVERIFY(texts.contains(QStringLiteral("Are you sure you want to close this shift?")));
-            QCOMPARE(confirmButton(confirm, "cancelCloseShift")->text(), QStringLiteral("Cancel"));
-            QCOMPARE(confirmButton(confirm, "confirmCloseShift")->text(), QStringLiteral("Close Shift"));
+            QVERIFY(texts.contains(
+                inLanguage(urdu, QStringLiteral("Are you sure you want to close this shift?"))));
+            QCOMPARE(confirmButton(confirm, "cancelCloseShift")->text(),
+                     inLanguage(urdu, QStringLiteral("Cancel")));
+            QCOMPARE(confirmButton(confirm, "confirmCloseShift")->text(),
+                     inLanguage(urdu, QStringLiteral("Close Shift")));
             QTest::mouseClick(confirmButton(confirm, "confirmCloseShift"), Qt::LeftButton);
         }
 
         const ShiftModel stored = *LocalShiftService::instance().getShiftById(id);
         if (closingCash == QLatin1String("refused")) {
             QVERIFY(lastToast().has_value());
-            QCOMPARE(lastToast()->message, QStringLiteral("Invalid amount"));
+            QCOMPARE(lastToast()->message, inLanguage(urdu, QStringLiteral("Invalid amount")));
             QCOMPARE(lastToast()->type, asked ? AppNotifType::error : AppNotifType::warning);
             QVERIFY(dialog && dialog->isVisible());
             QVERIFY(dialog->showsRunningShift());
@@ -389,7 +409,7 @@ private slots:
             return;
         }
         QVERIFY(dialog.isNull() || !dialog->isVisible());
-        QCOMPARE(lastToast()->message, QStringLiteral("Shift closed successfully!"));
+        QCOMPARE(lastToast()->message, inLanguage(urdu, QStringLiteral("Shift closed successfully!")));
         QCOMPARE(lastToast()->type, AppNotifType::success);
         QVERIFY(!shifts().activeShift());
         QCOMPARE(stored.status, QStringLiteral("closed"));
@@ -397,29 +417,6 @@ private slots:
         QCOMPARE(stored.totalOrders, 2);
         QCOMPARE(stored.totalSales, Money::fromWhole(750));
         QCOMPARE(stored.isSynced, 0);
-    }
-
-    // In Urdu: the shift's state, the count's hint and variance, and the refusal of a count that is
-    // not an amount.
-    void runningShiftInUrdu() {
-        signInOwner(*shell);
-        runningShift();
-        Lang::setCurrent(AppLanguage::ur);
-        openRegister();
-        const QHash<QString, QString>& urdu = Lang::urduTable();
-        QCOMPARE(dialog->statusLabel()->text(), urdu.value(QStringLiteral("ACTIVE")));
-        QCOMPARE(dialog->countedCashField()->placeholderText(),
-                 urdu.value(QStringLiteral("Count the drawer (optional)")));
-        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1425"));
-        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (short)")));
-        dialog->countedCashField()->clear();
-        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1500"));
-        QCOMPARE(dialog->varianceCaption()->text(), urdu.value(QStringLiteral("Variance (over)")));
-        dialog->countedCashField()->clear();
-        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1,500"));
-        QVERIFY(!askToClose());
-        QCOMPARE(lastToast()->message, urdu.value(QStringLiteral("Invalid amount")));
-        QVERIFY(shifts().activeShift());
     }
 
     // Anything but "Close Shift" in the question leaves the shift running and the dialog open.

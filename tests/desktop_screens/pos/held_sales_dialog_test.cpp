@@ -96,8 +96,7 @@ private slots:
         QVERIFY(held.holdCurrentCart(QStringLiteral("Table 5")));
         Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         HeldSalesDialog dialog(held);
-        const QString shown = urdu ? Lang::urduTable().value(subtitle) : subtitle;
-        QVERIFY(!shown.isEmpty());
+        const QString shown = inLanguage(urdu, subtitle);
         const QString total = MoneyText::shown(Money::fromWhole(15 * (lines + 2)));
         QCOMPARE(dialog.table()->item(0, 0)->text(),
                  QStringLiteral("Table 5\n") + shown.arg(QString::number(lines), total));

@@ -2,7 +2,6 @@
 #include "core/shell/app_routes.h"
 #include "core/network/logo_validator.h"
 #include "core/security/token_store.h"
-#include "core/shell/preferences.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/header_calculator_dialog.h"
 #include "core/widgets/app_navigator.h"
@@ -17,7 +16,6 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
-#include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/sync/sync_manager.h"
@@ -25,11 +23,13 @@
 #include "services/local_shift_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/language_rows.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
+#include "support/till_window_case.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -104,28 +104,15 @@ using test_support::signInOwner;
 
 // The till header: Ctrl+K and the calculator icon open a fresh calculator over the till only, and
 // the brand shows the shop's logo only from the logos folder or a permitted address.
-class PosHeaderTest : public QObject {
+class PosHeaderTest : public QObject, public TillWindowCase {
     Q_OBJECT
 
-    TestEnvironment env;
     DevServerFixture server;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
 
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        AppTheme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-
-    void init() {
-        env.resetDatabase();
-        monitor->setConnected(false);
-    }
-
-    void cleanup() {
-        Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));
-        Lang::setCurrent(AppLanguage::en);
-    }
+    void initTestCase() { installLook(); }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // An earlier calculation is gone when the calculator opens again; keys typed on the keyboard
     // neither reach it nor the cart under it.
@@ -301,16 +288,14 @@ private slots:
 
     // In Urdu both shift chips, the bar's and the profile menu's, read in Urdu.
     void shiftChipsInUrdu() {
-        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
-                                         QStringLiteral("ur"));
+        startIn(true);
         ShellFixture shell;
         QCOMPARE(Lang::current(), AppLanguage::ur);
         signInOwner(shell);
         PosHeader* header = openTillHeader(shell);
         QVERIFY(header);
         for (const char* english : {"No Active Shift", "Shift Active"}) {
-            const QString urdu = Lang::urduTable().value(QString::fromLatin1(english));
-            QVERIFY(!urdu.isEmpty());
+            const QString urdu = inLanguage(true, QString::fromLatin1(english));
             QCOMPARE(header->shiftChip()->text(), urdu);
             header->openProfileMenu();
             auto* menuChip = header->profileMenu()->findChild<StatusChip*>();
@@ -418,8 +403,7 @@ private slots:
         QFETCH(bool, urdu);
         QFETCH(bool, signIn);
         QFETCH(QString, shop);
-        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
-                                         urdu ? QStringLiteral("ur") : QStringLiteral("en"));
+        startIn(urdu);
         ShellFixture shell;
         QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
         signInOwner(shell);

@@ -650,9 +650,7 @@ private slots:
         const QHash<QString, QLabel*> labels{{"lines", panel->itemsBadge()}, {"tax", panel->taxCaption()}};
         const QString onScreen =
             shown == QLatin1String("held") ? panel->heldButton()->text() : labels.value(shown)->text();
-        const QString expected = urdu ? Lang::urduTable().value(text) : text;
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(onScreen, expected.arg(number));
+        QCOMPARE(onScreen, inLanguage(urdu, text).arg(number));
     }
 
     void heldChip_data() {

@@ -20,7 +20,6 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
-#include "services/local_barcode_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
 #include "services/local_service_module_service.h"
@@ -29,6 +28,7 @@
 #include "services/server_side_services/remote_service_module_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -64,17 +64,6 @@ qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     const qint64 id = LocalProductService::instance().addProduct(product);
     LocalProductService::instance().updateServerId(id, 7000 + id);
     return id;
-}
-
-// Tea's barcode label, "8964000123".
-void labelTea(qint64 tea) {
-    GeneratedBarcode label;
-    label.productId = tea;
-    label.barcodeValue = QStringLiteral("8964000123");
-    label.productName = QStringLiteral("Tea");
-    label.sku = QStringLiteral("SKU-Tea");
-    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-    LocalBarcodeService::instance().addBarcodes({label});
 }
 
 CashCalculatorDialog* openCalculator(QWidget* screen) {
@@ -330,7 +319,7 @@ private slots:
         const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
         tillShelfProduct(QStringLiteral("Soda"), 60, 0);
-        labelTea(tea);
+        storeBarcodeLabel(tea, QStringLiteral("8964000123"));
         PosScreen* screen = openTill(true);
         QVERIFY(screen);
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
@@ -465,7 +454,7 @@ private slots:
     void scanningABarcode() {
         const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
-        labelTea(tea);
+        storeBarcodeLabel(tea, QStringLiteral("8964000123"));
         PosScreen* screen = openTill();
         QVERIFY(screen);
         QTest::mouseClick(screen->searchBar()->barcodeModeButton(), Qt::LeftButton);

@@ -14,10 +14,10 @@
 #include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_reader.h"
+#include "support/product_rows.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -54,16 +54,6 @@ qint64 shelve(const ShelfItem& item) {
     product.status = item.active ? 1 : 0;
     product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
-}
-
-void labelProduct(qint64 productId, const QString& value) {
-    GeneratedBarcode label;
-    label.productId = productId;
-    label.barcodeValue = value;
-    label.productName = QStringLiteral("labelled");
-    label.sku = QStringLiteral("SKU-") + value;
-    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-    LocalBarcodeService::instance().addBarcodes({label});
 }
 
 // A shop whose products meet a search for "pen" in three ways, in three other categories.
@@ -197,8 +187,8 @@ private slots:
         QFETCH(QString, message);
         if (stocked) {
             stockStationery();
-            labelProduct(shelve({QStringLiteral("Old Ink"), QStringLiteral("Pens"), {}, 5, false}),
-                         QStringLiteral("77440011"));
+            storeBarcodeLabel(shelve({QStringLiteral("Old Ink"), QStringLiteral("Pens"), {}, 5, false}),
+                              QStringLiteral("77440011"));
         }
         PosScreen* screen = openTill();
         QVERIFY(screen);
@@ -258,8 +248,8 @@ private slots:
     void textTypedWhileTheProductsLoad() {
         QFETCH(bool, barcodeMode);
         stockStationery();
-        labelProduct(shelve({QStringLiteral("Scanned Pen"), QStringLiteral("Pens"), {}}),
-                     QStringLiteral("8964000111"));
+        storeBarcodeLabel(shelve({QStringLiteral("Scanned Pen"), QStringLiteral("Pens"), {}}),
+                          QStringLiteral("8964000111"));
         PosScreen* screen = nullptr;
         {
             HeldReader held;
@@ -296,8 +286,8 @@ private slots:
     // follows the mode.
     void switchingModeKeepsTextAndGrid() {
         stockStationery();
-        labelProduct(*LocalProductService::instance().getAllProducts().first().id,
-                     QStringLiteral("55120001"));
+        storeBarcodeLabel(*LocalProductService::instance().getAllProducts().first().id,
+                          QStringLiteral("55120001"));
         PosScreen* screen = openTill();
         QVERIFY(screen);
         type(screen, QStringLiteral("pen"));
@@ -418,7 +408,8 @@ private slots:
     void marksFollowTheCart() {
         QFETCH(QString, emptiedBy);
         stockStationery();
-        labelProduct(*LocalProductService::instance().getAllProducts().last().id, QStringLiteral("66130002"));
+        storeBarcodeLabel(*LocalProductService::instance().getAllProducts().last().id,
+                          QStringLiteral("66130002"));
         PosScreen* screen = openTill();
         QVERIFY(screen);
         clickCard(screen, QStringLiteral("Pen Drive"));

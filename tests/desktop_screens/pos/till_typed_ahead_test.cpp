@@ -25,7 +25,6 @@
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/local_customer_service.h"
-#include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
@@ -84,17 +83,6 @@ void clickInWindow(QWidget* widget, QPoint at) {
 
 void clickInWindow(QWidget* widget) {
     clickInWindow(widget, widget->rect().center());
-}
-
-// A product of the shelf with its barcode label.
-void labelShopProduct(const Product& product, const QString& value) {
-    GeneratedBarcode label;
-    label.productId = *product.id;
-    label.barcodeValue = value;
-    label.productName = product.name;
-    label.sku = product.sku;
-    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-    LocalBarcodeService::instance().addBarcodes({label});
 }
 
 // Where the cell of the view shows the text, in the view's viewport.
@@ -309,12 +297,12 @@ private slots:
         QFETCH(bool, barcodeMode);
         QFETCH(QString, scanned);
         QFETCH(QStringList, cart);
-        labelShopProduct(storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Dairy"), 50),
-                         QStringLiteral("8964000456"));
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Dairy"), 50).id,
+                          QStringLiteral("8964000456"));
         PosScreen* screen = openTill();
         QVERIFY(screen);
-        labelShopProduct(*LocalProductService::instance().getProductBySku(QStringLiteral("SKU-Tea")),
-                         QStringLiteral("8964000123"));
+        storeBarcodeLabel(*LocalProductService::instance().getProductBySku(QStringLiteral("SKU-Tea"))->id,
+                          QStringLiteral("8964000123"));
         QWindow* window = shell->root().windowHandle();
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
 
