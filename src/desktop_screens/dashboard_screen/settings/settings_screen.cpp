@@ -198,9 +198,15 @@ void SettingsScreen::showEvent(QShowEvent* event) {
         return;
     }
     _opened = true;
-    // After the first frame.
-    QTimer::singleShot(0, this,
-                       [this] { DetachedTask::start(openSettings(), QStringLiteral("Settings load")); });
+    // After the first frame: a timer runs once the events waiting now (the paint among them) are
+    // handled, where a queued call would run before the paint, in the same turn of the event loop.
+    auto* afterFirstFrame = new QTimer(this);
+    afterFirstFrame->setSingleShot(true);
+    connect(afterFirstFrame, &QTimer::timeout, this, [this, afterFirstFrame] {
+        afterFirstFrame->deleteLater();
+        DetachedTask::start(openSettings(), QStringLiteral("Settings load"));
+    });
+    afterFirstFrame->start(0);
 }
 
 QCoro::Task<void> SettingsScreen::openSettings() {
@@ -257,27 +263,36 @@ void SettingsScreen::scheduleRebuild() {
 }
 
 void SettingsScreen::rebuild() {
+    const Face before = _face;
     _face = wantedFace();
-    discardSettingsWidget(_page);
     _slots.clear();
-    _syncState = nullptr;
     _footerHint = nullptr;
     _footerButton = nullptr;
     _dependencyNote = nullptr;
     _updateSection = nullptr;
-    const bool withHeading = _face == Face::wizard || _face == Face::full;
-    _page = new ManagementPage(
-        _frame, QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
-        withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
-    layout()->addWidget(_page);
-    // Shown with the screen at once, not at the layout's next turn.
-    _page->show();
-    if (withHeading) {
-        _syncState = new StatusChip(QStringLiteral("settingsSyncState"));
-        DesignScale::bind(_syncState, [chip = _syncState.data()](const DesignScale& scale) {
-            chip->setSizes(scale.h(36), scale.r(18), scale.font(13), scale.w(12));
-        });
-        _page->addHeadingAction(_syncState);
+    // The loading face is shown on the page of the face it leads to (only a user with the right sees
+    // it): once the settings are in, its content alone is replaced, in the page already shown.
+    const bool samePage =
+        _page != nullptr && before == Face::loading && (_face == Face::wizard || _face == Face::full);
+    if (samePage) {
+        discardSettingsWidget(_loadingView);
+    } else {
+        discardSettingsWidget(_page);
+        _syncState = nullptr;
+        const bool withHeading = _face != Face::denied;
+        _page = new ManagementPage(
+            _frame, QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
+            withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
+        layout()->addWidget(_page);
+        // Shown with the screen at once, not at the layout's next turn.
+        _page->show();
+        if (withHeading) {
+            _syncState = new StatusChip(QStringLiteral("settingsSyncState"));
+            DesignScale::bind(_syncState, [chip = _syncState.data()](const DesignScale& scale) {
+                chip->setSizes(scale.h(36), scale.r(18), scale.font(13), scale.w(12));
+            });
+            _page->addHeadingAction(_syncState);
+        }
     }
     switch (_face) {
     case Face::denied:
@@ -305,6 +320,7 @@ void SettingsScreen::buildDenied() {
 
 void SettingsScreen::buildLoading() {
     auto* box = new QWidget;
+    _loadingView = box;
     box->setObjectName(QStringLiteral("settingsLoading"));
     auto* column = new QVBoxLayout(box);
     column->addStretch();

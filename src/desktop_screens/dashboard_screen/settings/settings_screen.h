@@ -81,6 +81,8 @@ private:
     SyncProvider* _sync = nullptr;
 
     ManagementPage* _page = nullptr;
+    // The content of the loading face.
+    QPointer<QWidget> _loadingView;
     Face _face = Face::loading;
     bool _loaded = false;
     bool _opened = false;
