@@ -23,9 +23,10 @@ public:
     ProductSuggestions(const ProductSuggestions&) = delete;
     ProductSuggestions& operator=(const ProductSuggestions&) = delete;
 
-    // Every product of the store, active or not, with its key, read on the database reader's thread
-    // in slices of the table (the interface thread only waits). Raises the read's failure. The
-    // caller takes it once it has checked that its picker is still there.
+    // Every product of the store, active or not, with what a line is picked by (the id, name, SKU,
+    // stock and cost price) and its key, read on the database reader's thread (the interface thread
+    // only waits). Raises the read's failure. The caller takes it once it has checked that its picker
+    // is still there.
     static QCoro::Task<Catalogue> read();
     // Replaces the products by a catalogue read; the list replaced is freed on the reader's thread.
     void take(Catalogue catalogue);

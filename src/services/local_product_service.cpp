@@ -4,6 +4,7 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/value_reader.h"
 #include "models/row_values.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
@@ -27,8 +28,20 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
+// The products the condition selects, in the table's order: in one statement where that holds up no
+// write (TableSlices::oneStatementHoldsNoWrite), else in slices.
 void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
+    if (TableSlices::oneStatementHoldsNoWrite()) {
+        RowCursor row(db,
+                      QStringLiteral("SELECT * FROM products%1 ORDER BY rowid")
+                          .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                      arguments);
+        while (row.next()) {
+            take(Product::fromSource(row));
+        }
+        return;
+    }
     TableSlices::Read read;
     read.table = QStringLiteral("products");
     read.where = where;
@@ -177,6 +190,38 @@ void LocalProductService::forEachProduct(const std::function<void(Product&&)>& t
 void LocalProductService::forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "),
                       [&db, &take] { readEachProduct(db, QString(), {}, take); });
+}
+
+void LocalProductService::forEachPickable(SQLite::Database& db, const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db, &take] {
+        const QString columns = QStringLiteral("id, name, sku, quantity, purchasePrice");
+        const auto pickable = [&take](ColumnReader& row) {
+            Product product;
+            product.id = row.optionalInteger(0);
+            product.name = row.text(1);
+            product.sku = row.text(2);
+            product.quantity = row.integer(3);
+            product.purchasePrice = row.money(4);
+            take(std::move(product));
+        };
+        if (TableSlices::oneStatementHoldsNoWrite()) {
+            ColumnReader row(db, QStringLiteral("SELECT %1 FROM products ORDER BY rowid").arg(columns));
+            while (row.next()) {
+                pickable(row);
+            }
+            return;
+        }
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM products WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                .arg(columns);
+        TableSlices::forEachSlice(db, QStringLiteral("products"), TableSlices::defaultSpan,
+                                  [&sql, &db, &pickable](const QVariant& after, const QVariant& last) {
+                                      ColumnReader row(db, sql, {after, last});
+                                      while (row.next()) {
+                                          pickable(row);
+                                      }
+                                  });
+    });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {

@@ -128,9 +128,8 @@ private:
 // through the lines' purchase index; otherwise every line in one pass.
 QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                                    const QString& order, const QString& linesOfWhere = QString()) {
+    // The list grows as the bills are read: counting them first would be a statement of its own.
     QList<Purchase> list;
-    // The list is made at its full size at once rather than grown and moved while it is read.
-    list.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases %1").arg(where), arguments));
     {
         ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchases %2 ORDER BY %3").arg(purchaseColumns, where, order),
                          arguments);
