@@ -158,6 +158,38 @@ private slots:
         endCase();
     }
 
+    void theLoadingPageIsThePageFilled_data() {
+        QTest::addColumn<bool>("setUp");
+        QTest::addColumn<SettingsScreen::Face>("face");
+        QTest::newRow("first setup") << false << SettingsScreen::Face::wizard;
+        QTest::newRow("set up") << true << SettingsScreen::Face::full;
+    }
+
+    // Until the settings are read the page shows its heading over a spinner; once they are in, its
+    // cards take the spinner's place on the same page, and the spinner is gone.
+    void theLoadingPageIsThePageFilled() {
+        QFETCH(bool, setUp);
+        QFETCH(SettingsScreen::Face, face);
+        signInOwner(false);
+        if (setUp) {
+            storeSettings(completeSettings(), false);
+        }
+        auto* opening = qobject_cast<SettingsScreen*>(shell->openWithoutWaiting(AppRoutes::settings));
+        QVERIFY(opening);
+        QCOMPARE(opening->face(), SettingsScreen::Face::loading);
+        ManagementPage* page = opening->page();
+        auto* heading = page->findChild<QLabel*>(QStringLiteral("managementHeading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), QStringLiteral("Settings"));
+        QVERIFY(opening->findChild<QWidget*>(QStringLiteral("settingsLoading")));
+        QSignalSpy opened(opening, &SettingsScreen::opened);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(opening->face(), face);
+        QCOMPARE(opening->page(), page);
+        QVERIFY(!opening->findChild<QWidget*>(QStringLiteral("settingsLoading")));
+        QVERIFY(opening->findChild<QWidget*>(QStringLiteral("businessSection")));
+    }
+
     void footerNamesWhatIsMissing_data() {
         QTest::addColumn<bool>("businessTyped");
         QTest::addColumn<bool>("pinStored");
