@@ -192,11 +192,12 @@ private slots:
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
         } else if (situation == QLatin1String("database failure")) {
-            // Every insert into the table fails as the database itself would, not as one row.
-            DatabaseService::db().exec("CREATE TEMP TRIGGER broken_categories BEFORE INSERT ON categories "
+            // Every insert into the table fails as the database itself would, not as one row. The
+            // trigger is the file's, so that the rebuild's own connection meets it too.
+            DatabaseService::db().exec("CREATE TRIGGER broken_categories BEFORE INSERT ON categories "
                                        "BEGIN INSERT INTO no_such_table VALUES (1); END");
         } else if (situation == QLatin1String("clear fails")) {
-            failDeletesFrom(DatabaseService::db(), QStringLiteral("categories"));
+            failDeletesFrom(DatabaseService::db(), QStringLiteral("categories"), TriggerScope::everyConnection);
         } else if (situation == QLatin1String("data array")) {
             serveBackup(QJsonValue(QJsonArray{}), QJsonArray{ownerAccount()});
         } else if (situation == QLatin1String("other shop")) {
