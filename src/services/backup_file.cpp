@@ -10,18 +10,16 @@
 #include <QFileInfo>
 #include <QUuid>
 
-namespace {
-QString backupFolder() {
+QString BackupFile::folder() {
     return QFileInfo(DatabaseService::instance().databasePath()).dir().filePath(QStringLiteral("received-backup"));
 }
-} // namespace
 
 QString BackupFile::prepare() {
-    const QString folder = backupFolder();
-    if (const std::optional<QString> failure = PrivateFiles::keepFolderPrivate(folder)) {
+    const QString kept = folder();
+    if (const std::optional<QString> failure = PrivateFiles::keepFolderPrivate(kept)) {
         throw AppError(QStringLiteral("The backup cannot be received: %1.").arg(*failure));
     }
-    return QDir(folder).filePath(QStringLiteral("backup-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    return QDir(kept).filePath(QStringLiteral("backup-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
 }
 
 bool BackupFile::remove(const QString& path) {
@@ -38,11 +36,11 @@ bool BackupFile::remove(const QString& path) {
 }
 
 void BackupFile::removeLeftovers() {
-    const QDir folder(backupFolder());
-    if (!folder.exists()) {
+    const QDir kept(folder());
+    if (!kept.exists()) {
         return;
     }
-    for (const QString& name : folder.entryList({QStringLiteral("backup-*.json")}, QDir::Files)) {
-        remove(folder.filePath(name));
+    for (const QString& name : kept.entryList({QStringLiteral("backup-*.json")}, QDir::Files)) {
+        remove(kept.filePath(name));
     }
 }

@@ -15,6 +15,8 @@ public:
     // Removes the file when it is there; false, logged, when it is there and cannot be removed. An
     // empty path is no file.
     static bool remove(const QString& path);
+    // The folder the files are kept in.
+    static QString folder();
     // Removes what an earlier run left in the folder.
     static void removeLeftovers();
 };
