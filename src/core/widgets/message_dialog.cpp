@@ -50,6 +50,11 @@ void MessageDialog::addContent(QWidget* content) {
     _column->insertWidget(_column->indexOf(_buttons), content);
 }
 
+void MessageDialog::setText(const QString& text) {
+    _text->setText(text);
+    _text->setVisible(!text.isEmpty());
+}
+
 QCoro::Task<bool> MessageDialog::ask(QWidget* context, Question question) {
     auto* message = new MessageDialog(context->window(), question.title, question.text, question.designWidth);
     message->setObjectName(question.objectName);

@@ -23,6 +23,8 @@ public:
     QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
     // Puts a control under the text (in its place when the text is empty), above the buttons.
     void addContent(QWidget* content);
+    // Changes the line of text (a dialog that follows work under way).
+    void setText(const QString& text);
 
     // A question with two answers over the context's window: "yes" (accepts) and "no" (rejects);
     // every text arrives translated, the names are the buttons' object names.
