@@ -488,6 +488,13 @@ BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& sou
         }
     }
     transaction.commit();
+    // The write-ahead log took every row of the restore: it goes back to its usual size now rather
+    // than keep that much disk (a read under way leaves it for a later checkpoint).
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Restore: the database's log could not be shortened: " + AppError::messageOf(error);
+    }
     return result;
 }
 
