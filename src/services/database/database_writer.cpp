@@ -47,6 +47,9 @@ DatabaseWriter::Outcome DatabaseWriter::runHere(const std::function<void(SQLite:
         sqlite3_progress_handler(connection.getHandle(), writerStepsBetweenLooks, &DatabaseWriter::progress, this);
         connection.exec("PRAGMA foreign_keys = ON");
         connection.exec("PRAGMA recursive_triggers = ON");
+        // A long write changes many pages: a larger cache than a connection's usual 2 MB writes each to
+        // the log fewer times over.
+        connection.exec("PRAGMA cache_size = -65536");
         // Statements first when it ends: a connection with statements left open cannot close.
         const StatementCache statements(connection);
         work(connection);

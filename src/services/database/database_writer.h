@@ -21,7 +21,9 @@ class Database;
 // One long write away from the interface thread (the cloud restore's rebuild of every table, which
 // takes minutes on a big shop): a thread of its own with a connection of its own to the program's
 // database file, opened for the write and closed after it, configured as the program's own
-// connection is (foreign keys, recursive triggers, the writer's busy wait). The write is a function
+// connection is (foreign keys, recursive triggers, the writer's busy wait), with a page cache of 64 MB
+// (a long write changes many pages; the usual 2 MB would write each to the log many times over). The
+// write is a function
 // given that connection; it runs there and hands back plain values that the awaiting coroutine gets
 // on the interface thread; its failure is raised there as AppError with its message. Writes run one
 // after the other.
