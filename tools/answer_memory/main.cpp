@@ -48,18 +48,23 @@
 #include <memory>
 
 namespace {
-// The process's peak resident memory so far, in MB.
-double peakMegabytes() {
+// A memory figure of the process's status ("VmHWM": the peak so far, "VmRSS": now), in MB.
+double statusMegabytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
+    const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
         }
     }
     return -1;
+}
+
+double peakMegabytes() {
+    return statusMegabytes("VmHWM");
 }
 
 void say(const QString& text) {
@@ -138,20 +143,6 @@ QCoro::Task<int> fetch(QString url, qint64 limitMegabytes) {
     co_return 0;
 }
 
-// The process's resident memory now, in MB.
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
-
 // The shop's owner as the backup names it: the first owner among its accounts.
 QJsonObject ownerOf(const QString& path) {
     QJsonObject owner;
@@ -211,7 +202,7 @@ QCoro::Task<int> restore(QString url) {
     }
     BackupFile::remove(path);
     DatabaseReader::giveBackFreedMemory();
-    std::printf("Resident after the restore: %.0f MB\n", residentMegabytes());
+    std::printf("Resident after the restore: %.0f MB\n", statusMegabytes("VmRSS"));
     co_return outcome;
 }
 

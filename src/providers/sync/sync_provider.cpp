@@ -86,6 +86,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         co_return false;
     }
     _isRestoring = true;
+    // A backup kept for this restore goes when it ends, whether it is used or not.
+    const std::optional<KeptBackup> kept = std::exchange(_kept, std::nullopt);
+    const BackupRemoval keptRemoval{kept ? kept->path : QString()};
     _errorText.reset();
     _declined = false;
     _lastCounts.clear();
@@ -180,7 +183,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     }
     QString path;
     try {
-        path = co_await receivedBackup(*token, unwritten);
+        path = co_await receivedBackup(*token, unwritten, kept);
     } catch (const std::exception& error) {
         if (self) {
             release();
@@ -242,17 +245,17 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     co_return true;
 }
 
-QCoro::Task<QString> SyncProvider::receivedBackup(QString token, BackupRebuild::WriteMark since) {
-    if (_kept) {
-        const KeptBackup kept = *std::exchange(_kept, std::nullopt);
-        const bool fresh = kept.receivedAt.secsTo(QDateTime::currentDateTimeUtc()) < keptBackupSeconds &&
-                           QFileInfo::exists(kept.path);
+QCoro::Task<QString> SyncProvider::receivedBackup(QString token, BackupRebuild::WriteMark since,
+                                                  std::optional<KeptBackup> kept) {
+    if (kept) {
+        const bool fresh = kept->receivedAt.secsTo(QDateTime::currentDateTimeUtc()) < keptBackupSeconds &&
+                           QFileInfo::exists(kept->path);
         // Written here since its download began, it may lack what was written: received again.
-        const bool unwritten = kept.mark.connection == since.connection && kept.mark.changes == since.changes;
+        const bool unwritten = kept->mark.connection == since.connection && kept->mark.changes == since.changes;
         if (fresh && unwritten) {
-            co_return kept.path;
+            co_return kept->path;
         }
-        BackupFile::remove(kept.path);
+        BackupFile::remove(kept->path);
     }
     setProgress("Downloading backup…");
     const QString path = BackupFile::prepare();
@@ -366,6 +369,7 @@ QCoro::Task<bool> SyncProvider::checkForUpdate() {
 void SyncProvider::fail(const QString& message) {
     qWarning().noquote() << "Restore error: " + message;
     _errorText = message;
+    _share = -1;
     _isRestoring = false;
     emit changed();
 }

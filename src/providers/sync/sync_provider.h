@@ -106,19 +106,19 @@ private:
     void setShare(double share);
     // Whether the backup's file holds a business row; false, logged, when it cannot be read.
     static bool readsBusinessRows(const QString& path);
-    // The backup to rebuild from: the kept one when it is fresh and nothing was written since its
-    // download began, else one received now. Raises as the download does.
-    QCoro::Task<QString> receivedBackup(QString token, BackupRebuild::WriteMark since);
-    // The rebuild's reading of the backup, for the signed-in account; it tells how far it read
-    // through `share`.
-    BackupRebuild::Source rebuildSource(const QString& path, std::shared_ptr<std::atomic<double>> share) const;
-
     // A backup received ahead of its restore.
     struct KeptBackup {
         QString path;
         BackupRebuild::WriteMark mark;
         QDateTime receivedAt;
     };
+    // The backup to rebuild from: the kept one when it is fresh and nothing was written since its
+    // download began, else one received now. Raises as the download does.
+    QCoro::Task<QString> receivedBackup(QString token, BackupRebuild::WriteMark since,
+                                        std::optional<KeptBackup> kept);
+    // The rebuild's reading of the backup, for the signed-in account; it tells how far it read
+    // through `share`.
+    BackupRebuild::Source rebuildSource(const QString& path, std::shared_ptr<std::atomic<double>> share) const;
 
     QPointer<SyncManager> _manager;
     QPointer<UserProvider> _users;
