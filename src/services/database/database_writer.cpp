@@ -1,6 +1,7 @@
 #include "services/database/database_writer.h"
 
 #include "services/database/busy_wait.h"
+#include "services/database/database_reader.h"
 #include "services/database/statement_cache.h"
 
 #include <QPromise>
@@ -60,6 +61,9 @@ DatabaseWriter::Outcome DatabaseWriter::runHere(const std::function<void(SQLite:
         outcome.failed = true;
         outcome.error = QStringLiteral("the write failed");
     }
+    // What the write took (its rows on their way, the connection's cache) goes back to the system,
+    // not kept by the allocator for this thread.
+    DatabaseReader::giveBackFreedMemory();
     return outcome;
 }
 

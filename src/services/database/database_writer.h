@@ -26,7 +26,7 @@ class Database;
 // write is a function
 // given that connection; it runs there and hands back plain values that the awaiting coroutine gets
 // on the interface thread; its failure is raised there as AppError with its message. Writes run one
-// after the other.
+// after the other; the memory a write freed goes back to the system when it ends.
 //
 // The write keeps the file for as long as its transaction lasts: a write of the interface thread's
 // connection meanwhile waits for it, and fails after the busy wait. Nothing else crosses between the
