@@ -202,9 +202,10 @@ protected:
         if (!productsOf(back).pending) {
             return false;
         }
-        qInfo().noquote() << QStringLiteral("Supplier return %1 waits: a product of its lines has not reached "
-                                            "the server yet")
-                                 .arg(back.id.value_or(0));
+        qInfo().noquote()
+            << QStringLiteral("Supplier return %1 waits: a product of its lines has not reached the server "
+                              "yet")
+                   .arg(back.id.value_or(0));
         return true;
     }
     QJsonObject bodyOf(const SupplierReturn& back) const override {

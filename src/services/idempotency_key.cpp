@@ -134,8 +134,8 @@ void IdempotencyKey::noteRefusal(const QString& table, qint64 localId, const QSt
 
 void IdempotencyKey::forgetRefusal(const QString& table, qint64 localId) {
     SqlRows::execute(DatabaseService::db(),
-                     QStringLiteral("UPDATE request_keys SET refusal = NULL WHERE tableName = ? AND localId = ? "
-                                    "AND refusal IS NOT NULL"),
+                     QStringLiteral("UPDATE request_keys SET refusal = NULL WHERE tableName = ? AND "
+                                    "localId = ? AND refusal IS NOT NULL"),
                      {table, SqlRows::id(localId)});
 }
 

@@ -21,11 +21,11 @@ class Database;
 //
 // A create the server refused for its content made nothing: its row gets a new key (renew), kept in
 // request_keys beside what the create sent under it (noteSent), so that a create whose answer was
-// lost goes again as it first went. The server's reason for refusing a create is kept there too (noteRefusal), so
-// that a row that waits because of it can say why. Once the server gave the row its id, the row's
-// entry goes (forget). A row deleted
-// here while its create had no answer keeps its entry: the push sends that create again, so that the
-// server answers the id it made, and deletes it there (unansweredOfDeleted).
+// lost goes again as it first went. The server's reason for refusing a create is kept there too
+// (noteRefusal), so that a row that waits because of it can say why. Once the server gave the row its
+// id, the row's entry goes (forget). A row deleted here while its create had no answer keeps its
+// entry: the push sends that create again, so that the server answers the id it made, and deletes it
+// there (unansweredOfDeleted).
 class IdempotencyKey {
 public:
     // Empty when the row has no local id (it was never stored) or the installation's id cannot be

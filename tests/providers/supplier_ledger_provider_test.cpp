@@ -352,21 +352,16 @@ private slots:
         SupplierLedgerProvider& ledger = providers.supplierLedger();
         runTask(ledger.loadLedger(acme));
         QVERIFY(runTask(ledger.addReturn(creditReturnOf(acme, tea, 2))));
-        const QVariant teaServerId = SqlRows::queryOne(DatabaseService::db(),
-                                                       QStringLiteral("SELECT serverId FROM products WHERE id = ?"),
-                                                       {tea})
-                                         ->value(QStringLiteral("serverId"));
-        QVERIFY(!teaServerId.isNull());
+        const qint64 teaServerId = SqlRows::scalar(
+            DatabaseService::db(), QStringLiteral("SELECT IFNULL(serverId, 0) FROM products WHERE id = ?"),
+            {tea});
+        QVERIFY(teaServerId > 0);
         const QList<DevRecordedRequest> returns = ledgerPosts(server.requests(), QStringLiteral("/returns"));
         QCOMPARE(returns.size(), 1);
         const QJsonArray lines = ledgerBodyOf(returns.first()).value(QStringLiteral("items")).toArray();
-        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), teaServerId.toLongLong());
-        QCOMPARE(serverRows(QStringLiteral("supplier_return_items"))
-                     .last()
-                     .toObject()
-                     .value(QStringLiteral("productId"))
-                     .toInteger(),
-                 teaServerId.toLongLong());
+        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), teaServerId);
+        const QJsonObject kept = serverRows(QStringLiteral("supplier_return_items")).last().toObject();
+        QCOMPARE(kept.value(QStringLiteral("productId")).toInteger(), teaServerId);
     }
 
     void aSupplierTheServerDoesNotKnowKeepsItsRows() {

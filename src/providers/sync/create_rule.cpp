@@ -102,8 +102,9 @@ void CreateRule::forgetReason() const {
     try {
         IdempotencyKey::forgetRefusal(_table, _localId);
     } catch (const std::exception& storeError) {
-        qWarning().noquote() << QStringLiteral("The server's earlier reason for %1 %2 stays: ").arg(_table).arg(_localId) +
-                                    AppError::messageOf(storeError);
+        qWarning().noquote()
+            << QStringLiteral("The server's earlier reason for %1 %2 stays: ").arg(_table).arg(_localId) +
+                   AppError::messageOf(storeError);
     }
 }
 

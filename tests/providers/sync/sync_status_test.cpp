@@ -96,12 +96,11 @@ private slots:
     // A product whose create the server failed (5xx) and the bill that names it are sent as soon as
     // the server serves again (its probe answers), not with the next timer.
     void whatTheServerFailedGoesOnceItServesAgain() {
-        const DevServerFixture::SignedIn owner =
-            server.createAccount(QStringLiteral("failing@shop.test"), QStringLiteral("secret1"));
+        const QString email = QStringLiteral("failing@shop.test");
+        const DevServerFixture::SignedIn owner = server.createAccount(email, QStringLiteral("secret1"));
         SettingsProvider settings;
         AppProviders providers(&settings);
-        QVERIFY(runTask(providers.user().loginUser(QStringLiteral("failing@shop.test"), QStringLiteral("secret1"),
-                                                   false)));
+        QVERIFY(runTask(providers.user().loginUser(email, QStringLiteral("secret1"), false)));
         providers.syncStatus(); // signed in before it: no run of its own
         ServerAnswerMonitor probe;
         probe.setProbeInterval(std::chrono::milliseconds(50));
@@ -116,9 +115,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(server.inServerRows(owner.id, QStringLiteral("purchases")).size(), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(providers.syncManager().pendingCount(), 0, 5000);
-        const qint64 teaServerId = SqlRows::scalar(DatabaseService::db(),
-                                                   QStringLiteral("SELECT serverId FROM products WHERE id = ?"),
-                                                   {*tea.id});
+        const qint64 teaServerId = SqlRows::scalar(
+            DatabaseService::db(), QStringLiteral("SELECT serverId FROM products WHERE id = ?"), {*tea.id});
         const QJsonArray lines = server.inServerRows(owner.id, QStringLiteral("purchase_items"));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().toObject().value(QStringLiteral("productId")).toInteger(), teaServerId);
