@@ -18,6 +18,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
+#include "support/shop_product.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,21 +26,6 @@
 
 namespace {
 const QString skuTaken = QStringLiteral("The SKU has already been taken.");
-
-Product productNamed(const QString& name, const QString& sku) {
-    Product product;
-    product.name = name;
-    product.sku = sku;
-    product.category = QStringLiteral("Grocery");
-    product.brand = QStringLiteral("House");
-    product.unit = QStringLiteral("pcs");
-    product.salePrice = Money::fromWhole(100);
-    product.purchasePrice = Money::fromWhole(80);
-    product.quantity = 6;
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    return product;
-}
 
 DevFault refusal(int status, const QString& message) {
     DevFault fault;
@@ -131,14 +117,13 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(bool, onlyThese);
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(status, skuTaken));
-        const Product tea = addProduct(productNamed(QStringLiteral("Tea"), QStringLiteral("TEA-1")));
+        const Product tea = addProduct(test_support::newShopProduct(QStringLiteral("Tea")));
         QString orderNumber;
         if (then == QLatin1String("sold")) {
             orderNumber = sell({tea});
         } else if (then == QLatin1String("sold with another")) {
             monitor->setConnected(false); // Milk stays unsent, its create never tried
-            orderNumber =
-                sell({tea, addProduct(productNamed(QStringLiteral("Milk"), QStringLiteral("MLK-1")))});
+            orderNumber = sell({tea, addProduct(test_support::newShopProduct(QStringLiteral("Milk")))});
             monitor->setConnected(true);
         } else if (then == QLatin1String("bought")) {
             buyPayAndReturn(tea);
@@ -158,8 +143,7 @@ private slots:
     // The names follow the window's language; what the shop typed and the server said stay as they are.
     void theNamesSpeakTheWindowsLanguage() {
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(422, skuTaken));
-        const QString orderNumber =
-            sell({addProduct(productNamed(QStringLiteral("Tea"), QStringLiteral("TEA-1")))});
+        const QString orderNumber = sell({addProduct(test_support::newShopProduct(QStringLiteral("Tea")))});
         Lang::setCurrent(AppLanguage::ur);
         QCOMPARE(namesOf(RefusedRows::on(DatabaseService::db())),
                  (QStringList{QStringLiteral("پروڈکٹ Tea: The SKU has already been taken (422)"),
@@ -210,7 +194,7 @@ private slots:
     // Given up, a bill goes with its lines, and every row with its request key and the server's reason.
     void droppedRowsTakeTheirLinesAndKeys() {
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(422, skuTaken));
-        buyPayAndReturn(addProduct(productNamed(QStringLiteral("Tea"), QStringLiteral("TEA-1"))));
+        buyPayAndReturn(addProduct(test_support::newShopProduct(QStringLiteral("Tea"))));
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         BackupRebuild::RowIds rows;
         for (const RefusedRows::Row& row : RefusedRows::on(DatabaseService::db())) {
@@ -234,7 +218,7 @@ private slots:
     void aRestoreGetsPastARefusedProductThatWasSoldAndBought() {
         QVERIFY(runTask(providers->user().loginUser(email, QStringLiteral("secret1"), false)));
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(422, skuTaken));
-        const Product tea = addProduct(productNamed(QStringLiteral("Tea"), QStringLiteral("TEA-1")));
+        const Product tea = addProduct(test_support::newShopProduct(QStringLiteral("Tea")));
         const QString orderNumber = sell({tea});
         buyPayAndReturn(tea);
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
