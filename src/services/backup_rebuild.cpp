@@ -7,6 +7,7 @@
 #include "services/database/database_service.h"
 #include "services/database/database_writer.h"
 #include "services/idempotency_key.h"
+#include "services/refused_rows.h"
 
 #include <QDebug>
 #include <QHash>
@@ -342,7 +343,7 @@ bool allAmong(const BackupRebuild::RowIds& rows, const BackupRebuild::RowIds& am
     return true;
 }
 
-// Refuses the rebuild while anything here could be lost by it, but the refused creates given up.
+// Refuses the rebuild while anything here could be lost by it, but the refused changes given up.
 // Answers the rows given up that wait (none when nothing waits).
 BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since,
                                            const BackupRebuild::RowIds& givenUp) {
@@ -356,22 +357,6 @@ BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupReb
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
     }
     return waiting.refused;
-}
-
-// The refused creates given up go with their keys and the server's reasons; the tables the backup
-// carries were cleared already.
-void dropGivenUp(SQLite::Database& db, const BackupRebuild::RowIds& rows) {
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        for (const qint64 id : it.value()) {
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM ") + SqlRows::identifier(it.key()) +
-                                 QStringLiteral(" WHERE id = ?"),
-                             {SqlRows::id(id)});
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM request_keys WHERE tableName = ? AND localId = ?"),
-                             {it.key(), SqlRows::id(id)});
-        }
-    }
 }
 
 int rowCount(SQLite::Database& db, const QString& table) {
@@ -409,20 +394,13 @@ BackupRebuild::Waiting BackupRebuild::waitingWork(SQLite::Database& db) {
         if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
             waiting.reasons.append({table, *reason});
         }
-        QList<qint64> ids;
-        QStringList reasons;
-        for (const IdempotencyKey::Refused& row : IdempotencyKey::refusedUnsent(db, table)) {
-            ids.append(row.localId);
-            if (!reasons.contains(row.reason)) {
-                reasons.append(row.reason);
-            }
-        }
-        if (!ids.isEmpty()) {
-            waiting.refused.insert(table, ids);
-            waiting.refusedNames.append(
-                QStringLiteral("%1 %2: %3")
-                    .arg(table, QString::number(ids.size()), reasons.join(QStringLiteral("; "))));
-        }
+    }
+    if (waiting.isEmpty()) {
+        return waiting;
+    }
+    for (const RefusedRows::Row& row : RefusedRows::on(db)) {
+        waiting.refused[row.table].append(row.localId);
+        waiting.refusedNames.append(row.name);
     }
     return waiting;
 }
@@ -439,7 +417,9 @@ BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& sou
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     const RowIds dropped = refuseWhileWorkWaits(db, since, givenUp);
     const LocalPasswords passwords(db);
-    dropGivenUp(db, dropped);
+    // The rows given up go with their lines, keys and the server's reasons, before any restored row
+    // could take one of their ids.
+    RefusedRows::drop(db, dropped);
     Result result;
     Found found;
     std::optional<TableFilling> filling;

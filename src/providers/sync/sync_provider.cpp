@@ -34,6 +34,16 @@ QString withoutExceptionWord(QString text) {
     return text;
 }
 
+// "products 1, orders 2": the log names tables and counts, never what the rows hold (a title, an
+// account).
+QString rowsPerTable(const BackupRebuild::RowIds& rows) {
+    QStringList parts;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        parts << it.key() + QLatin1Char(' ') + QString::number(it.value().size());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // How often the window is told how far the rebuild is.
 constexpr int shareLookMs = 200;
 
@@ -173,7 +183,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             co_return false;
         }
         qWarning().noquote() << "Restore: the changes the server refused are given up: " +
-                                    waiting.refusedNames.join(QStringLiteral(", "));
+                                    rowsPerTable(waiting.refused);
         givenUp = waiting.refused;
     }
     if (!_users || !_users->currentUser()) {
