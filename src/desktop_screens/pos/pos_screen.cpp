@@ -91,7 +91,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
     // A code typed while a card, the categories or a button has the focus is looked up all the same.
-    new TillKeysToSearch(this, _search);
+    new TillKeysToSearch(this, _search, *_pos);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
