@@ -1,4 +1,3 @@
-#include "core/shell/app_routes.h"
 #include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/pos_cart_model.h"
@@ -8,12 +7,10 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
-#include "providers/shift_provider.h"
-#include "providers/user_provider.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/keyboard_till.h"
 #include "support/product_rows.h"
-#include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -78,17 +75,8 @@ class TillKeysToSearchTest : public QObject {
         for (const Shelved& item : scannedShelf()) {
             storeBarcodeLabel(*storeShopProduct(item.name, QStringLiteral("Grocery"), 100).id, item.label);
         }
-        auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        PosScreen* screen = openTillAtTheKeyboard(*shell);
         if (screen == nullptr) {
-            return nullptr;
-        }
-        shell->root().show();
-        if (!QTest::qWaitForWindowActive(&shell->root()) ||
-            !QTest::qWaitFor([this] { return !till().isLoading() && till().filteredCount() > 0; })) {
-            return nullptr;
-        }
-        const qint64 userId = *shell->providers().user().currentUser()->id;
-        if (!runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money()))) {
             return nullptr;
         }
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
