@@ -53,6 +53,9 @@ public:
     // One key without text, the given time after the key before.
     void press(Qt::Key key, int gap) { send(key, QString(), gap); }
 
+    // Time passing before the next key.
+    void wait(int milliseconds) { _time += static_cast<quint64>(milliseconds); }
+
 private:
     void character_(QChar character, int gap) {
         const QChar upper = character.toUpper();

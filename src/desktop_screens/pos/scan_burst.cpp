@@ -71,13 +71,18 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
         if (!quick) {
             _characters.clear();
             _field = landsIn;
+            _followsTyping = _typedIn == landsIn && time >= _typedTime && time - _typedTime <= typingPause;
         }
         _characters += key.text();
         _lastTime = time;
+        _typedIn = landsIn;
+        _typedTime = time;
         return step;
     }
     const bool scanned = quick && isPlainEnter(key) && _characters.size() >= shortestCode;
     _code = scanned ? _characters : QString();
+    _followedTyping = scanned && _followsTyping;
     _clear();
+    _typedIn = nullptr;
     return scanned ? Step::endsScan : Step::other;
 }

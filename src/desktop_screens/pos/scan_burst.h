@@ -23,6 +23,9 @@ public:
     // milliseconds between keys; a person leaves far more than this between most keys of a word.
     static constexpr quint64 keyGap = 40;
     static constexpr int shortestCode = 3;
+    // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
+    // are one typing: a burst that comes that soon after a character typed there goes on with it.
+    static constexpr quint64 typingPause = 1000;
 
     enum class Step {
         // A key that is not part of a burst, or a repeat of a key press already fed.
@@ -42,6 +45,10 @@ public:
     void keyReleased() { _lastPress = nullptr; }
     // The code of the scan the last Enter ended.
     const QString& code() const { return _code; }
+    // Whether that scan's first character went on with characters typed into the same widget, with no
+    // other key and no pause of typingPause between: what the widget held before it is part of the
+    // same typing, not an earlier one.
+    bool followedTyping() const { return _followedTyping; }
 
     // A key that types a visible character: not a command (Ctrl, Alt), not a blank (Space still
     // presses a focused button), not Enter, Tab or an arrow.
@@ -55,6 +62,11 @@ private:
     QPointer<const QWidget> _field;
     quint64 _lastTime = 0;
     QString _code;
+    bool _followsTyping = false;
+    bool _followedTyping = false;
+    // The last character typed, and where, while no other key came after it.
+    QPointer<const QWidget> _typedIn;
+    quint64 _typedTime = 0;
     // The last press fed, to know it again on its way through the widgets.
     const QEvent* _lastPress = nullptr;
     quint64 _lastPressTime = 0;

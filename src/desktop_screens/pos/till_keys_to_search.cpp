@@ -104,8 +104,9 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         return false;
     case ScanBurst::Step::endsScan:
         if (receiver == _search) {
-            // Typed into the field after a click into it, say: the code alone is looked up.
-            if (_search->text() != _burst.code()) {
+            // Typed into the field after a click into it, say: the code alone is looked up. A code
+            // that goes on with what was just typed there keeps it.
+            if (!_burst.followedTyping() && _search->text() != _burst.code()) {
                 _search->setText(_burst.code());
             }
             return false;

@@ -23,7 +23,8 @@ class QWidget;
 //   activating the card or button the focus was on.
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
-//   person to mend a typed name; a scan there (ScanBurst) still replaces the whole text.
+//   person to mend a typed name; a scan there (ScanBurst) still replaces the whole text, unless it
+//   goes on at once with characters just typed into the field.
 // - A scan that lands in a text field of the till (a cart line's price or discount, the order
 //   discount) and names a product goes to the search: the field's text and the sale's figures are
 //   put back as they were before its first key, and the product is looked up and added. Typing there

@@ -212,6 +212,35 @@ private slots:
         QCOMPARE(scannedCart(till()), cart);
     }
 
+    // Milk's code whose first key comes apart from the rest, which come at a scanner's pace (keys
+    // typed by a program that waits for the till after each, say), with the focus in the search or on
+    // a button of the till: the whole code is looked up, not only its quick part.
+    void aCodeWhoseFirstKeyCameLate_data() {
+        QTest::addColumn<bool>("onAButton");
+        QTest::newRow("in the search") << false;
+        QTest::newRow("on a button") << true;
+    }
+
+    void aCodeWhoseFirstKeyCameLate() {
+        QFETCH(bool, onAButton);
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        if (onAButton) {
+            QPushButton* mode = screen->searchBar()->barcodeModeButton();
+            clickInTill(mode, mode->rect().center());
+            QVERIFY(!screen->searchField()->hasFocus());
+        }
+        TimedKeys keys(screen->window());
+        const QString code = scannedShelf().at(0).label;
+
+        keys.type(code.left(1));
+        keys.wait(100);
+        keys.scan(code.mid(1));
+
+        QCOMPARE(screen->searchField()->text(), code);
+        QCOMPARE(scannedCart(till()), QStringList{"Milk x1"});
+    }
+
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
     // price (100.00, or emptied, which leaves the price as it was), its discount (empty) or the order
     // discount (0). Milk's label scanned there adds Milk and leaves the field's text and the sale's
