@@ -73,18 +73,28 @@ private slots:
             sale.addToCart(storeShopProduct(QStringLiteral("Item %1").arg(i)));
         }
         QTRY_COMPARE(panel->scrollArea()->verticalScrollBar()->isVisible(), linesAfter > 0 && window.height() == 768);
-        QWidget* column = panel->scrollArea()->widget();
-        QTRY_COMPARE(column->width(), panel->scrollArea()->viewport()->width());
-        QTest::qWait(50); // the layouts settle
 
-        const QRect inside = column->layout()->contentsRect();
+        // Once the layouts have settled.
+        QTRY_COMPARE(chipsMisfit(panel), QString());
+    }
+
+private:
+    // What is wrong with the chips as they stand: one cut off in its chip, or running past the
+    // panel's margins; nothing when they all fit.
+    static QString chipsMisfit(PosOrderList* panel) {
+        QWidget* column = panel->scrollArea()->widget();
+        const QRect inside = column->rect().marginsRemoved(column->layout()->contentsMargins());
         for (QPushButton* chip :
              {panel->holdButton(), panel->heldButton(), static_cast<QPushButton*>(panel->clearAllButton())}) {
-            const QString name = chip->objectName();
-            QVERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(name + " is cut off in its chip"));
+            if (chip->width() < chip->sizeHint().width()) {
+                return chip->objectName() + QStringLiteral(" is cut off in its chip");
+            }
             const QRect shown(chip->mapTo(column, QPoint(0, 0)), chip->size());
-            QVERIFY2(inside.contains(shown), qPrintable(name + " runs past the panel's margin"));
+            if (!inside.contains(shown)) {
+                return chip->objectName() + QStringLiteral(" runs past the panel's margin");
+            }
         }
+        return {};
     }
 };
 
