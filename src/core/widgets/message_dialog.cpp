@@ -53,6 +53,11 @@ void MessageDialog::addContent(QWidget* content) {
     _column->insertWidget(_column->indexOf(_buttons), content);
 }
 
+void MessageDialog::setText(const QString& text) {
+    _text->setText(text);
+    _text->setVisible(!text.isEmpty());
+}
+
 void MessageDialog::addList(const QStringList& items) {
     auto* list = new QListView(this);
     list->setObjectName(QStringLiteral("messageList"));

@@ -24,6 +24,8 @@ public:
     QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
     // Puts a control under the text (in its place when the text is empty), above the buttons.
     void addContent(QWidget* content);
+    // Changes the line of text (a dialog that follows work under way).
+    void setText(const QString& text);
     // Puts the items under the text, one a line, in a list that scrolls past a few lines.
     void addList(const QStringList& items);
 

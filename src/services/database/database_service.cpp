@@ -6,6 +6,7 @@
 #include "services/database/commit_signal.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
+#include "services/database/database_writer.h"
 #include "services/database/family_tables.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
@@ -100,8 +101,18 @@ DatabaseReader& DatabaseService::sideReader() {
     return *_sideReader;
 }
 
+DatabaseWriter& DatabaseService::writer() {
+    database();
+    if (!_writer) {
+        _writer = std::make_unique<DatabaseWriter>(databasePath());
+    }
+    return *_writer;
+}
+
 void DatabaseService::closeDatabase() {
-    // The readers first: they read the same file, and a later read must open the file chosen then.
+    // A long write ends first, its transaction undone.
+    _writer.reset();
+    // Then the readers: they read the same file, and a later read must open the file chosen then.
     _sideReader.reset();
     _reader.reset();
     // Statements next: a connection with statements left open cannot close.

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -155,10 +156,15 @@ void BackupRestoreSection::refresh() {
                                : SettingsControls::text("Back up now"));
     _backUp->setEnabled(!backingUp);
     const bool restoring = _restore->isRestoring();
-    // The restore's own progress words are shown as they come.
-    _restoreButton->setText(restoring && !_restore->progress().isEmpty()
-                                ? _restore->progress()
-                                : SettingsControls::text("Restore from cloud"));
+    // The restore's own progress words are shown as they come, with how far the step is when known.
+    QString label = SettingsControls::text("Restore from cloud");
+    if (restoring && !_restore->progress().isEmpty()) {
+        label = _restore->progress();
+        if (_restore->progressShare() >= 0) {
+            label += QStringLiteral(" %1 %").arg(std::lround(_restore->progressShare() * 100));
+        }
+    }
+    _restoreButton->setText(label);
     _restoreButton->setEnabled(isOwner() && !restoring);
     _hint->setVisible(isOwner());
 }
