@@ -1,6 +1,7 @@
 #include "providers/app_providers.h"
 
 #include "core/localization/app_language.h"
+#include "core/network/server_reachability.h"
 #include "core/shell/app_error.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
@@ -133,6 +134,18 @@ ProductProvider& AppProviders::product() {
         };
         connect(settingsHolder, &SettingsProvider::changed, holder, relink);
         connect(barcodeHolder, &BarcodeProvider::changed, holder, relink);
+        // What the server would refuse the signed-in account waits here. With nobody signed in (a
+        // token stored before its sign-in has ended) the server decides, as it always did.
+        QPointer<UserProvider> users(&user());
+        holder->setPermissionTest([users](const QString& module, const QString& action) {
+            return !users || !users->currentUser() || users->hasPermission(module, action);
+        });
+        // The sync status names the products that wait for an account that may send them.
+        connect(holder, &ProductProvider::pushFinished, this, [this] {
+            if (_syncStatus != nullptr) {
+                _syncStatus->waitingForRightsChanged();
+            }
+        });
         return holder;
     });
 }
@@ -314,6 +327,14 @@ SyncStatus& AppProviders::syncStatus() {
         connect(net, &NetworkProvider::changed, status,
                 [status, net] { status->networkReported(net->isOnline()); });
         connect(users, &UserProvider::changed, status, &SyncStatus::userReported);
+        connect(&ServerReachability::instance(), &ServerReachability::failingChanged, status,
+                [status](bool failing) {
+                    if (!failing) {
+                        status->serverServesAgain();
+                    }
+                });
+        status->setWaitingForRights(
+            [this] { return _product != nullptr ? _product->productsWaitingForRights() : QStringList(); });
         return status;
     });
 }

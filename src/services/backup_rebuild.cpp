@@ -3,9 +3,11 @@
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
 #include "core/values/value_reader.h"
+#include "services/backup_stream.h"
 #include "services/database/database_service.h"
-#include "services/database/nested_transaction.h"
+#include "services/database/database_writer.h"
 #include "services/idempotency_key.h"
+#include "services/refused_rows.h"
 
 #include <QDebug>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
@@ -186,18 +189,40 @@ bool concernsTheRow(const SQLite::Exception& error) {
            primary == SQLITE_RANGE;
 }
 
-// The local passwords by e-mail in lower case.
-QHash<QString, QString> localPasswords(SQLite::Database& db) {
-    QHash<QString, QString> passwords;
-    for (const RowMap& row : SqlRows::query(db, QStringLiteral("SELECT email, password FROM users"))) {
-        const QVariant email = row.value(QStringLiteral("email"));
-        const QVariant password = row.value(QStringLiteral("password"));
-        if (!email.isNull() && !password.isNull()) {
-            passwords.insert(email.toString().toLower(), password.toString());
+// The local sign-in passwords, by e-mail in lower case and by username.
+struct LocalPasswords {
+    QHash<QString, QString> byEmail;
+    QHash<QString, QString> byUsername;
+
+    explicit LocalPasswords(SQLite::Database& db) {
+        for (const RowMap& row :
+             SqlRows::query(db, QStringLiteral("SELECT email, username, password FROM users"))) {
+            const QVariant password = row.value(QStringLiteral("password"));
+            if (password.isNull()) {
+                continue;
+            }
+            const QString email = row.value(QStringLiteral("email")).toString().toLower();
+            const QString username = row.value(QStringLiteral("username")).toString();
+            if (!email.isEmpty()) {
+                byEmail.insert(email, password.toString());
+            }
+            if (!username.isEmpty()) {
+                byUsername.insert(username, password.toString());
+            }
         }
     }
-    return passwords;
-}
+
+    // The password the account keeps: its e-mail's, else its username's, else none.
+    void giveTo(RowMap& user) const {
+        const QString email = user.value(QStringLiteral("email")).toString().toLower();
+        const QString username = user.value(QStringLiteral("username")).toString();
+        const auto byItsEmail = email.isEmpty() ? byEmail.cend() : byEmail.constFind(email);
+        const auto byItsUsername = username.isEmpty() ? byUsername.cend() : byUsername.constFind(username);
+        user.insert(QStringLiteral("password"), byItsEmail != byEmail.cend()         ? *byItsEmail
+                                                : byItsUsername != byUsername.cend() ? *byItsUsername
+                                                                                     : QString());
+    }
+};
 
 QString idText(const QJsonValue& id) {
     return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : id.toVariant().toString();
@@ -246,30 +271,63 @@ RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const T
     return row;
 }
 
-// Fills one table from the backup's rows; answers how many were skipped.
-int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArray& rows,
-               const std::function<void(RowMap&)>& transform) {
-    const TableColumns columns(db, family.table);
-    int skipped = 0;
-    for (const QJsonValue& element : rows) {
+// One table being filled from the backup's list of its rows.
+class TableFilling {
+public:
+    TableFilling(SQLite::Database& db, const BackupFamily& family, std::function<void(RowMap&)> transform)
+        : _db(db)
+        , _family(family)
+        , _columns(db, family.table)
+        , _transform(std::move(transform)) {
         try {
-            const RowMap row = rowToStore(family, element, columns, transform);
+            db.exec(("DELETE FROM " + SqlRows::identifier(family.table)).toStdString());
+        } catch (const std::exception& error) {
+            throw AppError(QStringLiteral("Restore: the table %1 could not be cleared: %2")
+                               .arg(family.table, QString::fromUtf8(error.what())));
+        }
+    }
+
+    const QString& table() const { return _family.table; }
+    int skipped() const { return _skipped; }
+
+    // Stores one element; false when it was skipped.
+    bool take(const QJsonValue& element) {
+        try {
+            const RowMap row = rowToStore(_family, element, _columns, _transform);
             try {
-                SqlRows::insert(db, family.table, row, SqlRows::Conflict::Replace);
+                SqlRows::insert(_db, _family.table, row, SqlRows::Conflict::Replace);
             } catch (const SQLite::Exception& error) {
-                if (!concernsTheRow(error)) {
+                // A failure that ended the transaction (a full disk, an I/O error) ends the rebuild.
+                if (!concernsTheRow(error) || sqlite3_get_autocommit(_db.getHandle()) != 0) {
                     throw;
                 }
                 throw RowRefused{QString::fromUtf8(error.what())};
             }
+            return true;
         } catch (const RowRefused& refusal) {
-            ++skipped;
+            ++_skipped;
             qWarning().noquote() << QStringLiteral("Restore: skipped a %1 row (id %2) — %3")
-                                        .arg(family.table, idText(element.toObject().value(idColumn)),
+                                        .arg(_family.table, idText(element.toObject().value(idColumn)),
                                              refusal.reason);
+            return false;
         }
     }
-    return skipped;
+
+private:
+    SQLite::Database& _db;
+    const BackupFamily& _family;
+    const TableColumns _columns;
+    const std::function<void(RowMap&)> _transform;
+    int _skipped = 0;
+};
+
+const BackupFamily* familyNamed(const QList<BackupFamily>& families, const QString& table) {
+    for (const BackupFamily& family : families) {
+        if (family.table == table) {
+            return &family;
+        }
+    }
+    return nullptr;
 }
 
 // Whether every row of `rows` is among `among`.
@@ -285,7 +343,7 @@ bool allAmong(const BackupRebuild::RowIds& rows, const BackupRebuild::RowIds& am
     return true;
 }
 
-// Refuses the rebuild while anything here could be lost by it, but the refused creates given up.
+// Refuses the rebuild while anything here could be lost by it, but the refused changes given up.
 // Answers the rows given up that wait (none when nothing waits).
 BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since,
                                            const BackupRebuild::RowIds& givenUp) {
@@ -293,26 +351,12 @@ BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupReb
     if (!waiting.isEmpty() && !(waiting.onlyRefused() && allAmong(waiting.refused, givenUp))) {
         throw AppError(waiting.message());
     }
-    if (since.connection != &db || db.getTotalChanges() != since.changes) {
+    // The program's connection is opened serialized (SQLite guards it with a lock of its own), so its
+    // count may be read from this thread; while this transaction holds the file it cannot commit.
+    if (since.connection == nullptr || since.connection->getTotalChanges() != since.changes) {
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
     }
     return waiting.refused;
-}
-
-// The refused creates given up go with their keys and the server's reasons; the tables the backup
-// carries were cleared already.
-void dropGivenUp(SQLite::Database& db, const BackupRebuild::RowIds& rows) {
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        for (const qint64 id : it.value()) {
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM ") + SqlRows::identifier(it.key()) +
-                                 QStringLiteral(" WHERE id = ?"),
-                             {SqlRows::id(id)});
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM request_keys WHERE tableName = ? AND localId = ?"),
-                             {it.key(), SqlRows::id(id)});
-        }
-    }
 }
 
 int rowCount(SQLite::Database& db, const QString& table) {
@@ -320,15 +364,6 @@ int rowCount(SQLite::Database& db, const QString& table) {
         SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)));
 }
 } // namespace
-
-std::optional<QString> BackupRebuild::refusalOf(const BackupFamily& family, const QJsonValue& element) {
-    try {
-        rowToStore(family, element, TableColumns(DatabaseService::db(), family.table), {});
-    } catch (const RowRefused& refusal) {
-        return refusal.reason;
-    }
-    return std::nullopt;
-}
 
 qint64 BackupRebuild::Waiting::refusedCount() const {
     qint64 count = 0;
@@ -359,20 +394,13 @@ BackupRebuild::Waiting BackupRebuild::waitingWork(SQLite::Database& db) {
         if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
             waiting.reasons.append({table, *reason});
         }
-        QList<qint64> ids;
-        QStringList reasons;
-        for (const IdempotencyKey::Refused& row : IdempotencyKey::refusedUnsent(db, table)) {
-            ids.append(row.localId);
-            if (!reasons.contains(row.reason)) {
-                reasons.append(row.reason);
-            }
-        }
-        if (!ids.isEmpty()) {
-            waiting.refused.insert(table, ids);
-            waiting.refusedNames.append(
-                QStringLiteral("%1 %2: %3")
-                    .arg(table, QString::number(ids.size()), reasons.join(QStringLiteral("; "))));
-        }
+    }
+    if (waiting.isEmpty()) {
+        return waiting;
+    }
+    for (const RefusedRows::Row& row : RefusedRows::on(db)) {
+        waiting.refused[row.table].append(row.localId);
+        waiting.refusedNames.append(row.name);
     }
     return waiting;
 }
@@ -382,47 +410,81 @@ BackupRebuild::WriteMark BackupRebuild::markWrites() {
     return WriteMark{&db, db.getTotalChanges()};
 }
 
-BackupRebuild::Result BackupRebuild::run(const QList<BackupFamily>& families, const BackupFamily& users,
-                                         const QJsonObject& data, const QJsonArray& userRows,
-                                         const WriteMark& since, const RowIds& givenUp) {
-    SQLite::Database& db = DatabaseService::db();
-    NestedTransaction transaction(db);
+BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& source, const WriteMark& since,
+                                         const RowIds& givenUp) {
+    // The file is this transaction's from its start: nothing the count below did not see commits
+    // before it ends.
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     const RowIds dropped = refuseWhileWorkWaits(db, since, givenUp);
-    const QHash<QString, QString> passwords = localPasswords(db);
-    const auto withLocalPassword = [&passwords](RowMap& user) {
-        const QString email = user.value(QStringLiteral("email")).toString().toLower();
-        user.insert(QStringLiteral("password"), email.isEmpty() ? QString() : passwords.value(email));
-    };
-    // The tables the backup carries, in its order after the users.
-    struct Carried {
-        BackupFamily family;
-        QJsonArray rows;
-        std::function<void(RowMap&)> transform;
-    };
-    QList<Carried> carried{{users, userRows, withLocalPassword}};
-    for (const BackupFamily& family : families) {
-        const QJsonValue rows = data.value(family.table);
-        if (rows.isArray()) {
-            carried.append({family, rows.toArray(), {}});
-        }
-    }
-    for (const Carried& table : carried) {
-        try {
-            db.exec(("DELETE FROM " + SqlRows::identifier(table.family.table)).toStdString());
-        } catch (const std::exception& error) {
-            throw AppError(QStringLiteral("Restore: the table %1 could not be cleared: %2")
-                               .arg(table.family.table, QString::fromUtf8(error.what())));
-        }
-    }
-    dropGivenUp(db, dropped);
+    const LocalPasswords passwords(db);
+    // The rows given up go with their lines, keys and the server's reasons, before any restored row
+    // could take one of their ids.
+    RefusedRows::drop(db, dropped);
     Result result;
-    for (const Carried& table : carried) {
-        const int skipped = insertRows(db, table.family, table.rows, table.transform);
-        if (skipped > 0) {
-            result.skipped.insert(table.family.table, skipped);
+    Found found;
+    std::optional<TableFilling> filling;
+    bool fillingAccounts = false;
+    BackupStream::Handlers handlers;
+    handlers.listBegins = [&](const QString& key, bool inData) {
+        const BackupFamily* family = inData ? familyNamed(source.families, key)
+                                     : key == source.users.table ? &source.users
+                                                                 : nullptr;
+        if (family == nullptr) {
+            return false;
         }
-        result.counts.insert(table.family.table, rowCount(db, table.family.table));
+        fillingAccounts = !inData;
+        std::function<void(RowMap&)> transform;
+        if (fillingAccounts) {
+            transform = [&passwords](RowMap& user) { passwords.giveTo(user); };
+        }
+        filling.emplace(db, *family, std::move(transform));
+        return true;
+    };
+    handlers.element = [&](const QJsonValue& element) {
+        const bool taken = filling->take(element);
+        if (fillingAccounts && !found.signedInTaken && source.isSignedIn && element.isObject() &&
+            source.isSignedIn(element.toObject())) {
+            found.signedInTaken = taken;
+        }
+        return true;
+    };
+    handlers.listEnds = [&] {
+        const QString& table = filling->table();
+        if (filling->skipped() > 0) {
+            result.skipped.insert(table, filling->skipped());
+        } else {
+            result.skipped.remove(table);
+        }
+        result.counts.insert(table, rowCount(db, table));
+        filling.reset();
+    };
+    handlers.progress = source.progress;
+    const BackupStream::Outline outline = BackupStream::read(source.path, handlers);
+    found.success = outline.success;
+    found.dataIsObject = outline.dataIsObject;
+    if (source.refusal) {
+        if (const std::optional<QString> refusal = source.refusal(found)) {
+            throw AppError(*refusal);
+        }
     }
     transaction.commit();
+    // The write-ahead log took every row of the restore: it goes back to its usual size now rather
+    // than keep that much disk (a read under way leaves it for a later checkpoint).
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Restore: the database's log could not be shortened: " + AppError::messageOf(error);
+    }
     return result;
+}
+
+QCoro::Task<BackupRebuild::Result> BackupRebuild::runApart(Source source, WriteMark since, RowIds givenUp) {
+    // A connection closed since the mark was taken cannot be asked what it wrote (and may have).
+    if (!DatabaseService::instance().isOpen() || since.connection != &DatabaseService::db()) {
+        throw AppError(QString::fromUtf8(writtenMeanwhileMessage));
+    }
+    return DatabaseWriter::write<Result>(
+        [source = std::move(source), since, givenUp = std::move(givenUp)](SQLite::Database& db) {
+            return run(db, source, since, givenUp);
+        });
 }

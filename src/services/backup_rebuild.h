@@ -2,8 +2,8 @@
 
 #include "services/database/sql_rows.h"
 
+#include <QCoroTask>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -29,10 +29,11 @@ struct BackupFamily {
     QHash<QString, QString> renamedKeys;
 };
 
-// Replaces local tables with the account server's full backup in one transaction. Only the tables
-// the backup carries (an array under their name) and the users are cleared and refilled; every
-// other table stays as it is. Each row gets the server's id as its local id and as its server id and
-// is marked sent.
+// Replaces local tables with the account server's full backup in one transaction, reading the
+// received file row by row (BackupStream) and writing each row as it is read, on a connection of its
+// own away from the interface thread (DatabaseWriter). Only the tables the backup carries (a list
+// under their name) and the users are cleared and refilled; every other table stays as it is. Each
+// row gets the server's id as its local id and as its server id and is marked sent.
 //
 // A row that cannot be taken is skipped and counted for its table: one that is not an object or has
 // no server id, one whose family's reader refuses it, one with a value that does not fit its column
@@ -41,16 +42,18 @@ struct BackupFamily {
 // one the database refuses (a constraint). A lenient reader would have stored such a value as 0, cut,
 // nothing or now. A whole-number column's truth value (true, "false") and number given as text are
 // read as the number they stand for.
-// A failure of the database itself (or a table that cannot be cleared) undoes everything and is
-// raised.
+// A failure of the database itself (or a table that cannot be cleared), a file that cannot be read
+// to its end, or a backup the caller refuses once it has been read (Source::refusal) undoes
+// everything and is raised.
 //
 // Before anything is cleared, inside the same transaction, it counts the changes still waiting to be
-// sent and looks whether this connection wrote anything since `since` was taken (before the
+// sent and looks whether the program's connection wrote anything since `since` was taken (before the
 // download): a sale rung up meanwhile may have been sent at once, so the backup, taken before it,
 // would lose it. Either raises AppError with the text below, and nothing changes. The one exception
-// is the creates the server refused that the user agreed to lose (`givenUp`): when they are all that
-// waits, they go with the rebuild (also from a table the backup does not carry), and so do their
-// request keys and the server's reasons.
+// is the changes that can never reach the server that the user agreed to lose (`givenUp`): the creates
+// the server refused and the rows that wait for them (RefusedRows). When they are all that waits, they
+// go with the rebuild (also from a table the backup does not carry), and so do their lines, request
+// keys and the server's reasons.
 class BackupRebuild {
 public:
     // Local ids of rows per table.
@@ -63,15 +66,16 @@ public:
         QStringList tables;
         // The latest reason the server gave per table where it refused a change.
         QList<std::pair<QString, QString>> reasons;
-        // The unsent creates the server refused (a 4xx; nothing sent since): rows that will never go
-        // as they are.
+        // The rows that will never go as they are: the unsent creates the server refused for their
+        // content (nothing sent since), and the unsent rows that wait for one of them (RefusedRows).
         RowIds refused;
-        // Each refused create: "categories: <its reason>" (a table's reasons once each).
+        // Each of them by name: "Product Tea: <the server's reason>", "Order #ORD-12 (waits for
+        // Product Tea)".
         QStringList refusedNames;
 
         bool isEmpty() const { return total == 0; }
         qint64 refusedCount() const;
-        // Whether the refused creates are all that waits (nothing that could still be sent).
+        // Whether those rows are all that waits (nothing that could still be sent).
         bool onlyRefused() const { return total > 0 && refusedCount() == total; }
         // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
         // server yet (categories 1, pending_deletes 1). The server refused a change of categories:
@@ -100,12 +104,38 @@ public:
     // What waits to be sent on this connection. Raises the database's errors.
     static Waiting waitingWork(SQLite::Database& db);
 
-    // Why the rebuild would skip this element of the family's table (the database's own checks
-    // aside); nothing when it takes it. Raises the database's errors.
-    static std::optional<QString> refusalOf(const BackupFamily& family, const QJsonValue& element);
+    // What the backup held besides its rows, as the caller's refusal sees it.
+    struct Found {
+        // "success" was true.
+        bool success = false;
+        // "data" was an object.
+        bool dataIsObject = false;
+        // Whether the first account Source::isSignedIn named was taken; nothing when none was named.
+        std::optional<bool> signedInTaken;
+    };
 
-    // users: the reader of the backup's "users" (each keeps the local sign-in password of the account
-    // with the same e-mail, in any letter case; the backup's own passwords are never stored).
-    static Result run(const QList<BackupFamily>& families, const BackupFamily& users, const QJsonObject& data,
-                      const QJsonArray& userRows, const WriteMark& since, const RowIds& givenUp = {});
+    struct Source {
+        // The received backup.
+        QString path;
+        QList<BackupFamily> families;
+        // The reader of the backup's "users": each keeps the local sign-in password of the account
+        // with the same e-mail (in any letter case), else of the one with the same username (an
+        // account made with a username only has no e-mail); the backup's own passwords are never
+        // stored.
+        BackupFamily users;
+        // Whether an account of the backup is the one signed in here.
+        std::function<bool(const QJsonObject& account)> isSignedIn;
+        // Why the backup must not replace the tables after all, asked once it has been read, before
+        // the commit; nothing when it may.
+        std::function<std::optional<QString>(const Found& found)> refusal;
+        // The share of the file read so far (0 to 1), told now and then on the writer's thread.
+        std::function<void(double share)> progress;
+    };
+
+    // The rebuild on the writer's connection `db`. Raises as above.
+    static Result run(SQLite::Database& db, const Source& source, const WriteMark& since,
+                      const RowIds& givenUp = {});
+    // The rebuild on the program's database writer (DatabaseWriter). Raises as above, as AppError
+    // (at once when the program's connection is no longer the one the mark was taken on).
+    static QCoro::Task<Result> runApart(Source source, WriteMark since, RowIds givenUp = {});
 };

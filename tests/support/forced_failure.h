@@ -12,11 +12,16 @@ inline void failInsertsInto(SQLite::Database& db, const QString& table, const QS
                 .toStdString());
 }
 
+// Where a forced failure's trigger lives: on the open connection only, or in the file, where a
+// connection of its own (the database writer's) meets it too; the test drops the latter.
+enum class TriggerScope { thisConnection, everyConnection };
+
 // Makes the database refuse to delete the rows of a table (row by row: the table must hold one).
-inline void failDeletesFrom(SQLite::Database& db, const QString& table) {
-    db.exec(QStringLiteral("CREATE TEMP TRIGGER forced_delete_failure_%1 BEFORE DELETE ON %1 "
+inline void failDeletesFrom(SQLite::Database& db, const QString& table,
+                            TriggerScope scope = TriggerScope::thisConnection) {
+    db.exec(QStringLiteral("CREATE %2 TRIGGER forced_delete_failure_%1 BEFORE DELETE ON %1 "
                            "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
-                .arg(table)
+                .arg(table, scope == TriggerScope::thisConnection ? QStringLiteral("TEMP") : QString())
                 .toStdString());
 }
 

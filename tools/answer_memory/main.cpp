@@ -11,8 +11,10 @@
 //                                                     full backup's way: SECONDS of silence at most,
 //                                                     12 unless given: the development server sends
 //                                                     nothing while it prepares a large fault)
-//   answer_memory restore URL [SECONDS]                receives a full backup, parses it and rebuilds
-//                                                     a new database from it (in a temporary folder)
+//   answer_memory restore URL [SECONDS]                receives a full backup into its file, looks for
+//                                                     a business row in it and rebuilds a new
+//                                                     database from it row by row (in a temporary
+//                                                     folder), as a restore does
 //   answer_memory backup-of SHOP_DB OUT                writes a shop file's rows as the full backup
 //                                                     the server would answer for it
 //
@@ -23,7 +25,10 @@
 #include "core/shell/app_error.h"
 #include "dev_account_server.h"
 #include "providers/sync/backup_families.h"
+#include "services/backup_file.h"
 #include "services/backup_rebuild.h"
+#include "services/backup_stream.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/family_tables.h"
 #include "services/server_side_services/remote_sync_service.h"
@@ -31,6 +36,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -42,18 +48,23 @@
 #include <memory>
 
 namespace {
-// The process's peak resident memory so far, in MB.
-double peakMegabytes() {
+// A memory figure of the process's status ("VmHWM": the peak so far, "VmRSS": now), in MB.
+double statusMegabytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
+    const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
         }
     }
     return -1;
+}
+
+double peakMegabytes() {
+    return statusMegabytes("VmHWM");
 }
 
 void say(const QString& text) {
@@ -132,31 +143,67 @@ QCoro::Task<int> fetch(QString url, qint64 limitMegabytes) {
     co_return 0;
 }
 
+// The shop's owner as the backup names it: the first owner among its accounts.
+QJsonObject ownerOf(const QString& path) {
+    QJsonObject owner;
+    BackupStream::Handlers handlers;
+    handlers.listBegins = [](const QString&, bool inData) { return !inData; };
+    handlers.element = [&owner](const QJsonValue& account) {
+        if (account.toObject().value(QStringLiteral("role")).toString() == QLatin1String("owner")) {
+            owner = account.toObject();
+            return false;
+        }
+        return true;
+    };
+    BackupStream::read(path, handlers);
+    return owner;
+}
+
+// Receives the backup into its file and rebuilds a new database from it as a restore does: the
+// owner's question first (read up to the first business row), then the rebuild on the writer's
+// thread, row by row from the file.
 QCoro::Task<int> restore(QString url) {
     QTemporaryDir folder;
     DatabaseService::instance().setDatabasePath(folder.filePath(QStringLiteral("restored.db")));
     DatabaseService::db();
     AppConfig::instance().setServerUrl(url);
     say(QStringLiteral("Before the download"));
-    QJsonObject backup;
+    const BackupRebuild::WriteMark mark = BackupRebuild::markWrites();
+    const QString path = BackupFile::prepare();
     try {
-        backup = co_await RemoteSyncService::fullSync(QStringLiteral("any"));
+        co_await RemoteSyncService::fullSyncInto(QStringLiteral("any"), path);
     } catch (const std::exception& error) {
         say(QStringLiteral("Download failed: ") + AppError::messageOf(error));
+        BackupFile::remove(path);
         co_return 1;
     }
-    say(QStringLiteral("Downloaded and parsed"));
-    const BackupRebuild::Result result = BackupRebuild::run(
-        BackupFamilies::all(), BackupFamilies::users(), backup.value(QStringLiteral("data")).toObject(),
-        backup.value(QStringLiteral("users")).toArray(), BackupRebuild::markWrites());
-    qint64 rows = 0;
-    for (const int count : result.counts) {
-        rows += count;
+    say(QStringLiteral("Received %1 bytes into the file").arg(QFileInfo(path).size()));
+    int outcome = 0;
+    try {
+        const bool holds = BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
+        say(QStringLiteral("Holds business rows: %1").arg(holds ? "yes" : "no"));
+        BackupRebuild::Source source;
+        source.path = path;
+        source.families = BackupFamilies::all();
+        source.users = BackupFamilies::users();
+        const QJsonObject owner = ownerOf(path);
+        source.isSignedIn = [owner](const QJsonObject& account) { return account == owner; };
+        const BackupRebuild::Result result = co_await BackupRebuild::runApart(source, mark);
+        qint64 rows = 0;
+        for (const int count : result.counts) {
+            rows += count;
+        }
+        say(QStringLiteral("Restored %1 rows (orders %2)")
+                .arg(rows)
+                .arg(result.counts.value(QStringLiteral("orders"))));
+    } catch (const std::exception& error) {
+        say(QStringLiteral("Restore failed: ") + AppError::messageOf(error));
+        outcome = 1;
     }
-    say(QStringLiteral("Restored %1 rows (orders %2)")
-            .arg(rows)
-            .arg(result.counts.value(QStringLiteral("orders"))));
-    co_return 0;
+    BackupFile::remove(path);
+    DatabaseReader::giveBackFreedMemory();
+    std::printf("Resident after the restore: %.0f MB\n", statusMegabytes("VmRSS"));
+    co_return outcome;
 }
 
 // One row as the server's backup carries it: its columns under their names, its id under "id".

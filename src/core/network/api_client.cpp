@@ -1,10 +1,12 @@
 #include "core/network/api_client.h"
 
-#include "core/shell/app_error.h"
 #include "core/network/server_reachability.h"
+#include "core/security/private_files.h"
+#include "core/shell/app_error.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,20 +65,68 @@ struct ReplyDeleter {
     }
 };
 
-// The answer's body as it arrives, cut off at the request's limit.
+// The answer's body as it arrives, cut off at the request's limit: in memory, or in the request's
+// file when it names one.
 struct AnswerReading {
     QByteArray body;
+    std::unique_ptr<QFile> file;
+    // What the file has taken, and what failed to be written to it.
+    qint64 written = 0;
+    QString writeFailure;
     bool tooLarge = false;
+
+    bool givenUp() const { return tooLarge || !writeFailure.isEmpty(); }
+    // A redirect's own body is not the answer.
+    void restart() {
+        body.clear();
+        if (file) {
+            file->resize(0);
+            file->seek(0);
+            written = 0;
+        }
+    }
 };
 
 // What the network layer may hold of an answer before it is taken into the body: it stops reading
 // from the connection until the body has taken what it holds.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 
+// Takes what arrived into the file, through one buffer of the network layer's size; false (and the
+// reply aborted) once it is past the limit or the file refuses it.
+bool takeArrivedIntoFile(QNetworkReply* reply, AnswerReading& answer, qint64 limit) {
+    QByteArray buffer;
+    while (!answer.givenUp()) {
+        const qint64 arrived = reply->bytesAvailable();
+        if (arrived <= 0) {
+            return true;
+        }
+        if (answer.written + arrived > limit) {
+            answer.tooLarge = true;
+            reply->abort();
+            return false;
+        }
+        buffer.resize(std::min(arrived, readBufferBytes));
+        const qint64 read = reply->read(buffer.data(), buffer.size());
+        if (read <= 0) {
+            return true;
+        }
+        if (answer.file->write(buffer.constData(), read) != read) {
+            answer.writeFailure = answer.file->errorString();
+            reply->abort();
+            return false;
+        }
+        answer.written += read;
+    }
+    return false;
+}
+
 // Takes what arrived into the body, read straight into the body's free end; false (and the reply
 // aborted) once it is past the limit. A body of unknown length grows by doubling (never past the
 // limit), so that it is moved a few times only and no copy of what arrived is made on the way.
 bool takeArrived(QNetworkReply* reply, AnswerReading& answer, qint64 limit) {
+    if (answer.file) {
+        return takeArrivedIntoFile(reply, answer, limit);
+    }
     while (!answer.tooLarge) {
         const qint64 arrived = reply->bytesAvailable();
         if (arrived <= 0) {
@@ -99,6 +149,20 @@ bool takeArrived(QNetworkReply* reply, AnswerReading& answer, qint64 limit) {
         }
     }
     return false;
+}
+
+// The request's answer file, made anew for the user alone. Raises AppError when it cannot be.
+std::unique_ptr<QFile> answerFileOf(const ApiRequest& request) {
+    if (request.answerFile().isEmpty()) {
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>(request.answerFile());
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !PrivateFiles::keepFilePrivate(file->fileName())) {
+        throw AppError(QStringLiteral("The answer cannot be written to %1: %2")
+                           .arg(request.answerFile(), file->errorString()));
+    }
+    return file;
 }
 
 QString secondsText(std::chrono::milliseconds limit) {
@@ -138,6 +202,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             QStringLiteral("The server did not answer %1 requests in a row; the rest waits for the next run.")
                 .arg(ServerReachability::unansweredLimit));
     }
+    auto answer = std::make_shared<AnswerReading>();
+    answer->file = answerFileOf(request);
     const InFlightCount counted;
     QNetworkRequest networkRequest{QUrl(request.url())};
     if (request.token().has_value()) {
@@ -192,20 +258,25 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     // the rest.
     const qint64 answerLimit = request.answerLimit();
     rawReply->setReadBufferSize(readBufferBytes);
-    auto answer = std::make_shared<AnswerReading>();
     QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, answer, answerLimit] {
         const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > answerLimit) {
             answer->tooLarge = true;
             rawReply->abort();
-        } else if (announced.isValid() && answer->body.isEmpty()) {
+        } else if (announced.isValid() && !answer->file && answer->body.isEmpty()) {
             answer->body.reserve(announced.toLongLong());
         }
     });
     QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply,
                      [rawReply, answer, answerLimit] { takeArrived(rawReply, *answer, answerLimit); });
     // A redirect's own body is not the answer.
-    QObject::connect(rawReply, &QNetworkReply::redirected, rawReply, [answer] { answer->body.clear(); });
+    QObject::connect(rawReply, &QNetworkReply::redirected, rawReply, [answer] { answer->restart(); });
+    if (request.progress()) {
+        QObject::connect(rawReply, &QNetworkReply::downloadProgress, rawReply,
+                         [progress = request.progress()](qint64 received, qint64 total) {
+                             progress(received, total > 0 ? total : -1);
+                         });
+    }
     if (request.limitsSilenceOnly()) {
         QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer,
                          [timer, limit] { timer->start(limit); });
@@ -215,8 +286,19 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     co_await rawReply;
     timer->stop();
 
-    if (!answer->tooLarge) {
+    if (!answer->givenUp()) {
         takeArrived(rawReply, *answer, answerLimit);
+    }
+    if (answer->file && !answer->givenUp() && !answer->file->flush()) {
+        answer->writeFailure = answer->file->errorString();
+    }
+    if (answer->file) {
+        answer->file->close();
+    }
+    if (!answer->writeFailure.isEmpty()) {
+        ServerReachability::instance().recordAnswer();
+        throw AppError(QStringLiteral("The server's answer could not be written to %1: %2")
+                           .arg(request.answerFile(), answer->writeFailure));
     }
     if (answer->tooLarge) {
         ServerReachability::instance().recordAnswer();
@@ -233,7 +315,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         ServerReachability::instance().recordNoAnswer();
         throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
     }
-    ServerReachability::instance().recordAnswer();
+    if (status.toInt() >= 500) {
+        ServerReachability::instance().recordServerFailure();
+    } else {
+        ServerReachability::instance().recordAnswer();
+    }
     ApiResponse response;
     response.status = status.toInt();
     response.body = std::move(answer->body);

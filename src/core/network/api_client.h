@@ -17,7 +17,8 @@ class QNetworkAccessManager;
 // Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
 // TransportError, one that runs out of time raises TimeoutError. The answer is read as it arrives, up
 // to the request's answer limit: an answer that announces more (Content-Length) or sends more is cut
-// off there and raises AnswerTooLargeError. Each outcome is reported to
+// off there and raises AnswerTooLargeError. An answer meant for a file (ApiRequest::answerInto) goes
+// there instead of into the response's body; a file that cannot be made or written raises AppError. Each outcome is reported to
 // ServerReachability; inside a push run that has given up on the server, a request raises
 // TransportError without being sent.
 class ApiClient {

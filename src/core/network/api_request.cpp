@@ -44,3 +44,13 @@ ApiRequest& ApiRequest::answerLimit(qint64 bytes) {
     _answerLimit = bytes;
     return *this;
 }
+
+ApiRequest& ApiRequest::answerInto(const QString& path) {
+    _answerFile = path;
+    return *this;
+}
+
+ApiRequest& ApiRequest::onProgress(Progress progress) {
+    _progress = std::move(progress);
+    return *this;
+}

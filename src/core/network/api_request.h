@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 // One request to the account server, built with the conventions every remote service follows:
@@ -47,6 +48,14 @@ public:
     ApiRequest& limitSilenceOnly();
     // The most bytes of answer this request reads (standardAnswerLimit unless set).
     ApiRequest& answerLimit(qint64 bytes);
+    // The answer's body is written to this file (made anew, readable and writable by the user alone)
+    // as it arrives instead of being kept in memory; the answer limit still holds. The caller makes
+    // the folder and removes the file.
+    ApiRequest& answerInto(const QString& path);
+    // Told the bytes of answer received so far and the announced total (-1 when none was), as they
+    // arrive.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+    ApiRequest& onProgress(Progress progress);
 
     Method method() const { return _method; }
     const QString& url() const { return _url; }
@@ -57,6 +66,8 @@ public:
     const std::optional<QString>& idempotencyKey() const { return _idempotencyKey; }
     bool limitsSilenceOnly() const { return _silenceOnly; }
     qint64 answerLimit() const { return _answerLimit; }
+    const QString& answerFile() const { return _answerFile; }
+    const Progress& progress() const { return _progress; }
 
 private:
     ApiRequest(Method method, QString url);
@@ -70,4 +81,6 @@ private:
     std::optional<QString> _idempotencyKey;
     bool _silenceOnly = false;
     qint64 _answerLimit = standardAnswerLimit;
+    QString _answerFile;
+    Progress _progress;
 };

@@ -14,6 +14,7 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/sync/restore_progress_dialog.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -189,10 +190,18 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         co_return;
     }
     const bool restore = co_await askRestore(this);
-    if (!self || !restore) {
+    if (!holder) {
         co_return;
     }
-    const bool restored = co_await sync.restoreFromCloud();
+    if (!self || !restore) {
+        // The backup the offer looked at is not wanted.
+        holder->forgetReceivedBackup();
+        co_return;
+    }
+    QCoro::Task<bool> restoring = sync.restoreFromCloud();
+    // The restore of a big shop takes minutes: its steps show over the window meanwhile.
+    RestoreProgressDialog::showWhileRestoring(this, sync);
+    const bool restored = co_await std::move(restoring);
     if (!self) {
         co_return;
     }

@@ -30,6 +30,7 @@ QJsonObject CreateRule::content(const QJsonObject& now) const {
         }
         IdempotencyKey::noteSent(_table, _localId, _createdOn, now);
     } catch (const std::exception& error) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), error);
         qWarning().noquote()
             << QStringLiteral("What the create of %1 %2 sends is not kept: ").arg(_table).arg(_localId) +
                    AppError::messageOf(error);
@@ -63,7 +64,13 @@ void CreateRule::failed(const std::exception& error) const {
         keepReason(*refusal);
         return;
     }
-    if (refusal == nullptr || !refusal->refusesTheRequest()) {
+    if (refusal != nullptr && refusal->refusesTheCaller()) {
+        // The session or its rights were refused, not the row: it waits as an unsent change, and a
+        // refusal of its content kept before no longer holds (that content was sent again since).
+        forgetReason();
+        return;
+    }
+    if (refusal == nullptr || !refusal->refusesTheContent()) {
         return; // the same request goes again under the same key
     }
     try {
@@ -74,6 +81,7 @@ void CreateRule::failed(const std::exception& error) const {
                                  .arg(_localId)
                                  .arg(refusal->status());
     } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
         qWarning().noquote() << QStringLiteral("No new key for %1 %2: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
     }
@@ -87,8 +95,20 @@ void CreateRule::keepReason(const ServerRefusal& refusal) const {
     try {
         IdempotencyKey::noteRefusal(_table, _localId, QStringLiteral("%1 (%2)").arg(said).arg(refusal.status()));
     } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
         qWarning().noquote() << QStringLiteral("The server's reason for %1 %2 is not kept: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
+    }
+}
+
+void CreateRule::forgetReason() const {
+    try {
+        IdempotencyKey::forgetRefusal(_table, _localId);
+    } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
+        qWarning().noquote()
+            << QStringLiteral("The server's earlier reason for %1 %2 stays: ").arg(_table).arg(_localId) +
+                   AppError::messageOf(storeError);
     }
 }
 
@@ -96,6 +116,7 @@ void CreateRule::confirmed() const {
     try {
         IdempotencyKey::forget(_table, _localId);
     } catch (const std::exception& error) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), error);
         qWarning().noquote() << QStringLiteral("Key of %1 %2 not let go: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(error);
     }

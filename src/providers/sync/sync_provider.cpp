@@ -7,15 +7,23 @@
 #include "providers/sync/backup_families.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
+#include "services/backup_file.h"
 #include "services/backup_rebuild.h"
+#include "services/backup_stream.h"
 #include "services/database/database_service.h"
 #include "services/database/family_tables.h"
 #include "services/server_side_services/remote_sync_service.h"
 #include "services/update_service.h"
 
+#include <QCoroFuture>
 #include <QDebug>
-#include <QJsonArray>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+#include <atomic>
+#include <memory>
 
 namespace {
 QString withoutExceptionWord(QString text) {
@@ -25,12 +33,34 @@ QString withoutExceptionWord(QString text) {
     }
     return text;
 }
+
+// "products 1, orders 2": the log names tables and counts, never what the rows hold (a title, an
+// account).
+QString rowsPerTable(const BackupRebuild::RowIds& rows) {
+    QStringList parts;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        parts << it.key() + QLatin1Char(' ') + QString::number(it.value().size());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// How often the window is told how far the rebuild is.
+constexpr int shareLookMs = 200;
+
+// Removes the received backup when the restore that uses it ends, however it ends.
+struct BackupRemoval {
+    QString path;
+    ~BackupRemoval() { BackupFile::remove(path); }
+};
 } // namespace
 
 SyncProvider::SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent)
     : QObject(parent)
     , _manager(manager)
-    , _users(users) {}
+    , _users(users) {
+    // A backup left behind by a run that ended before its restore did.
+    BackupFile::removeLeftovers();
+}
 
 QString SyncProvider::skippedSummary() const {
     QStringList parts;
@@ -50,7 +80,15 @@ int SyncProvider::lastTotalRows() const {
 
 void SyncProvider::setProgress(const char* text) {
     _progress = QString::fromUtf8(text);
+    _share = -1;
     emit changed();
+}
+
+void SyncProvider::setShare(double share) {
+    if (share != _share) {
+        _share = share;
+        emit changed();
+    }
 }
 
 QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQuestion askToLoseRefused) {
@@ -58,6 +96,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         co_return false;
     }
     _isRestoring = true;
+    // A backup kept for this restore goes when it ends, whether it is used or not.
+    const std::optional<KeptBackup> kept = std::exchange(_kept, std::nullopt);
+    const BackupRemoval keptRemoval{kept ? kept->path : QString()};
     _errorText.reset();
     _declined = false;
     _lastCounts.clear();
@@ -142,15 +183,17 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             co_return false;
         }
         qWarning().noquote() << "Restore: the changes the server refused are given up: " +
-                                    waiting.refusedNames.join(QStringLiteral(", "));
+                                    rowsPerTable(waiting.refused);
         givenUp = waiting.refused;
     }
-    setProgress("Downloading backup…");
-    QJsonObject backup;
-    bool downloaded = false;
+    if (!_users || !_users->currentUser()) {
+        release();
+        fail(QString::fromUtf8(sessionExpiredMessage));
+        co_return false;
+    }
+    QString path;
     try {
-        backup = co_await RemoteSyncService::fullSync(*token);
-        downloaded = true;
+        path = co_await receivedBackup(*token, unwritten, kept);
     } catch (const std::exception& error) {
         if (self) {
             release();
@@ -162,26 +205,35 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         }
         co_return false;
     }
-    if (!self || !downloaded) {
-        co_return false;
-    }
-    if (const std::optional<QString> refusal = refusalOf(backup)) {
-        release();
-        fail(*refusal);
+    const BackupRemoval removal{path};
+    if (!self) {
         co_return false;
     }
     setProgress("Restoring…");
+    // The writer's thread tells how far it read; the window looks now and then.
+    const auto share = std::make_shared<std::atomic<double>>(0.0);
+    QTimer shareLook;
+    shareLook.setInterval(shareLookMs);
+    connect(&shareLook, &QTimer::timeout, this, [this, share] { setShare(share->load()); });
+    shareLook.start();
+    BackupRebuild::Result result;
+    bool rebuilt = false;
     try {
-        const BackupRebuild::Result result = BackupRebuild::run(
-            BackupFamilies::all(), BackupFamilies::users(), backup.value(QStringLiteral("data")).toObject(),
-            backup.value(QStringLiteral("users")).toArray(), unwritten, givenUp);
-        _lastCounts = result.counts;
-        _lastSkipped = result.skipped;
+        result = co_await BackupRebuild::runApart(rebuildSource(path, share), unwritten, givenUp);
+        rebuilt = true;
     } catch (const std::exception& error) {
-        release();
-        fail(withoutExceptionWord(AppError::messageOf(error)));
+        if (self) {
+            release();
+            QString message = withoutExceptionWord(AppError::messageOf(error));
+            fail(message);
+        }
+    }
+    shareLook.stop();
+    if (!self || !rebuilt) {
         co_return false;
     }
+    _lastCounts = result.counts;
+    _lastSkipped = result.skipped;
     release();
     if (!_lastSkipped.isEmpty()) {
         qWarning().noquote() << "Restore: rows not restored: " + skippedSummary();
@@ -203,6 +255,79 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     co_return true;
 }
 
+QCoro::Task<QString> SyncProvider::receivedBackup(QString token, BackupRebuild::WriteMark since,
+                                                  std::optional<KeptBackup> kept) {
+    if (kept) {
+        const bool fresh = kept->receivedAt.secsTo(QDateTime::currentDateTimeUtc()) < keptBackupSeconds &&
+                           QFileInfo::exists(kept->path);
+        // Written here since its download began, it may lack what was written: received again.
+        const bool unwritten = kept->mark.connection == since.connection && kept->mark.changes == since.changes;
+        if (fresh && unwritten) {
+            co_return kept->path;
+        }
+        BackupFile::remove(kept->path);
+    }
+    setProgress("Downloading backup…");
+    const QString path = BackupFile::prepare();
+    QPointer<SyncProvider> self(this);
+    try {
+        co_await RemoteSyncService::fullSyncInto(token, path, [self](qint64 received, qint64 total) {
+            if (self && total > 0) {
+                self->setShare(static_cast<double>(received) / static_cast<double>(total));
+            }
+        });
+    } catch (const std::exception&) {
+        BackupFile::remove(path);
+        throw;
+    }
+    co_return path;
+}
+
+BackupRebuild::Source SyncProvider::rebuildSource(const QString& path,
+                                                  std::shared_ptr<std::atomic<double>> share) const {
+    BackupRebuild::Source source;
+    source.path = path;
+    source.families = BackupFamilies::all();
+    source.users = BackupFamilies::users();
+    const std::optional<User> signedIn = _users ? _users->currentUser() : std::nullopt;
+    const QString email = signedIn ? signedIn->email.toLower() : QString();
+    const std::optional<qint64> serverId = signedIn ? signedIn->serverId : std::nullopt;
+    source.isSignedIn = [email, serverId](const QJsonObject& account) {
+        const std::optional<qint64> id = ServerId::read(account.value(QStringLiteral("id")));
+        return (!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
+               (id && id == serverId);
+    };
+    // Not a backup of the signed-in shop: nothing of it stays. The session is bound to the signed-in
+    // account's row afterwards, so a row that was skipped would lock it out.
+    source.refusal = [](const BackupRebuild::Found& found) -> std::optional<QString> {
+        if (!found.success || !found.dataIsObject) {
+            return QString::fromUtf8(noBackupMessage);
+        }
+        if (found.signedInTaken != true) {
+            return QString::fromUtf8(notYourShopMessage);
+        }
+        return std::nullopt;
+    };
+    source.progress = [share = std::move(share)](double value) { share->store(value); };
+    return source;
+}
+
+bool SyncProvider::readsBusinessRows(const QString& path) {
+    try {
+        return BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "The cloud backup could not be read: " + AppError::messageOf(error);
+        return false;
+    }
+}
+
+void SyncProvider::forgetReceivedBackup() {
+    if (_kept) {
+        BackupFile::remove(_kept->path);
+        _kept.reset();
+    }
+}
+
 bool SyncProvider::holdsNoBusinessData() const {
     try {
         return DatabaseService::instance().isEmptyOfBusinessData();
@@ -212,21 +337,38 @@ bool SyncProvider::holdsNoBusinessData() const {
 }
 
 QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
+    forgetReceivedBackup();
+    QPointer<SyncProvider> self(this);
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!token) {
+    if (!self || !token) {
         co_return false;
     }
-    try {
-        const QJsonObject backup = co_await RemoteSyncService::fullSync(*token);
-        const QJsonObject data = backup.value(QStringLiteral("data")).toObject();
-        for (const QString& table : FamilyTables::businessTables()) {
-            if (!data.value(table).toArray().isEmpty()) {
-                co_return true;
-            }
+    // The push the sign-in started writes what the server answered: it ends before the mark, so that
+    // the restore that follows can take this backup.
+    if (_manager) {
+        co_await _manager->waitForRun();
+        if (!self) {
+            co_return false;
         }
+    }
+    QString path;
+    bool holds = false;
+    BackupRebuild::WriteMark mark;
+    try {
+        mark = BackupRebuild::markWrites();
+        path = BackupFile::prepare();
+        co_await RemoteSyncService::fullSyncInto(*token, path);
+        // Read on a worker: the first business row may come after many others.
+        QFuture<bool> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
+        holds = co_await reading;
     } catch (const std::exception& error) {
         qWarning().noquote() << "The cloud backup could not be looked at: " + AppError::messageOf(error);
     }
+    if (self && holds && !_isRestoring) {
+        _kept = KeptBackup{path, mark, QDateTime::currentDateTimeUtc()};
+        co_return true;
+    }
+    BackupFile::remove(path);
     co_return false;
 }
 
@@ -234,41 +376,10 @@ QCoro::Task<bool> SyncProvider::checkForUpdate() {
     co_return co_await UpdateService::checkForUpdate();
 }
 
-std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const {
-    if (backup.value(QStringLiteral("success")) != QJsonValue(true) ||
-        !backup.value(QStringLiteral("data")).isObject()) {
-        return QString::fromUtf8(noBackupMessage);
-    }
-    const std::optional<User> signedIn = _users ? _users->currentUser() : std::nullopt;
-    if (!signedIn) {
-        return QString::fromUtf8(sessionExpiredMessage);
-    }
-    const QString email = signedIn->email.toLower();
-    for (const QJsonValue& user : backup.value(QStringLiteral("users")).toArray()) {
-        const QJsonObject account = user.toObject();
-        const std::optional<qint64> serverId = ServerId::read(account.value(QStringLiteral("id")));
-        if ((!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
-            (serverId && serverId == signedIn->serverId)) {
-            // The session is bound to that row afterwards: a row that would be skipped locks it out.
-            std::optional<QString> unreadable;
-            try {
-                unreadable = BackupRebuild::refusalOf(BackupFamilies::users(), account);
-            } catch (const std::exception& error) {
-                unreadable = AppError::messageOf(error);
-            }
-            if (unreadable) {
-                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " + *unreadable;
-                return QString::fromUtf8(notYourShopMessage);
-            }
-            return std::nullopt;
-        }
-    }
-    return QString::fromUtf8(notYourShopMessage);
-}
-
 void SyncProvider::fail(const QString& message) {
     qWarning().noquote() << "Restore error: " + message;
     _errorText = message;
+    _share = -1;
     _isRestoring = false;
     emit changed();
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "services/backup_rebuild.h"
+
 #include <QCoroTask>
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QJsonObject;
 class SyncManager;
 class UserProvider;
 
@@ -20,21 +24,29 @@ class UserProvider;
 // then counts the changes still waiting: when any is left, or they cannot be counted, it refuses and
 // changes nothing, since the backup would overwrite them, naming the tables they wait in and the
 // server's reason where it refused one (BackupRebuild::Waiting). When what waits is only creates the
-// server refused, which will never go as they are, the caller's question (when it gives one) may let
-// them go: on yes the restore goes on and they are lost with the replaced tables. An answer that is
-// no backup of the signed-in shop (no "data" object, no account of the signed-in user among its
-// users) is refused before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
-// refuses when anything was written here during the download; rows of the backup it cannot take are
-// skipped and counted per table (lastSkipped). After a restore that committed, the holder binds the
-// signed-in session to the restored account itself, whoever started the restore.
+// server refused and the rows that wait for them (a sale of a refused product), which will never go
+// as they are, the caller's question (when it gives one) may let them go: on yes the restore goes on
+// and they are lost with the replaced tables.
+//
+// The backup is received once into a private file (BackupFile), never into memory, and read from it
+// row by row: the look that decides whether to offer a restore (backupHoldsBusinessRows) keeps the
+// file, and a restore that follows soon, with nothing written here since, rebuilds from it instead of
+// downloading it again. The rebuild (BackupRebuild) runs on the database's writer thread, so the
+// window keeps answering; progressShare() tells how far the download and then the rebuild are. It
+// counts again inside its transaction and refuses when anything was written here during the
+// download; an answer that is no backup of the signed-in shop (not "success", no "data" object, no
+// readable account of the signed-in user among its users) or that cannot be read to its end undoes
+// it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped). The file
+// goes when the restore ends, whatever the outcome. After a restore that committed, the holder binds
+// the signed-in session to the restored account itself, whoever started the restore.
 class SyncProvider : public QObject {
     Q_OBJECT
 public:
     SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent = nullptr);
 
     using PreflightPush = std::function<QCoro::Task<void>()>;
-    // Asked when only changes the server refused wait, with each of them named ("categories 1: <the
-    // server's reason>"); true lets them go.
+    // Asked when only changes the server refused wait, each of them named, row by row ("Product Tea:
+    // <the server's reason>", "Order #ORD-12 (waits for Product Tea)"); true lets them go.
     using LossQuestion = std::function<QCoro::Task<bool>(QStringList refused)>;
     // True when the restore committed; false at once while one runs, and false with errorText() set
     // when it fails or the question was answered no (wasDeclined()). Never raises.
@@ -43,8 +55,14 @@ public:
     // purchase, employee or category). False when the database cannot tell.
     bool holdsNoBusinessData() const;
     // Whether the server's backup holds business rows: what an offer to restore after sign-in needs.
-    // False when it cannot be read. Never raises.
+    // It waits for a running push first, receives the backup into its file and reads it up to the
+    // first business row; the file is kept for the restore asked next. False when it cannot be read.
+    // Never raises.
     QCoro::Task<bool> backupHoldsBusinessRows();
+    // Removes the backup kept by backupHoldsBusinessRows (the offer was declined).
+    void forgetReceivedBackup();
+    // How long a kept backup may wait for its restore before it is received again.
+    static constexpr qint64 keptBackupSeconds = 10 * 60;
     // The start-up look for a newer version of the program; true only when the user chose to install
     // one, which then takes over. Never raises.
     QCoro::Task<bool> checkForUpdate();
@@ -52,6 +70,9 @@ public:
     bool isRestoring() const { return _isRestoring; }
     // The current step of a running restore, as the backup card shows it (untranslated).
     QString progress() const { return _progress; }
+    // How far the current step is, from 0 to 1, while the backup downloads or the tables are rebuilt;
+    // below 0 when that is not known.
+    double progressShare() const { return _share; }
     // Rows present per table after the last restore.
     QMap<QString, int> lastCounts() const { return _lastCounts; }
     // Rows of the last restore's backup that could not be taken, per table (only tables that lost
@@ -83,13 +104,29 @@ signals:
 private:
     void setProgress(const char* text);
     void fail(const QString& message);
-    // Why the answer cannot be restored here; nothing when it can.
-    std::optional<QString> refusalOf(const QJsonObject& backup) const;
+    void setShare(double share);
+    // Whether the backup's file holds a business row; false, logged, when it cannot be read.
+    static bool readsBusinessRows(const QString& path);
+    // A backup received ahead of its restore.
+    struct KeptBackup {
+        QString path;
+        BackupRebuild::WriteMark mark;
+        QDateTime receivedAt;
+    };
+    // The backup to rebuild from: the kept one when it is fresh and nothing was written since its
+    // download began, else one received now. Raises as the download does.
+    QCoro::Task<QString> receivedBackup(QString token, BackupRebuild::WriteMark since,
+                                        std::optional<KeptBackup> kept);
+    // The rebuild's reading of the backup, for the signed-in account; it tells how far it read
+    // through `share`.
+    BackupRebuild::Source rebuildSource(const QString& path, std::shared_ptr<std::atomic<double>> share) const;
 
     QPointer<SyncManager> _manager;
     QPointer<UserProvider> _users;
     bool _isRestoring = false;
     QString _progress;
+    double _share = -1;
+    std::optional<KeptBackup> _kept;
     QMap<QString, int> _lastCounts;
     QMap<QString, int> _lastSkipped;
     std::optional<QString> _errorText;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class SyncManager;
@@ -13,7 +14,9 @@ class SyncManager;
 // An automatic push starts only while a user is signed in and the machine is online, and the
 // manager keeps its own minute between automatic runs. Events: the first frame (badge, then push),
 // the 300-second timer (push), the network coming back (badge, then push; being online at start is
-// not a return), a user signed in (by the login, the stored session or the PIN-only resume: badge,
+// not a return), the server serving again after it failed a request (badge, then push: what it
+// failed goes as soon as it serves, as after a lost answer, not with the next timer), a user signed
+// in (by the login, the stored session or the PIN-only resume: badge,
 // then push, so what a run before a restart left unsent goes at once), the window minimised or
 // hidden (push), the program active again after that (badge, then push). A focus loss alone starts
 // nothing.
@@ -29,6 +32,8 @@ public:
     void firstFrame();
     void timerFired();
     void networkReported(bool online);
+    // The server answered without a failure after it failed one (5xx).
+    void serverServesAgain();
     // The signed-in user may have changed: a sign-in is the step from nobody to somebody.
     void userReported();
     void windowMinimizedOrHidden();
@@ -44,11 +49,20 @@ public:
     // "Syncing" / "Synced" / "Sign in again to send changes" (translated by the caller), "Sync (n)"
     // (as it stands).
     QString label() const;
+    // The waiting changes' tooltip names the rows that wait for an account with the right to send
+    // them, in the language shown.
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
     // Starts a run that is not automatic; nothing while one runs, nor while a sign-in is needed.
     void tap();
+
+    // The names of the rows that wait for an account with the right to send them (a cashier's session
+    // holding a product the owner edited here): the tooltip of waiting changes names them.
+    using Names = std::function<QStringList()>;
+    void setWaitingForRights(Names names) { _waitingForRights = std::move(names); }
+    // Those rows may be others now (a push ended).
+    void waitingForRightsChanged() { emit changed(); }
     // The button's first frame: the badge.
     void refreshBadge();
 
@@ -64,6 +78,7 @@ private:
     QPointer<SyncManager> _manager;
     Test _signedIn;
     Test _online;
+    Names _waitingForRights;
     bool _wasOnline = true;
     bool _wasSignedIn = false;
     bool _awayFromScreen = false;

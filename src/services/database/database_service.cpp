@@ -6,6 +6,7 @@
 #include "services/database/commit_signal.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
+#include "services/database/database_writer.h"
 #include "services/database/family_tables.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
@@ -100,8 +101,18 @@ DatabaseReader& DatabaseService::sideReader() {
     return *_sideReader;
 }
 
+DatabaseWriter& DatabaseService::writer() {
+    database();
+    if (!_writer) {
+        _writer = std::make_unique<DatabaseWriter>(databasePath());
+    }
+    return *_writer;
+}
+
 void DatabaseService::closeDatabase() {
-    // The readers first: they read the same file, and a later read must open the file chosen then.
+    // A long write ends first, its transaction undone.
+    _writer.reset();
+    // Then the readers: they read the same file, and a later read must open the file chosen then.
     _sideReader.reset();
     _reader.reset();
     // Statements next: a connection with statements left open cannot close.
@@ -245,8 +256,10 @@ qint64 DatabaseService::countOn(SQLite::Database& db, const QString& table, cons
 
 bool DatabaseService::holdsShopRows() {
     for (const QString& table : DatabaseSchema::allTables()) {
-        // The keys of creates are the program's own bookkeeping beside the rows, not rows of a shop.
-        if (table != QLatin1String("request_keys") && countOf(table) > 0) {
+        // The keys of creates and the products as the server holds them are the program's own
+        // bookkeeping beside the rows, not rows of a shop.
+        if (table != QLatin1String("request_keys") && table != QLatin1String("product_sale_bases") &&
+            countOf(table) > 0) {
             return true;
         }
     }

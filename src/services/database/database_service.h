@@ -11,6 +11,7 @@ namespace SQLite {
 class Database;
 }
 class DatabaseReader;
+class DatabaseWriter;
 class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
@@ -38,8 +39,11 @@ public:
     DatabaseReader& sideReader();
     // The reader when one is open, else nothing.
     DatabaseReader* openReader() const { return _reader.get(); }
-    // Closes the readers (a read still running fails), then the connection, dropping the statements
-    // kept for it; the next access opens the file again.
+    // The writer of long writes, on a thread and a connection of its own (DatabaseWriter), made on
+    // first use for the file open now; the connection above is opened first when it is not.
+    DatabaseWriter& writer();
+    // Closes the writer and the readers (a write or read still running fails), then the connection,
+    // dropping the statements kept for it; the next access opens the file again.
     void closeDatabase();
 
     // The file used: the application-support folder's "vazurir.db" unless a tool or test chose
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<SQLite::Database> _db;
     std::unique_ptr<DatabaseReader> _reader;
     std::unique_ptr<DatabaseReader> _sideReader;
+    std::unique_ptr<DatabaseWriter> _writer;
     // The prepared statements of _db, dropped before it closes.
     std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;

@@ -6,18 +6,35 @@
 
 #include <QDebug>
 
-QCoro::Task<QJsonObject> RemoteSyncService::fullSync(QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))
-            .bearer(token)
-            .limitSilenceOnly()
-            .answerLimit(ApiRequest::historyAnswerLimit));
-    qInfo().noquote() << "Sync status: " + QString::number(response.status);
-    if (response.status == 200) {
-        co_return response.jsonObject();
+namespace {
+ApiRequest fullSyncRequest(const QString& token) {
+    return ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))
+        .bearer(token)
+        .limitSilenceOnly()
+        .answerLimit(ApiRequest::historyAnswerLimit);
+}
+
+// Raises the failure an answer other than 200 stands for.
+void refuseUnlessOk(int status) {
+    qInfo().noquote() << "Sync status: " + QString::number(status);
+    if (status == 200) {
+        return;
     }
-    if (response.status == 403) {
+    if (status == 403) {
         throw AppError(QStringLiteral("SubUser not allowed to perform full sync"));
     }
     throw AppError(QStringLiteral("Full sync failed"));
+}
+} // namespace
+
+QCoro::Task<QJsonObject> RemoteSyncService::fullSync(QString token) {
+    const ApiResponse response = co_await ApiClient::send(fullSyncRequest(token));
+    refuseUnlessOk(response.status);
+    co_return response.jsonObject();
+}
+
+QCoro::Task<void> RemoteSyncService::fullSyncInto(QString token, QString path, ApiRequest::Progress progress) {
+    const ApiResponse response =
+        co_await ApiClient::send(fullSyncRequest(token).answerInto(path).onProgress(std::move(progress)));
+    refuseUnlessOk(response.status);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/api_request.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -14,4 +16,8 @@ public:
     // failure, an answer past the limit (AnswerTooLargeError) or a body that is not a JSON object
     // reaches the caller as it is.
     static QCoro::Task<QJsonObject> fullSync(QString token);
+    // The same download written to the file as it arrives (never held in memory), telling the bytes
+    // received so far. Raises as fullSync does, and AppError when the file cannot be written; what
+    // the file holds is not looked at.
+    static QCoro::Task<void> fullSyncInto(QString token, QString path, ApiRequest::Progress progress = {});
 };

@@ -3,6 +3,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
 #include "support/dev_server_fixture.h"
+#include "support/file_mode.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -315,27 +317,34 @@ private slots:
         }
     }
 
-    // An answer is read up to its request's limit: one sent or announced past it is given up, and
-    // says so.
+    // An answer is read up to its request's limit, into memory or into the request's file: one sent
+    // or announced past it is given up, and says so.
     void answersPastTheirLimitAreGivenUp_data() {
         QTest::addColumn<qint64>("limit"); // 0: the request's own (standard)
         QTest::addColumn<qint64>("bodyBytes");
         QTest::addColumn<bool>("announceOnly");
+        QTest::addColumn<bool>("intoFile");
         QTest::addColumn<QString>("failure"); // empty: the answer is read
         const qint64 mb = ApiRequest::megabyte;
         const QString tooLarge = QStringLiteral("The server's answer was too large (over %1 MB), so it was not read.");
-        QTest::newRow("sent past the limit, unannounced") << mb << 3 * mb << false << tooLarge.arg(1);
+        QTest::newRow("sent past the limit, unannounced") << mb << 3 * mb << false << false << tooLarge.arg(1);
         QTest::newRow("announced past the standard limit")
-            << qint64(0) << ApiRequest::standardAnswerLimit + 1 << true << tooLarge.arg(256);
+            << qint64(0) << ApiRequest::standardAnswerLimit + 1 << true << false << tooLarge.arg(256);
         QTest::newRow("announced past the history limit")
-            << ApiRequest::historyAnswerLimit << 5 * 1024 * mb << true << tooLarge.arg(2048);
-        QTest::newRow("within the limit") << mb << mb / 2 << false << QString();
+            << ApiRequest::historyAnswerLimit << 5 * 1024 * mb << true << false << tooLarge.arg(2048);
+        QTest::newRow("within the limit") << mb << mb / 2 << false << false << QString();
+        QTest::newRow("into a file, sent past the limit") << mb << 3 * mb << false << true << tooLarge.arg(1);
+        QTest::newRow("into a file, announced past the limit")
+            << ApiRequest::historyAnswerLimit << 5 * 1024 * mb << true << true << tooLarge.arg(2048);
+        QTest::newRow("into a file, larger than the network layer's buffer")
+            << 16 * mb << 9 * mb << false << true << QString();
     }
 
     void answersPastTheirLimitAreGivenUp() {
         QFETCH(qint64, limit);
         QFETCH(qint64, bodyBytes);
         QFETCH(bool, announceOnly);
+        QFETCH(bool, intoFile);
         QFETCH(QString, failure);
         DevFault fault;
         fault.oversizedBody = bodyBytes;
@@ -345,13 +354,26 @@ private slots:
         if (limit > 0) {
             request.answerLimit(limit);
         }
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("answer.json"));
+        if (intoFile) {
+            request.answerInto(file);
+        }
         if (failure.isEmpty()) {
             const ApiResponse response = runTask(ApiClient::send(request));
             QCOMPARE(response.status, 200);
-            QCOMPARE(response.body.size(), bodyBytes);
+            QByteArray body = response.body;
+            if (intoFile) {
+                QVERIFY(body.isEmpty());
+                QCOMPARE(fileMode(file), 0600);
+                QFile written(file);
+                QVERIFY(written.open(QIODevice::ReadOnly));
+                body = written.readAll();
+            }
+            QCOMPARE(body.size(), bodyBytes);
             // Every byte as sent, in order: "[" and blanks.
-            QVERIFY(response.body.startsWith('['));
-            QCOMPARE(response.body.count(' '), bodyBytes - 1);
+            QVERIFY(body.startsWith('['));
+            QCOMPARE(body.count(' '), bodyBytes - 1);
             return;
         }
         try {
@@ -360,10 +382,27 @@ private slots:
         } catch (const AnswerTooLargeError& error) {
             QCOMPARE(error.message(), failure);
         }
+        // What reached the file stops at the limit.
+        QVERIFY(!intoFile || QFileInfo(file).size() <= qMax(limit, ApiRequest::standardAnswerLimit));
         // The client is ready for the next answer.
         server.faults().clear();
         QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing"))))).status,
                  404);
+    }
+
+    // An answer meant for a file that cannot be made is refused before anything is sent.
+    void anAnswerFileThatCannotBeMadeIsAClearError() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("no-such-folder/answer.json"));
+        try {
+            runTask(ApiClient::send(
+                ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).answerInto(file)));
+            QFAIL("the file cannot be made");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("The answer cannot be written to ") + file),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(ApiClient::requestsInFlight(), 0);
     }
 
     void serverDownIsATransportError() {

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -111,10 +112,29 @@ private slots:
         QTRY_VERIFY((dialog = shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog"))) !=
                         nullptr &&
                     dialog->isVisible());
+        // The restore's steps show over the window while it runs (the window keeps turning under
+        // them); Esc does not take them away.
+        bool progressShown = false;
+        bool keptAfterEscape = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* progress = shell->root().findChild<QDialog*>(QStringLiteral("restoreProgressDialog"));
+            if (!progressShown && progress && progress->isVisible()) {
+                progressShown = true;
+                QTest::keyClick(progress, Qt::Key_Escape);
+                keptAfterEscape = progress->isVisible();
+            }
+        });
+        watch.start();
         QTest::mouseClick(dialog->findChild<QPushButton*>(restore ? "restoreAccept" : "restoreNotNow"),
                           Qt::LeftButton);
 
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        watch.stop();
+        QCOMPARE(progressShown, restore);
+        QCOMPARE(keptAfterEscape, restore);
+        QTRY_VERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreProgressDialog")) == nullptr);
         const QStringList toasts = ShellFixture::toastMessages();
         QVERIFY2(toasts.contains(QStringLiteral("Login successful!")), qPrintable(toasts.join('|')));
         if (!restoreToast.isEmpty()) {

@@ -7,8 +7,10 @@
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 Product teaWithSku(const QString& name) {
@@ -77,13 +80,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
     }
 
-    // A create refused (4xx) goes under a new key next; one that failed on the server (5xx) or lost its
-    // answer goes again under the same key.
+    // A create refused for its content (4xx) goes under a new key next; one that failed on the server
+    // (5xx), lost its answer or was refused for the caller (the session or a right) goes again under
+    // the same key.
     void aRefusalRenewsTheKeyAFailureKeepsIt_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("newKey");
         QTest::newRow("refused: 422") << 422 << true;
         QTest::newRow("conflict: 409") << 409 << true;
+        QTest::newRow("session refused: 401") << 401 << false;
+        QTest::newRow("a right missing: 403") << 403 << false;
         QTest::newRow("server failure: 503") << 503 << false;
         QTest::newRow("too many requests: 429") << 429 << false;
         QTest::newRow("answer lost") << 0 << false;
@@ -335,6 +341,45 @@ private slots:
                  QStringLiteral("Tea again"));
         QCOMPARE(onlyRowOf(QStringLiteral("products")).value(QStringLiteral("serverId")).toLongLong(),
                  there.first().toObject().value(QStringLiteral("id")).toInteger());
+    }
+
+    // Keys let go inside one unit of writes (a batch of answers marked in one commit): when the
+    // database ends the unit's transaction at one of them, the unit's work ends there and no later
+    // key goes on its own; a key the database refuses alone is logged and the unit goes on.
+    void aKeyLostWithItsTransactionEndsTheUnit_data() {
+        QTest::addColumn<QString>("raise");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("keysLeft");
+        QTest::newRow("transaction ended") << "ROLLBACK" << true << 2;
+        QTest::newRow("the one key refused") << "ABORT" << false << 1;
+    }
+
+    void aKeyLostWithItsTransactionEndsTheUnit() {
+        QFETCH(QString, raise);
+        QFETCH(bool, lost);
+        QFETCH(int, keysLeft);
+        SQLite::Database& db = DatabaseService::db();
+        const CreateRule first(QStringLiteral("categories"), 1, QStringLiteral("2026-05-01T10:00:00.000"));
+        const CreateRule second(QStringLiteral("categories"), 2, QStringLiteral("2026-05-01T10:00:01.000"));
+        first.content(QJsonObject{{QStringLiteral("name"), QStringLiteral("Tea")}});
+        second.content(QJsonObject{{QStringLiteral("name"), QStringLiteral("Milk")}});
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER keep_first_key BEFORE DELETE ON request_keys WHEN "
+                               "OLD.localId = 1 BEGIN SELECT RAISE(%1, 'forced failure'); END")
+                    .arg(raise)
+                    .toStdString());
+        bool raised = false;
+        try {
+            NestedTransaction unit(db);
+            first.confirmed();
+            second.confirmed();
+            unit.commit();
+        } catch (const TransactionLost&) {
+            raised = true;
+        }
+        db.exec("DROP TRIGGER keep_first_key");
+        QCOMPARE(raised, lost);
+        QCOMPARE(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE tableName = 'categories'")),
+                 keysLeft);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/security/private_files.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "models/category.h"
@@ -9,6 +10,7 @@
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
+#include "services/backup_file.h"
 #include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -17,6 +19,7 @@
 #include "services/order_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/file_mode.h"
 #include "support/forced_failure.h"
 #include "support/held_step.h"
 #include "support/remote_failures.h"
@@ -166,6 +169,12 @@ private slots:
         QTest::newRow("the signed-in account's status is an object")
             << "account status object"
             << "The backup does not hold the signed-in account. Nothing was changed.";
+        QTest::newRow("an answer cut short after some rows") << "cut"
+                                                             << "The backup could not be read (";
+        QTest::newRow("an answer that is not JSON") << "not json"
+                                                    << "The backup could not be read (Invalid value. at byte 0)";
+        QTest::newRow("no success") << "no success"
+                                    << "The server did not return a backup.";
     }
 
     // Each refusal leaves the local tables exactly as they were.
@@ -192,11 +201,12 @@ private slots:
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
         } else if (situation == QLatin1String("database failure")) {
-            // Every insert into the table fails as the database itself would, not as one row.
-            DatabaseService::db().exec("CREATE TEMP TRIGGER broken_categories BEFORE INSERT ON categories "
+            // Every insert into the table fails as the database itself would, not as one row. The
+            // trigger is the file's, so that the rebuild's own connection meets it too.
+            DatabaseService::db().exec("CREATE TRIGGER broken_categories BEFORE INSERT ON categories "
                                        "BEGIN INSERT INTO no_such_table VALUES (1); END");
         } else if (situation == QLatin1String("clear fails")) {
-            failDeletesFrom(DatabaseService::db(), QStringLiteral("categories"));
+            failDeletesFrom(DatabaseService::db(), QStringLiteral("categories"), TriggerScope::everyConnection);
         } else if (situation == QLatin1String("data array")) {
             serveBackup(QJsonValue(QJsonArray{}), QJsonArray{ownerAccount()});
         } else if (situation == QLatin1String("other shop")) {
@@ -208,6 +218,18 @@ private slots:
             QJsonObject unreadable = ownerAccount();
             unreadable.remove(QStringLiteral("createdOn"));
             serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
+        } else if (situation == QLatin1String("cut") || situation == QLatin1String("no success")) {
+            // The rows that came before the cut were written already: they are undone with the rest.
+            QByteArray body = backupText(QJsonObject{{"categories", categoryRows(3)}}, QJsonArray{ownerAccount()});
+            if (situation == QLatin1String("cut")) {
+                body.chop(body.size() - body.lastIndexOf("{\"createdOn\""));
+            } else {
+                body.replace("\"success\":true", "\"success\":false");
+            }
+            server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault(200, body));
+        } else if (situation == QLatin1String("not json")) {
+            server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
+                                fault(200, QByteArrayLiteral("<html>Service Unavailable</html>")));
         } else if (situation == QLatin1String("account status object")) {
             QJsonObject unreadable = ownerAccount();
             unreadable.insert(QStringLiteral("status"), QJsonObject{{"active", true}});
@@ -559,7 +581,7 @@ private slots:
         QCOMPARE(asked,
                  answer == QLatin1String("none") || alsoUnsent
                      ? QStringList()
-                     : QStringList{QStringLiteral("categories 1: The name has already been taken (422)")});
+                     : QStringList{QStringLiteral("Category Tea: The name has already been taken (422)")});
         QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea'")), restored ? 0 : 1);
         QCOMPARE(localCount(QStringLiteral("request_keys")), restored ? 0 : 1);
         QCOMPARE(restore.wasDeclined(), answer == QLatin1String("no"));
@@ -643,6 +665,101 @@ private slots:
         QVERIFY(runTask(std::move(running)));
     }
 
+    // The backup the offer looked at is the one restored, when nothing was written here since its
+    // download began; it waits in a file of the user's alone and goes when the restore ends or the
+    // offer is declined.
+    void anOfferedRestoreUsesTheBackupItLookedAt_data() {
+        QTest::addColumn<QString>("after"); // what happens between the look and the restore
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("nothing: restored from the kept file") << "nothing" << true;
+        QTest::newRow("a sale saved meanwhile: received again") << "sale" << false;
+        QTest::newRow("the offer declined") << "declined" << false;
+    }
+
+    void anOfferedRestoreUsesTheBackupItLookedAt() {
+        QFETCH(QString, after);
+        QFETCH(bool, restored);
+        serveBackup(QJsonObject{{"categories", categoryRows(3)}}, QJsonArray{ownerAccount()});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY(runTask(restore.backupHoldsBusinessRows()));
+        const QStringList kept = backupFiles();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileMode(BackupFile::folder()), 0700);
+        QCOMPARE(fileMode(kept.first()), 0600);
+        // A second download would fail.
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault(500));
+        if (after == QLatin1String("sale")) {
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
+                                            "VALUES ('Sold meanwhile', 1, '2026-01-01T00:00:00.000', 1, 998)"));
+        } else if (after == QLatin1String("declined")) {
+            restore.forgetReceivedBackup();
+            QCOMPARE(backupFiles(), QStringList());
+        }
+        QCOMPARE(runTask(restore.restoreFromCloud()), restored);
+        if (restored) {
+            QCOMPARE(localCount(QStringLiteral("categories WHERE name LIKE 'Backed up %'")), 3);
+        } else {
+            QCOMPARE(restore.errorText().value_or(QString()), QStringLiteral("Full sync failed"));
+        }
+        QCOMPARE(backupFiles(), QStringList());
+    }
+
+    // A backup left behind by a run that ended before its restore goes when the program starts.
+    void aBackupLeftBehindGoesAtStart() {
+        QVERIFY(!PrivateFiles::keepFolderPrivate(BackupFile::folder()));
+        QFile left(QDir(BackupFile::folder()).filePath(QStringLiteral("backup-left.json")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("{\"success\":true,\"data\":{\"categories\":[");
+        left.close();
+        QCOMPARE(backupFiles().size(), 1);
+        SyncProvider restore(nullptr, users.get());
+        QCOMPARE(backupFiles(), QStringList());
+    }
+
+    // An account keeps this computer's sign-in password by its e-mail, else by its username (a
+    // cashier made with a username only); the backup's own is never stored.
+    void passwordsAreKeptByEmailOrUsername_data() {
+        QTest::addColumn<QString>("localEmail");
+        QTest::addColumn<QString>("localUsername");
+        QTest::addColumn<QString>("backupEmail");
+        QTest::addColumn<QString>("backupUsername");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a username only") << "" << "cashier1" << "" << "cashier1" << "cashier-hash";
+        QTest::newRow("the same username, an e-mail added on the server")
+            << "" << "cashier1" << "till@shop.test" << "cashier1" << "cashier-hash";
+        QTest::newRow("the same e-mail in capitals") << "TILL@SHOP.TEST" << "" << "till@shop.test" << ""
+                                                     << "cashier-hash";
+        QTest::newRow("another username") << "" << "cashier1" << "" << "cashier2" << "";
+        QTest::newRow("a username in other letters") << "" << "cashier1" << "" << "Cashier1" << "";
+    }
+
+    void passwordsAreKeptByEmailOrUsername() {
+        QFETCH(QString, localEmail);
+        QFETCH(QString, localUsername);
+        QFETCH(QString, backupEmail);
+        QFETCH(QString, backupUsername);
+        QFETCH(QString, password);
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO users (name, email, username, password, role, createdOn, isSynced) VALUES "
+                           "('Cashier', ?, ?, 'cashier-hash', 'staff', '2026-01-01T00:00:00.000', 1)"),
+            {localEmail, localUsername.isEmpty() ? QVariant() : QVariant(localUsername)});
+        QJsonObject cashier{{"id", owner.id + 1000},   {"name", "Cashier"},  {"email", backupEmail},
+                            {"role", "staff"},          {"status", true},     {"createdOn", "2026-01-01T08:00:00.000"},
+                            {"password", "server-hash"}};
+        if (!backupUsername.isEmpty()) {
+            cashier.insert(QStringLiteral("username"), backupUsername);
+        }
+        serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{ownerAccount(), cashier});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        const auto stored = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT password FROM users WHERE id = ?"),
+                                              {SqlRows::id(owner.id + 1000)});
+        QVERIFY(stored);
+        QCOMPARE(stored->value(QStringLiteral("password")).toString(), password);
+    }
+
     void theOfferNeedsBusinessRowsInTheBackup() {
         SyncProvider restore(nullptr, users.get());
         QVERIFY(!runTask(restore.backupHoldsBusinessRows())); // a new account: its owner alone
@@ -651,6 +768,14 @@ private slots:
     }
 
 private:
+    static QStringList backupFiles() {
+        QStringList files;
+        for (const QString& name : QDir(BackupFile::folder()).entryList(QDir::Files)) {
+            files.append(QDir(BackupFile::folder()).filePath(name));
+        }
+        return files;
+    }
+
     static QCoro::Task<void> flushOnce(SyncManager* manager) { co_await manager->flush(); }
     // The category "Tea", added here while the server answers its create with this status and message.
     bool addRefusedCategory(AppProviders& providers, int status, const QString& serverMessage) {
@@ -694,11 +819,26 @@ private:
                            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
     }
 
+    // The full backup of these, as the server writes it: the accounts first, then the data.
+    static QByteArray backupText(const QJsonValue& data, const QJsonArray& accounts) {
+        const QJsonObject body{{"success", true}, {"users", accounts}, {"data", data}};
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+
     // Makes the server answer the full backup with these.
     void serveBackup(const QJsonValue& data, const QJsonArray& accounts) {
-        const QJsonObject body{{"success", true}, {"users", accounts}, {"data", data}};
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
-                            fault(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault(200, backupText(data, accounts)));
+    }
+
+    static QJsonArray categoryRows(int count) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i) {
+            rows.append(QJsonObject{{"id", 500 + i},
+                                    {"name", QStringLiteral("Backed up %1").arg(i)},
+                                    {"status", 1},
+                                    {"createdOn", "2026-01-02T09:00:00.000"}});
+        }
+        return rows;
     }
 
     static QString ownerEmail(int number) { return QStringLiteral("restore%1@shop.test").arg(number); }

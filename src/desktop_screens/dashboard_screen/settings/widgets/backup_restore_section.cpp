@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -36,18 +37,18 @@ QCoro::Task<bool> confirmRestore(QWidget* context) {
     co_return co_await MessageDialog::ask(context, question);
 }
 
-// Only changes the server refused wait: they never reach it as they are, and a restore loses them.
+// Only changes the server refused wait (and the rows that wait for them): they never reach it as
+// they are, and a restore loses them. Each is named on a line of its own.
 QCoro::Task<bool> confirmLosingRefused(QPointer<QWidget> context, QStringList refused) {
     if (!context) {
         co_return false;
     }
     MessageDialog::Question question;
     question.title = SettingsControls::text("Lose the changes the server refused?");
-    question.text =
-        SettingsControls::text("The server refused these changes from this device, so they are not in "
-                               "your cloud backup:") +
-        QLatin1Char(' ') + refused.join(QStringLiteral("; ")) + QStringLiteral(". ") +
-        SettingsControls::text("If you restore now, they will be lost.");
+    question.text = SettingsControls::text(
+        "The server refused these changes from this device, so they are not in your cloud backup:");
+    question.listed = std::move(refused);
+    question.textAfterList = SettingsControls::text("If you restore now, they will be lost.");
     question.objectName = QStringLiteral("loseRefusedDialog");
     question.noLabel = SettingsControls::text("Cancel");
     question.noName = QStringLiteral("loseRefusedCancel");
@@ -155,10 +156,15 @@ void BackupRestoreSection::refresh() {
                                : SettingsControls::text("Back up now"));
     _backUp->setEnabled(!backingUp);
     const bool restoring = _restore->isRestoring();
-    // The restore's own progress words are shown as they come.
-    _restoreButton->setText(restoring && !_restore->progress().isEmpty()
-                                ? _restore->progress()
-                                : SettingsControls::text("Restore from cloud"));
+    // The restore's own progress words are shown as they come, with how far the step is when known.
+    QString label = SettingsControls::text("Restore from cloud");
+    if (restoring && !_restore->progress().isEmpty()) {
+        label = _restore->progress();
+        if (_restore->progressShare() >= 0) {
+            label += QStringLiteral(" %1 %").arg(std::lround(_restore->progressShare() * 100));
+        }
+    }
+    _restoreButton->setText(label);
     _restoreButton->setEnabled(isOwner() && !restoring);
     _hint->setVisible(isOwner());
 }
