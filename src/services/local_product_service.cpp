@@ -29,24 +29,14 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
 }
 
 // The products the condition selects, in the table's order: in one statement where that holds up no
-// write (TableSlices::oneStatementHoldsNoWrite), else in slices.
+// write, else in slices (TableSlices::forEachRow).
 void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
-    if (TableSlices::oneStatementHoldsNoWrite()) {
-        RowCursor row(db,
-                      QStringLiteral("SELECT * FROM products%1 ORDER BY rowid")
-                          .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
-                      arguments);
-        while (row.next()) {
-            take(Product::fromSource(row));
-        }
-        return;
-    }
     TableSlices::Read read;
     read.table = QStringLiteral("products");
     read.where = where;
     read.arguments = arguments;
-    TableSlices::forEach(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
+    TableSlices::forEachRow(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
 // The columns of a product that its update sends, kept as the server holds them (product_sale_bases).
@@ -204,31 +194,19 @@ void LocalProductService::forEachProduct(SQLite::Database& db, const std::functi
 
 void LocalProductService::forEachPickable(SQLite::Database& db, const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db, &take] {
-        const QString columns = QStringLiteral("id, name, sku, quantity, purchasePrice");
-        const auto pickable = [&take](ColumnReader& row) {
-            Product product;
-            product.id = row.optionalInteger(0);
-            product.name = row.text(1);
-            product.sku = row.text(2);
-            product.quantity = row.integer(3);
-            product.purchasePrice = row.money(4);
-            take(std::move(product));
-        };
-        if (TableSlices::oneStatementHoldsNoWrite()) {
-            ColumnReader row(db, QStringLiteral("SELECT %1 FROM products ORDER BY rowid").arg(columns));
-            while (row.next()) {
-                pickable(row);
-            }
-            return;
-        }
-        const QString sql =
-            QStringLiteral("SELECT %1 FROM products WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-                .arg(columns);
-        TableSlices::forEachSlice(db, QStringLiteral("products"), TableSlices::defaultSpan,
-                                  [&sql, &db, &pickable](const QVariant& after, const QVariant& last) {
+        const QString sql = QStringLiteral("SELECT id, name, sku, quantity, purchasePrice FROM products "
+                                           "WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
+        TableSlices::forEachRange(db, QStringLiteral("products"), TableSlices::defaultSpan,
+                                  [&sql, &db, &take](const QVariant& after, const QVariant& last) {
                                       ColumnReader row(db, sql, {after, last});
                                       while (row.next()) {
-                                          pickable(row);
+                                          Product product;
+                                          product.id = row.optionalInteger(0);
+                                          product.name = row.text(1);
+                                          product.sku = row.text(2);
+                                          product.quantity = row.integer(3);
+                                          product.purchasePrice = row.money(4);
+                                          take(std::move(product));
                                       }
                                   });
     });
