@@ -189,6 +189,11 @@ SettingsScreen::SettingsScreen(const FrameHolders& frame, LocaleProvider& locale
     connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
     // Every text again in the new language; after the chip's click has been handled.
     connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
+    // A face's cards below the first are made one at a turn of the event loop: a whole face takes
+    // longer than the window may wait, and they are below what the page shows at first.
+    _laterPartsTimer = new QTimer(this);
+    _laterPartsTimer->setSingleShot(true);
+    connect(_laterPartsTimer, &QTimer::timeout, this, &SettingsScreen::makeNextPart);
     rebuild();
 }
 
@@ -230,7 +235,29 @@ QCoro::Task<void> SettingsScreen::openSettings() {
     } else {
         refreshState();
     }
-    emit opened();
+    _openedOnceMade = true;
+    announceWhenMade();
+}
+
+void SettingsScreen::makeNextPart() {
+    if (_laterParts.isEmpty()) {
+        return;
+    }
+    const std::function<void()> part = _laterParts.takeFirst();
+    part();
+    refreshState();
+    if (!_laterParts.isEmpty()) {
+        _laterPartsTimer->start(0);
+        return;
+    }
+    announceWhenMade();
+}
+
+void SettingsScreen::announceWhenMade() {
+    if (_openedOnceMade && _laterParts.isEmpty()) {
+        _openedOnceMade = false;
+        emit opened();
+    }
 }
 
 SettingsScreen::Face SettingsScreen::wantedFace() const {
@@ -265,6 +292,9 @@ void SettingsScreen::scheduleRebuild() {
 void SettingsScreen::rebuild() {
     const Face before = _face;
     _face = wantedFace();
+    // The parts still to make belong to the page made before.
+    _laterParts.clear();
+    _laterPartsTimer->stop();
     _slots.clear();
     _footerHint = nullptr;
     _footerButton = nullptr;
@@ -309,6 +339,10 @@ void SettingsScreen::rebuild() {
         break;
     }
     refreshState();
+    if (!_laterParts.isEmpty()) {
+        _laterPartsTimer->start(0);
+    }
+    announceWhenMade();
 }
 
 void SettingsScreen::buildDenied() {
@@ -342,7 +376,12 @@ void SettingsScreen::buildWizard() {
         slotLayout->setContentsMargins(0, 0, 0, 0);
         column->addWidget(slot);
         _slots.insert(key, slot);
-        fillSlot(key);
+        // The first card now; the others, below it, at the turns after.
+        if (key == wizardKeys.first()) {
+            fillSlot(key);
+        } else {
+            _laterParts.append([this, key] { fillSlot(key); });
+        }
     }
     _page->addFooter(buildFooter());
 }
@@ -442,25 +481,30 @@ QWidget* SettingsScreen::buildFooter() {
 
 void SettingsScreen::buildFull() {
     QVBoxLayout* column = cardColumn(_page->body());
+    // The first card now; the others, below it, one at each turn after.
     column->addWidget(new BusinessSection(*_settings));
-    column->addWidget(new ReceiptSection(*_settings));
-    column->addWidget(new SecuritySection(*_settings));
-    column->addWidget(new TaxSection(*_settings));
-    column->addWidget(new LanguageSection(*_locale));
-    // The cloud backup card, directly followed by the software update card.
-    auto* cloud = new QWidget;
-    auto* cloudColumn = new QVBoxLayout(cloud);
-    cloudColumn->setContentsMargins(0, 0, 0, 0);
-    cloudColumn->addWidget(new BackupRestoreSection(*_syncManager, *_sync, *_users));
-    _updateSection = new SoftwareUpdateSection;
-    cloudColumn->addWidget(_updateSection);
-    DesignScale::bind(cloud,
-                      [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
-    connect(_updateSection, &SoftwareUpdateSection::checkRequested, this,
-            [this] { DetachedTask::start(checkForUpdates(), QStringLiteral("Check for updates")); });
-    column->addWidget(cloud);
-    column->addWidget(new FinanceModuleSection(*_settings));
-    column->addWidget(new PasswordSection(*_users));
+    _laterParts = {
+        [this, column] { column->addWidget(new ReceiptSection(*_settings)); },
+        [this, column] { column->addWidget(new SecuritySection(*_settings)); },
+        [this, column] { column->addWidget(new TaxSection(*_settings)); },
+        [this, column] { column->addWidget(new LanguageSection(*_locale)); },
+        [this, column] {
+            // The cloud backup card, directly followed by the software update card.
+            auto* cloud = new QWidget;
+            auto* cloudColumn = new QVBoxLayout(cloud);
+            cloudColumn->setContentsMargins(0, 0, 0, 0);
+            cloudColumn->addWidget(new BackupRestoreSection(*_syncManager, *_sync, *_users));
+            _updateSection = new SoftwareUpdateSection;
+            cloudColumn->addWidget(_updateSection);
+            DesignScale::bind(
+                cloud, [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
+            connect(_updateSection, &SoftwareUpdateSection::checkRequested, this,
+                    [this] { DetachedTask::start(checkForUpdates(), QStringLiteral("Check for updates")); });
+            column->addWidget(cloud);
+        },
+        [this, column] { column->addWidget(new FinanceModuleSection(*_settings)); },
+        [this, column] { column->addWidget(new PasswordSection(*_users)); },
+    };
 }
 
 void SettingsScreen::refreshState() {

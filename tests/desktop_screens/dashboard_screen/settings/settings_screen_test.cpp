@@ -385,7 +385,8 @@ private slots:
         QCOMPARE(shell->page(), page);
         QVERIFY(sideMenuShown());
         QVERIFY(!find(QStringLiteral("setupFooter")));
-        QVERIFY(find(QStringLiteral("passwordSection")));
+        // The cards below the first come at the turns after.
+        QTRY_VERIFY(find(QStringLiteral("passwordSection")));
         QCOMPARE(find<QLineEdit>(QStringLiteral("companyNameField"))->text(), QStringLiteral("Corner Shop"));
     }
 
@@ -591,6 +592,8 @@ private slots:
         QTRY_COMPARE(find<QLabel>(QStringLiteral("managementHeading"))->text(),
                      Lang::translate(QStringLiteral("Settings")));
         QVERIFY(find<QLabel>(QStringLiteral("managementHeading"))->text() != QStringLiteral("Settings"));
+        // The language card is below the first: it comes at a turn after the page.
+        QTRY_VERIFY(find<QAbstractButton>(QStringLiteral("urduChip")));
         QVERIFY(find<QAbstractButton>(QStringLiteral("urduChip"))->isChecked());
         shell->providers().locale().setLanguage(AppLanguage::en);
     }
