@@ -11,10 +11,10 @@ ProductSuggestions::~ProductSuggestions() {
     DatabaseReader::disposeOf(Catalogue{std::move(_products), std::move(_keys)});
 }
 
-ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<Product> products) {
+ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<ProductPick> products) {
     Catalogue catalogue;
     catalogue.keys.reserve(products.size());
-    for (const Product& product : products) {
+    for (const ProductPick& product : products) {
         // Made in one text: letters of plain ASCII (nearly all) are lowered in place, any other text
         // goes through the library (lowering letter by letter, the name and SKU lower the same joined).
         QString key;
@@ -38,9 +38,9 @@ ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<Product> pro
 
 QCoro::Task<ProductSuggestions::Catalogue> ProductSuggestions::read() {
     std::function<Catalogue(SQLite::Database&)> work = [](SQLite::Database& db) {
-        QList<Product> products;
+        QList<ProductPick> products;
         LocalProductService::instance().forEachPickable(
-            db, [&products](Product&& product) { products.append(std::move(product)); });
+            db, [&products](ProductPick&& product) { products.append(std::move(product)); });
         return catalogueOf(std::move(products));
     };
     co_return co_await DatabaseReader::read(std::move(work));
@@ -55,8 +55,13 @@ void ProductSuggestions::discard(Catalogue catalogue) {
     DatabaseReader::disposeOf(std::move(catalogue));
 }
 
-void ProductSuggestions::setProducts(QList<Product> products) {
-    take(catalogueOf(std::move(products)));
+void ProductSuggestions::setProducts(const QList<Product>& products) {
+    QList<ProductPick> picks;
+    picks.reserve(products.size());
+    for (const Product& product : products) {
+        picks.append(ProductPick::of(product));
+    }
+    take(catalogueOf(std::move(picks)));
 }
 
 QList<qsizetype> ProductSuggestions::match(const QString& text) const {

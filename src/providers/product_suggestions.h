@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product.h"
+#include "models/product_pick.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,7 +15,7 @@ class ProductSuggestions {
 public:
     // Every product with its key, as a load hands them over.
     struct Catalogue {
-        QList<Product> products;
+        QList<ProductPick> products;
         QStringList keys;
     };
 
@@ -32,16 +33,16 @@ public:
     void take(Catalogue catalogue);
     // Frees a catalogue read for a picker that went meanwhile, on the reader's thread.
     static void discard(Catalogue catalogue);
-    void setProducts(QList<Product> products);
+    void setProducts(const QList<Product>& products);
 
-    const QList<Product>& products() const { return _products; }
+    const QList<ProductPick>& products() const { return _products; }
     // Positions in products() of the products that match; none for an empty text.
     QList<qsizetype> match(const QString& text) const;
 
 private:
-    static Catalogue catalogueOf(QList<Product> products);
+    static Catalogue catalogueOf(QList<ProductPick> products);
 
-    QList<Product> _products;
+    QList<ProductPick> _products;
     // Per product: its name and its SKU in lower case, kept apart by a character nobody types.
     QStringList _keys;
 };

@@ -192,7 +192,8 @@ void LocalProductService::forEachProduct(SQLite::Database& db, const std::functi
                       [&db, &take] { readEachProduct(db, QString(), {}, take); });
 }
 
-void LocalProductService::forEachPickable(SQLite::Database& db, const std::function<void(Product&&)>& take) {
+void LocalProductService::forEachPickable(SQLite::Database& db,
+                                          const std::function<void(ProductPick&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db, &take] {
         const QString sql = QStringLiteral("SELECT id, name, sku, quantity, purchasePrice FROM products "
                                            "WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
@@ -200,13 +201,8 @@ void LocalProductService::forEachPickable(SQLite::Database& db, const std::funct
                                   [&sql, &db, &take](const QVariant& after, const QVariant& last) {
                                       ColumnReader row(db, sql, {after, last});
                                       while (row.next()) {
-                                          Product product;
-                                          product.id = row.optionalInteger(0);
-                                          product.name = row.text(1);
-                                          product.sku = row.text(2);
-                                          product.quantity = row.integer(3);
-                                          product.purchasePrice = row.money(4);
-                                          take(std::move(product));
+                                          take(ProductPick{row.optionalInteger(0), row.text(1), row.text(2),
+                                                           row.integer(3), row.money(4)});
                                       }
                                   });
     });

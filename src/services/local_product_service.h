@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product.h"
+#include "models/product_pick.h"
 #include "services/database/sql_rows.h"
 
 #include <QJsonArray>
@@ -42,9 +43,9 @@ public:
     // The same on the given connection.
     void forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
     void forEachActiveProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
-    // Every product, active or not, with only what a purchase or return line is picked by: its id,
-    // name, SKU, stock and cost price (the other fields stay empty), read as forEachProduct reads.
-    void forEachPickable(SQLite::Database& db, const std::function<void(Product&&)>& take);
+    // Every product, active or not, with only what a purchase or return line is picked by, read as
+    // forEachProduct reads.
+    void forEachPickable(SQLite::Database& db, const std::function<void(ProductPick&&)>& take);
     std::optional<Product> getProductById(qint64 id);
     // The product with exactly this SKU, for the scanner and the search of the till.
     std::optional<Product> getProductBySku(const QString& sku);

@@ -295,8 +295,8 @@ private slots:
         read.clear();
         productStore().forEachActiveProduct(db, [&read](Product&& each) { read.append(each.toMap()); });
         QCOMPARE(read, active);
-        QList<Product> picked;
-        productStore().forEachPickable(db, [&picked](Product&& each) { picked.append(std::move(each)); });
+        QList<ProductPick> picked;
+        productStore().forEachPickable(db, [&picked](ProductPick&& each) { picked.append(std::move(each)); });
         QCOMPARE(picked.size(), every.size());
         for (qsizetype i = 0; i < picked.size(); ++i) {
             const Product whole = Product::fromMap(every.at(i));
