@@ -133,6 +133,18 @@ ProductProvider& AppProviders::product() {
         };
         connect(settingsHolder, &SettingsProvider::changed, holder, relink);
         connect(barcodeHolder, &BarcodeProvider::changed, holder, relink);
+        // What the server would refuse the signed-in account waits here. With nobody signed in (a
+        // token stored before its sign-in has ended) the server decides, as it always did.
+        QPointer<UserProvider> users(&user());
+        holder->setPermissionTest([users](const QString& module, const QString& action) {
+            return !users || !users->currentUser() || users->hasPermission(module, action);
+        });
+        // The sync status names the products that wait for an account that may send them.
+        connect(holder, &ProductProvider::pushFinished, this, [this] {
+            if (_syncStatus != nullptr) {
+                _syncStatus->waitingForRightsChanged();
+            }
+        });
         return holder;
     });
 }
@@ -314,6 +326,8 @@ SyncStatus& AppProviders::syncStatus() {
         connect(net, &NetworkProvider::changed, status,
                 [status, net] { status->networkReported(net->isOnline()); });
         connect(users, &UserProvider::changed, status, &SyncStatus::userReported);
+        status->setWaitingForRights(
+            [this] { return _product != nullptr ? _product->productsWaitingForRights() : QStringList(); });
         return status;
     });
 }

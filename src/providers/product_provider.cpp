@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -62,6 +63,19 @@ bool sameForm(const ProductFormFields& a, const ProductFormFields& b) {
            a.description == b.description && a.discountValue == b.discountValue;
 }
 
+// Whether the product's update would change nothing on the server but a stock lowered by the sales
+// made here since the server last took it (its sale base): the same server product, the same fields,
+// and no more units than the server holds.
+bool onlyLowersStock(const Product& product) {
+    const std::optional<Product> base = productStore().saleBaseOf(*product.id);
+    if (!base || base->serverId != product.serverId || product.quantity > base->quantity) {
+        return false;
+    }
+    Product asHeld = product;
+    asHeld.quantity = base->quantity;
+    return sameForm(productFormOf(asHeld, false), productFormOf(*base, false));
+}
+
 } // namespace
 
 // The catalogue as a synchronised list: its rows live in the search list, and the holder's view
@@ -77,6 +91,10 @@ public:
         , _patchView(std::move(patchView)) {}
 
     static constexpr int pushPageSize = 50;
+
+    void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
+    // The products the last push left for an account that may send them, by local id.
+    const QMap<qint64, QString>& waitingForRights() const { return _waitingForRights; }
 
     ProductSearch& search() { return rowsHere(); }
     // A failure of the holder's own operations (a restock, an export) as the error text.
@@ -103,7 +121,24 @@ protected:
     // A push reads its products a page at a time: thousands waiting (a CSV import) are not read at
     // once on the interface thread.
     QList<Product> readUnsentPage(std::optional<qint64> afterId) override {
+        if (!afterId) {
+            _waitingForRights.clear(); // a push looks at every unsent product again
+        }
         return productStore().getUnsyncedProductsAfter(afterId.value_or(0), pushPageSize);
+    }
+    // What the server would refuse this account waits here, named, for an account that may send it:
+    // a new product needs "products" add; a changed one "products" edit, or, when the change is only
+    // the stock sales lowered, the right to sell ("sales" add), which the server takes for that much.
+    bool waits(const Product& product) override {
+        if (maySend(product)) {
+            return false;
+        }
+        if (!_waitingForRights.contains(*product.id)) {
+            qInfo().noquote()
+                << QStringLiteral("Product %1 waits for an account that may send it").arg(*product.id);
+        }
+        _waitingForRights.insert(*product.id, product.name);
+        return true;
     }
     qint64 storeNew(Product& product) override {
         if (productStore().skuExists(product.sku)) {
@@ -132,6 +167,7 @@ protected:
     // Synced only when the stored row still holds what was sent.
     bool markSent(const Product& sent, std::optional<qint64> serverId) override {
         const qint64 id = *sent.id;
+        _waitingForRights.remove(id);
         if (serverId) {
             productStore().updateServerId(id, *serverId);
         }
@@ -176,7 +212,21 @@ protected:
     QString nameInLog(const Product& product) const override { return product.name; }
 
 private:
+    bool maySend(const Product& product) const {
+        if (!_permissions) {
+            return true; // a holder on its own leaves it to the server
+        }
+        const QString products = QStringLiteral("products");
+        if (!product.serverId) {
+            return _permissions(products, QStringLiteral("add"));
+        }
+        return _permissions(products, QStringLiteral("edit")) ||
+               (_permissions(QStringLiteral("sales"), QStringLiteral("add")) && onlyLowersStock(product));
+    }
+
     PatchView _patchView;
+    TillRights::PermissionTest _permissions;
+    QMap<qint64, QString> _waitingForRights;
 };
 
 ProductProvider::ProductProvider(SettingsProvider* settings, QObject* parent)
@@ -530,6 +580,14 @@ QCoro::Task<bool> ProductProvider::exportProductsToCSV() {
 
 QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
     co_await _rows->push();
+}
+
+void ProductProvider::setPermissionTest(TillRights::PermissionTest test) {
+    _rows->setPermissionTest(std::move(test));
+}
+
+QStringList ProductProvider::productsWaitingForRights() const {
+    return _rows->waitingForRights().values();
 }
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {

@@ -5,6 +5,7 @@
 #include "models/product.h"
 #include "providers/sync/serial_run.h"
 #include "providers/sync/synced_list.h"
+#include "providers/till_rights.h"
 #include "services/database/sql_rows.h"
 #include "services/server_side_services/remote_product_service.h"
 
@@ -114,8 +115,17 @@ public:
     QCoro::Task<CsvImportResult> importProductsFromCsv();
 
     // Sends every unsynced product: a create for one without a server id, else an update. Neither
-    // sets error() nor notifies.
+    // sets error() nor notifies. What the server would refuse the signed-in account (setPermissionTest)
+    // is not sent: it waits for an account that may send it (productsWaitingForRights).
     QCoro::Task<void> syncUnsyncedProducts();
+    // The signed-in account's rights, asked before a product is sent. A new product needs "products"
+    // add; a changed one "products" edit, or the right to sell ("sales" add) when its only change is
+    // the stock that sales here lowered since the server took it (the server takes that much from
+    // a till account). A holder made without a test sends everything.
+    void setPermissionTest(TillRights::PermissionTest test);
+    // The names of the products the last push left unsent for want of the right, in the order of
+    // their local ids; a product sent since is not among them.
+    QStringList productsWaitingForRights() const;
     // Sends the unsynced stock movements whose product (and, for a purchase or a supplier return,
     // whose purchase or return) the server has, in one request.
     QCoro::Task<void> syncUnsyncedStockMovements();

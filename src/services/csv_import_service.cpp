@@ -3,6 +3,7 @@
 #include "core/values/iso_date_time.h"
 
 #include "core/shell/app_error.h"
+#include "core/localization/app_language.h"
 #include "core/values/csv_text.h"
 #include "core/documents/file_picker.h"
 #include "core/values/money.h"
@@ -138,6 +139,28 @@ template <typename T> QCoro::Task<T> csvReadOffThread(T (*read)(const QString&),
 // The interface gets its turn between two batches.
 QCoro::Task<void> csvImportBreather() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// What a committed batch did, added to the import's result.
+void csvImportAdd(CsvImportResult& result, const CsvImportResult& batch) {
+    result.success += batch.success;
+    result.failed += batch.failed;
+    result.lines += batch.lines;
+    result.errors.append(batch.errors);
+}
+
+// The failure that stopped an import once its batches had begun, and what of the file stays: the
+// batches committed before it (the failing batch leaves nothing). done tells which part of the file
+// those batches went through (translated, "%1" the rows or items done, "%2" those stored), or nothing
+// when no batch was committed.
+[[noreturn]] void csvImportStopped(const QString& failure, const char* done, qsizetype through, int stored) {
+    QString said = failure;
+    while (said.endsWith(QLatin1Char('.'))) {
+        said.chop(1);
+    }
+    const QString kept = through == 0 ? Lang::translate(QStringLiteral("Nothing from the file was stored."))
+                                      : Lang::translate(QString::fromLatin1(done)).arg(through).arg(stored);
+    throw AppError(said + QStringLiteral(". ") + kept);
 }
 
 // Suppliers by their full name (trimmed, lower-cased); the first of a name counts.
@@ -386,17 +409,20 @@ void initProductStore() {
     }
 }
 
-// Stores the rows in one transaction: a refused row is counted with its reason; a
-// product whose SKU is stored (before or by this import) is refused. A failure outside the rows
-// raises "Database import error: " and the cause; the batches stored before stay.
+// Stores the rows in one transaction and adds what they did to result once it is committed: a
+// refused row is counted with its reason; a product whose SKU is stored (before or by this import)
+// is refused. A failure outside the rows, or one that ended the transaction, raises "Database
+// import error: " and the cause, and nothing of the batch stays; the batches stored before stay.
 void storeProductBatch(const QList<ProductCsvRow>& rows, CsvImportResult& result) {
     LocalProductService& store = LocalProductService::instance();
+    SQLite::Database& db = DatabaseService::db();
     const qsizetype end = rows.size();
     qsizetype next = 0;
+    CsvImportResult batchResult;
     // One batch: no wait inside it, one commit at its end.
     QString failure;
     try {
-        NestedTransaction batch(DatabaseService::db());
+        NestedTransaction batch(db);
         // The batch's SKUs already stored, asked at once; those stored by the batch itself are
         // added as it goes.
         QStringList batchSkus;
@@ -410,25 +436,26 @@ void storeProductBatch(const QList<ProductCsvRow>& rows, CsvImportResult& result
         for (; next < end; ++next) {
             const ProductCsvRow& row = rows.at(next);
             if (!row.product) {
-                result.errors.append(row.refusal);
-                ++result.failed;
+                batchResult.errors.append(row.refusal);
+                ++batchResult.failed;
                 continue;
             }
             const Product& product = *row.product;
             try {
                 if (taken.contains(product.sku)) {
-                    result.errors.append(QStringLiteral("SKU ") + product.sku +
-                                         QStringLiteral(" already exists"));
-                    ++result.failed;
+                    batchResult.errors.append(QStringLiteral("SKU ") + product.sku +
+                                              QStringLiteral(" already exists"));
+                    ++batchResult.failed;
                     continue;
                 }
                 // One statement: when it fails, it leaves nothing behind.
                 added.add(product);
                 taken.insert(product.sku);
-                ++result.success;
+                ++batchResult.success;
             } catch (const std::exception& error) {
-                result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
-                ++result.failed;
+                NestedTransaction::raiseIfLost(db, error);
+                batchResult.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
+                ++batchResult.failed;
             }
         }
         batch.commit();
@@ -438,6 +465,7 @@ void storeProductBatch(const QList<ProductCsvRow>& rows, CsvImportResult& result
     if (!failure.isEmpty()) {
         throw AppError(QStringLiteral("Database import error: ") + failure);
     }
+    csvImportAdd(result, batchResult);
 }
 
 void logProductImport(const CsvImportResult& result) {
@@ -489,17 +517,26 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
     };
     qsizetype from = 1;
     QFuture<CsvWorkerRead<QList<ProductCsvRow>>> making = batchFrom(from);
+    // The last row of the file (the header being row 1) in a committed batch; 0 before the first.
+    qsizetype doneThrough = 0;
+    const char* done = "Before the failure, the file's rows up to row %1 were done: %2 products stored. "
+                       "Import only the later rows again.";
     for (;;) {
         CsvWorkerRead<QList<ProductCsvRow>> made = co_await making;
         if (made.failure) {
-            throw AppError(*made.failure);
+            csvImportStopped(*made.failure, done, doneThrough, result.success);
         }
         from += batchSize;
         const bool more = from < rowCount;
         if (more) {
             making = batchFrom(from);
         }
-        storeProductBatch(made.value, result);
+        try {
+            storeProductBatch(made.value, result);
+        } catch (const std::exception& error) {
+            csvImportStopped(AppError::messageOf(error), done, doneThrough, result.success);
+        }
+        doneThrough = std::min(rowCount, from);
         if (!more) {
             break;
         }
@@ -571,30 +608,40 @@ QCoro::Task<CsvImportResult> CsvImportService::importSuppliersToDB(QList<Supplie
     result.total = static_cast<int>(suppliers.size());
     LocalSupplierService& store = LocalSupplierService::instance();
     store.init();
+    SQLite::Database& db = DatabaseService::db();
     qsizetype next = 0;
     while (next < suppliers.size()) {
-        {
-            NestedTransaction batch(DatabaseService::db());
-            const qsizetype end = std::min(suppliers.size(), next + batchSize);
-            for (; next < end; ++next) {
-                const Supplier& supplier = suppliers.at(next);
+        const qsizetype end = std::min(suppliers.size(), next + batchSize);
+        CsvImportResult batchResult;
+        try {
+            NestedTransaction batch(db);
+            for (qsizetype at = next; at < end; ++at) {
+                const Supplier& supplier = suppliers.at(at);
                 try {
                     const QString email = supplier.email.value_or(QString());
                     if (!email.isEmpty() && store.emailExists(email)) {
-                        result.errors.append(email + QStringLiteral(" already exists"));
-                        ++result.failed;
+                        batchResult.errors.append(email + QStringLiteral(" already exists"));
+                        ++batchResult.failed;
                         continue;
                     }
                     store.addSupplier(supplier);
-                    ++result.success;
+                    ++batchResult.success;
                 } catch (const std::exception& error) {
-                    result.errors.append(supplier.firstName + QLatin1Char(' ') + supplier.lastName +
-                                         QStringLiteral(": ") + AppError::messageOf(error));
-                    ++result.failed;
+                    NestedTransaction::raiseIfLost(db, error);
+                    batchResult.errors.append(supplier.firstName + QLatin1Char(' ') + supplier.lastName +
+                                              QStringLiteral(": ") + AppError::messageOf(error));
+                    ++batchResult.failed;
                 }
             }
             batch.commit();
+        } catch (const std::exception& error) {
+            csvImportStopped(AppError::messageOf(error),
+                             "Before the failure, the file's first %1 suppliers were done: %2 stored. Import "
+                             "only the later ones again.",
+                             next, result.success);
         }
+        csvImportAdd(result, batchResult);
+        next = end;
         if (next < suppliers.size()) {
             co_await csvImportBreather();
         }
@@ -754,17 +801,20 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
     purchases.init();
     CsvImportSuppliers known(suppliers.getAllSuppliers());
 
+    SQLite::Database& db = DatabaseService::db();
     qsizetype next = 0;
     while (next < groups.size()) {
-        {
-            NestedTransaction batch(DatabaseService::db());
+        const qsizetype first = next;
+        CsvImportResult batchResult;
+        try {
+            NestedTransaction batch(db);
             // Whole groups, about batchSize lines.
             int linesInBatch = 0;
             for (; next < groups.size() && linesInBatch < batchSize; ++next) {
                 const PurchaseCsvGroup& group = groups.at(next);
                 linesInBatch += static_cast<int>(group.lines.size());
                 if (const QStringList refusals = purchaseCsvRefusals(group); !refusals.isEmpty()) {
-                    result.errors.append(refusals);
+                    batchResult.errors.append(refusals);
                     continue;
                 }
                 const PurchaseCsvLine& first = group.lines.first();
@@ -830,19 +880,26 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     }
                     unit.commit();
                 } catch (const std::exception& error) {
+                    NestedTransaction::raiseIfLost(db, error);
                     // The unit is gone, and with it the group's new supplier: it must not be found
                     // by a later group either.
-                    result.errors.append(group.key + QStringLiteral(": ") + AppError::messageOf(error));
+                    batchResult.errors.append(group.key + QStringLiteral(": ") + AppError::messageOf(error));
                     continue;
                 }
                 if (createdSupplier) {
                     known.add(createdSupplier->fullName(), *createdSupplier->id);
                 }
-                ++result.success;
-                result.lines += static_cast<int>(group.lines.size());
+                ++batchResult.success;
+                batchResult.lines += static_cast<int>(group.lines.size());
             }
             batch.commit();
+        } catch (const std::exception& error) {
+            csvImportStopped(AppError::messageOf(error),
+                             "Before the failure, the file's first %1 purchases were done: %2 stored. Import "
+                             "only the later ones again.",
+                             first, result.success);
         }
+        csvImportAdd(result, batchResult);
         if (next < groups.size()) {
             co_await csvImportBreather();
         }

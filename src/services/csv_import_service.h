@@ -48,7 +48,12 @@ struct PurchaseCsvGroup {
 // into rows on a worker thread; the rows are written on the calling thread in batches of about
 // batchSize, each batch one transaction: a refused product or supplier (one statement) or purchase
 // (a savepoint around its rows) undoes only itself; between batches the interface gets its turn.
-// Failures that end an import are raised as AppError; refused rows are listed in the result.
+// Failures that end an import are raised as AppError; refused rows are listed in the result. A
+// failure that ends a batch (its commit, or a write after which the database had ended the whole
+// transaction: a full disk, an I/O error) ends the import: nothing of that batch stays, the batches
+// before it do, and the failure's text ends with what they went through and stored ("Before the
+// failure, the file's rows up to row 501 were done: 500 products stored. ...", or "Nothing from the
+// file was stored.").
 class CsvImportService {
 public:
     static constexpr int batchSize = 500;
@@ -74,8 +79,9 @@ public:
     // below 0, or whose quantity is no whole number or below 0, is refused with its row number and
     // the reason, listed and counted as failed; so is a product whose SKU is stored. A file that
     // cannot be read or split raises "CSV parsing error: " and the cause before anything is stored;
-    // a failure outside the rows raises "Database import error: " and the cause (so does a failure
-    // while making a later batch, as "CSV parsing error: "), and the batches stored before it stay.
+    // a failure outside the rows, or one that ended the transaction, raises "Database import error: "
+    // and the cause (so does a failure while making a later batch, as "CSV parsing error: "), and the
+    // batches stored before it stay.
     QCoro::Task<CsvImportResult> importProductFile(QString path);
 
     // Suppliers: pick, read (on a worker thread), store. Failures reach the caller as they are.

@@ -36,6 +36,16 @@ void readEachProduct(SQLite::Database& db, const QString& where, const QVariantL
     TableSlices::forEach(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
+// The columns of a product that its update sends, kept as the server holds them (product_sale_bases).
+const QString saleBaseColumns = QStringLiteral(
+    "serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, description, "
+    "discountValue, quantityAlert, productType, status");
+
+void forgetSaleBase(SQLite::Database& db, qint64 id) {
+    SqlRows::execute(db, QStringLiteral("DELETE FROM product_sale_bases WHERE productId = ?"),
+                     {QVariant::fromValue<qlonglong>(id)});
+}
+
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
     return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
@@ -305,20 +315,51 @@ int LocalProductService::updateProduct(const Product& product) {
 }
 
 int LocalProductService::deleteProduct(qint64 id) {
-    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "),
-                                          [id] { return productsTable.remove(id); });
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        const int count = productsTable.remove(id);
+        forgetSaleBase(db, id);
+        transaction.commit();
+        return count;
+    });
     qInfo().noquote() << "Product deleted: ID " + QString::number(id);
     return deleted;
 }
 
 int LocalProductService::decreaseForSale(qint64 id, qint64 quantity) {
     return StoreErrors::wrap(QStringLiteral("Update product failed: "), [id, quantity] {
-        return SqlRows::execute(
-            DatabaseService::db(),
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        // The first sale since the product was sent keeps it as the server holds it.
+        SqlRows::execute(
+            db,
+            QStringLiteral("INSERT OR REPLACE INTO product_sale_bases (productId, %1) SELECT id, %1 "
+                           "FROM products WHERE id = ? AND isSynced = 1 AND serverId IS NOT NULL")
+                .arg(saleBaseColumns),
+            {QVariant::fromValue<qlonglong>(id)});
+        const int changed = SqlRows::execute(
+            db,
             QStringLiteral("UPDATE products SET quantity = MAX(COALESCE(quantity, 0) - ?, 0), isSynced = 0 "
                            "WHERE id = ?"),
             {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(id)});
+        transaction.commit();
+        return changed;
     });
+}
+
+std::optional<Product> LocalProductService::saleBaseOf(qint64 id) {
+    const std::optional<RowMap> row = StoreErrors::wrap({}, [id] {
+        return SqlRows::queryOne(DatabaseService::db(),
+                                 QStringLiteral("SELECT productId AS id, %1 FROM product_sale_bases "
+                                                "WHERE productId = ?")
+                                     .arg(saleBaseColumns),
+                                 {QVariant::fromValue<qlonglong>(id)});
+    });
+    if (!row) {
+        return std::nullopt;
+    }
+    return Product::fromMap(*row);
 }
 
 QList<Product> LocalProductService::getProductsByIds(const QList<qint64>& ids) {
@@ -425,7 +466,13 @@ QList<Product> LocalProductService::getUnsyncedProductsAfter(qint64 afterId, int
 }
 
 void LocalProductService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] { productsTable.markSynced(id); });
+    StoreErrors::wrap({}, [id] {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        productsTable.markSynced(id);
+        forgetSaleBase(db, id);
+        transaction.commit();
+    });
 }
 
 void LocalProductService::updateServerId(qint64 id, qint64 serverId) {

@@ -76,9 +76,15 @@ public:
     // as changed. Answers the number of rows changed (0 when the row is gone).
     int updateProduct(const Product& product);
     int deleteProduct(qint64 id);
-    // A sale: lowers the stored stock by the quantity, never below 0, in one statement, and marks the
-    // row as changed. No stock movement is written. Answers the rows changed (0 for an unknown id).
+    // A sale: lowers the stored stock by the quantity, never below 0, and marks the row as changed. No
+    // stock movement is written. A product the server held as stored (sent, with its server id) keeps
+    // that form first as its sale base. Answers the rows changed (0 for an unknown id).
     int decreaseForSale(qint64 id, qint64 quantity);
+    // The product as the server holds it since sales here lowered its stock: the fields its update
+    // sends, with the stock before the first of those sales, from then until the product is marked
+    // sent or deleted. Nothing for a product not sold since it was sent (nor for one sold before it
+    // was ever sent).
+    std::optional<Product> saleBaseOf(qint64 id);
     // The stored rows of these ids, in no particular order; ids without a row are left out.
     QList<Product> getProductsByIds(const QList<qint64>& ids);
     // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
@@ -108,6 +114,7 @@ public:
     QList<Product> getUnsyncedProducts();
     // At most limit unsent products whose local id is above afterId, by id: a page of a push.
     QList<Product> getUnsyncedProductsAfter(qint64 afterId, int limit);
+    // Marks the product sent; its sale base goes.
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
     // Stores the server's products (insert or replace on id and SKU) in one transaction: all or

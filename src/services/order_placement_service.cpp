@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <optional>
 
 namespace {
@@ -46,6 +45,8 @@ void recordTransferForSale(const OrderPlacementService::Transfer& transfer) {
 }
 
 // One product's stock, in a savepoint: a failure undoes only this line, is logged and is answered.
+// A failure that ended the sale's whole transaction (a full disk, an I/O error) is raised instead:
+// the order row went with it, and the lines after it must not lower their stock on their own.
 std::optional<OrderPlacementService::StockNotLowered> lowerStockForSale(SQLite::Database& db,
                                                                         const OrderPlacementService::StockLine& line) {
     try {
@@ -53,6 +54,7 @@ std::optional<OrderPlacementService::StockNotLowered> lowerStockForSale(SQLite::
         LocalProductService::instance().decreaseForSale(line.productId, line.quantity);
         unit.commit();
     } catch (const std::exception& error) {
+        NestedTransaction::raiseIfLost(db, error);
         const QString cause = AppError::messageOf(error);
         qWarning().noquote() << "Qty update failed: " + cause;
         return OrderPlacementService::StockNotLowered{line.productId, cause};
@@ -63,13 +65,13 @@ std::optional<OrderPlacementService::StockNotLowered> lowerStockForSale(SQLite::
 } // namespace
 
 OrderPlacementService::Placed OrderPlacementService::place(const Sale& sale) {
-    std::optional<SQLite::Transaction> transaction;
+    std::optional<NestedTransaction> transaction;
     SQLite::Database* db = nullptr;
     try {
         db = &DatabaseService::db();
-        // Immediate: the write lock is taken at once, so the balance tests below see the balances
-        // that the writes change.
-        transaction.emplace(*db, SQLite::TransactionBehavior::IMMEDIATE);
+        // The write lock is taken at once, so the balance tests below see the balances that the
+        // writes change.
+        transaction.emplace(*db, NestedTransaction::Lock::atOnce);
     } catch (const std::exception& error) {
         failSale(error);
     }
@@ -88,7 +90,13 @@ OrderPlacementService::Placed OrderPlacementService::place(const Sale& sale) {
         recordTransferForSale(transfer);
     }
     for (const StockLine& line : sale.stock) {
-        if (std::optional<StockNotLowered> failed = lowerStockForSale(*db, line)) {
+        std::optional<StockNotLowered> failed;
+        try {
+            failed = lowerStockForSale(*db, line);
+        } catch (const TransactionLost& lost) {
+            failSale(lost);
+        }
+        if (failed) {
             placed.stockNotLowered.append(std::move(*failed));
         }
     }

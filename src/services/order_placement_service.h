@@ -12,6 +12,8 @@
 // and the digital transfers of its service lines, then the stock of its product lines. The order
 // and the service effects stand or fall together; the stock of each line is lowered in a savepoint of
 // its own, so a line whose stock cannot be written is logged, named in the answer, and the sale stands.
+// A failure that ended the whole transaction (a full disk, an I/O error), whichever write met it,
+// fails the sale whole: no order, and no stock lowered.
 class OrderPlacementService {
 public:
     // A load sold from a SIM: the SIM is debited by the amount only when its balance covers it.
@@ -46,10 +48,10 @@ public:
     };
 
     // Stores the sale; answers the order's local id and the product lines whose stock could not be
-    // lowered (the sale stands without them). Nothing of the order and its service effects
-    // stays when it raises. The refusals raise with their own text ("SIM not found", "Insufficient SIM
+    // lowered (the sale stands without them). Nothing of the sale, its stock included, stays when it
+    // raises. The refusals raise with their own text ("SIM not found", "Insufficient SIM
     // balance for …", "Digital account not found", "Insufficient … balance..."), a store failure while
     // a service line is written with the store's text, and any other failure (the order row, the
-    // commit) with "Order failed: " and the cause.
+    // commit, a stock line that ended the transaction) with "Order failed: " and the cause.
     static Placed place(const Sale& sale);
 };

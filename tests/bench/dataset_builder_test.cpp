@@ -40,8 +40,9 @@ private slots:
     void everyTableHoldsRows_data() {
         QTest::addColumn<QString>("table");
         for (const QString& table : DatabaseSchema::allTables()) {
-            // The keys of creates are the program's bookkeeping of sends, not rows of a shop.
-            if (table != QLatin1String("request_keys")) {
+            // The keys of creates and the products as the server holds them are the program's
+            // bookkeeping of sends, not rows of a shop.
+            if (table != QLatin1String("request_keys") && table != QLatin1String("product_sale_bases")) {
                 QTest::newRow(qPrintable(table)) << table;
             }
         }

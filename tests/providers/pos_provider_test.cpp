@@ -14,6 +14,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/full_disk.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
@@ -388,6 +389,56 @@ private slots:
                                                                   "lowered for: Item MILK (Update product "
                                                                   "failed: forced failure)")
                                                  : QString());
+    }
+
+    // A stock line whose write ends the sale's whole transaction (the disk is full, or the database
+    // rolls it back) fails the sale whole: no order, and no stock lowered, not even by the lines after
+    // it; the cart stays, and the next try, once the write can be made, lowers each stock once.
+    void aSaleWhoseTransactionIsLostLowersNoStock_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("disk full") << "disk full" << "Order failed: Update product failed: database or disk is full";
+        QTest::newRow("transaction rolled back") << "rollback" << "Order failed: Update product failed: transaction gone";
+    }
+
+    void aSaleWhoseTransactionIsLostLowersNoStock() {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        SQLite::Database& db = DatabaseService::db();
+        // Tea's row runs over many pages of the file, and 127 takes less room in it than 128: lowering
+        // the stock writes the whole row anew, on pages the full file does not have.
+        const qint64 tea = storeTillProduct(QStringLiteral("TEA"), 100, 128);
+        SqlRows::execute(db, QStringLiteral("UPDATE products SET description = ? WHERE id = ?"),
+                         {QString(64 * 1024, QLatin1Char('d')), tea});
+        const qint64 milk = storeTillProduct(QStringLiteral("MILK"), 50, 10);
+        PosProvider till;
+        till.addToCart(storedTillProduct(tea));
+        for (int unit = 0; unit < 3; ++unit) {
+            till.addToCart(storedTillProduct(milk));
+        }
+        const QList<CartItem> cart = till.cartItems();
+        if (fault == QLatin1String("disk full")) {
+            limitFileGrowth(db, 8); // room for the order row, not for Tea's
+        } else {
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER lose_the_sale BEFORE UPDATE OF quantity ON products "
+                                   "WHEN OLD.id = %1 BEGIN SELECT RAISE(ROLLBACK, 'transaction gone'); END")
+                        .arg(tea)
+                        .toStdString());
+        }
+        QVERIFY(!till.placeOrder(7));
+        QCOMPARE(till.error().value_or(QString()), error);
+        QCOMPARE(tillRowCount(QStringLiteral("orders")), 0);
+        QCOMPARE(storedTillProduct(tea).quantity, 128);
+        QCOMPARE(storedTillProduct(milk).quantity, 10);
+        QCOMPARE(till.cartItems().size(), cart.size());
+        QCOMPARE(till.cartItems().last().quantity, 3);
+
+        liftFileLimit(db);
+        db.exec("DROP TRIGGER IF EXISTS lose_the_sale");
+        QVERIFY(till.placeOrder(7));
+        QCOMPARE(tillRowCount(QStringLiteral("orders")), 1);
+        QCOMPARE(storedTillProduct(tea).quantity, 127);
+        QCOMPARE(storedTillProduct(milk).quantity, 7);
     }
 
     // A service line is a product made up for the line: each add is a line of its own at the exact

@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/shell/app_config.h"
+#include "core/shell/preferences.h"
 #include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
@@ -8,6 +9,8 @@
 #include "providers/service_module_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_status.h"
+#include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_digital_banking_service.h"
@@ -19,6 +22,8 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
+#include "support/server_calls.h"
+#include "support/shell_fixture.h"
 #include "support/stock_rows.h"
 
 #include <QtTest>
@@ -106,12 +111,73 @@ private:
         return id;
     }
 
+    // A cashier of the owner's shop signed in on this computer with its own token: a staff account
+    // that may sell (the "sales" view and add rights, on the server and here) and do nothing else.
+    // Answers its local id.
+    qint64 signInCashier(AppProviders& providers) {
+        const auto cashier =
+            server.createAccount(QStringLiteral("cashier%1@shop.test").arg(owner.id),
+                                 QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        const QJsonObject sales{{QStringLiteral("module"), QStringLiteral("sales")},
+                                {QStringLiteral("canView"), true},
+                                {QStringLiteral("canAdd"), true},
+                                {QStringLiteral("canEdit"), false},
+                                {QStringLiteral("canDelete"), false}};
+        if (test_support::postJson(
+                QStringLiteral("/permissions"),
+                {{QStringLiteral("userId"), cashier.id}, {QStringLiteral("permissions"), QJsonArray{sales}}},
+                owner.token)
+                .status != 201) {
+            qFatal("the cashier's rights were not granted on the server");
+        }
+        ShellFixture::bindShop(owner.id);
+        const qint64 ownerHere = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                       QStringLiteral("secret1"), QStringLiteral("owner"));
+        const qint64 cashierHere =
+            ShellFixture::addUser(QStringLiteral("cashier@shop.test"), QStringLiteral("secret1"),
+                                  QStringLiteral("staff"), ownerHere);
+        _ownerHere = ownerHere;
+        ShellFixture::grantActions(ownerHere, cashierHere, QStringLiteral("sales"),
+                                   {QStringLiteral("view"), QStringLiteral("add")});
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), cashierHere);
+        if (!runTask(providers.user().restoreLocalSessionForPin())) {
+            qFatal("the cashier could not be signed in");
+        }
+        runTask(TokenStore::setToken(cashier.token));
+        return cashierHere;
+    }
+
+    // The owner's local id, once signInCashier has made it.
+    qint64 _ownerHere = 0;
+
+    // Rice sent to the server by the owner: 6 in stock at PKR 900.
+    Product sentRice(AppProviders& providers) {
+        Product rice;
+        rice.name = QStringLiteral("Rice 5kg");
+        rice.sku = QStringLiteral("RICE-5");
+        rice.category = QStringLiteral("Grocery");
+        rice.salePrice = Money::fromWhole(900);
+        rice.quantity = 6;
+        rice.status = 1;
+        if (!runTask(providers.product().addProduct(rice))) {
+            qFatal("the product was not stored");
+        }
+        const Product stored = providers.product().productWithSku(rice.sku).value();
+        if (!stored.serverId) {
+            qFatal("the product was not sent");
+        }
+        return stored;
+    }
+
+    // The server's copy of the one product.
+    QJsonObject serverProduct() { return serverRows(QStringLiteral("products")).first().toObject(); }
+
     // The product the bills are of: 3 in stock, never sent to the server.
     qint64 flourOf() {
         if (_flour == 0) {
             _flour = addProduct(QStringLiteral("Flour"), 3);
-            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"),
-                             {_flour});
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"), {_flour});
         }
         return _flour;
     }
@@ -215,43 +281,45 @@ private slots:
 
     void soldStockGoesWithTheOrder_data() {
         QTest::addColumn<bool>("online");
-        QTest::newRow("online") << true;
-        QTest::newRow("offline") << false;
+        QTest::addColumn<bool>("cashier"); // sold by a cashier, who may sell and do nothing else
+        QTest::newRow("online") << true << false;
+        QTest::newRow("offline") << false << false;
+        QTest::newRow("a cashier's sale, online") << true << true;
     }
 
     // A sale of 2 of a product the server holds with 6 in stock: right after its order, the server has
-    // the product's new quantity, without a synchronisation run. Offline the product waits unsent.
+    // the product's new quantity, without a synchronisation run, also when a cashier sold it. Offline
+    // the product waits unsent.
     void soldStockGoesWithTheOrder() {
         QFETCH(bool, online);
+        QFETCH(bool, cashier);
         signIn();
         AppProviders providers(nullptr);
-        Product rice;
-        rice.name = QStringLiteral("Rice 5kg");
-        rice.sku = QStringLiteral("RICE-5");
-        rice.category = QStringLiteral("Grocery");
-        rice.salePrice = Money::fromWhole(900);
-        rice.quantity = 6;
-        rice.status = 1;
-        QVERIFY(runTask(providers.product().addProduct(rice)));
-        const Product stored = providers.product().productWithSku(rice.sku).value();
-        QVERIFY(stored.serverId.has_value());
+        const Product stored = sentRice(providers);
         QTRY_VERIFY(!providers.product().isPushing());
         if (!online) {
             goOffline();
         }
         PosProvider& till = providers.pos();
-        till.setPermissionTest({});
+        std::optional<qint64> seller = 1;
+        if (cashier) {
+            seller = signInCashier(providers);
+        } else {
+            till.setPermissionTest({});
+        }
         till.addToCart(stored);
         till.addToCart(stored);
-        QVERIFY(till.placeOrder(1));
+        QVERIFY(till.placeOrder(seller));
         QCOMPARE(quantityOf(*stored.id), 4);
         const auto serverQuantity = [this] {
-            return serverRows(QStringLiteral("products")).first()[QStringLiteral("quantity")].toInteger();
+            return serverProduct()[QStringLiteral("quantity")].toInteger();
         };
         if (online) {
             QTRY_COMPARE(serverQuantity(), 4);
             QTRY_COMPARE(LocalProductService::instance().getProductById(*stored.id)->isSynced, 1);
             QCOMPARE(serverRows(QStringLiteral("orders")).size(), 1);
+            QVERIFY(!LocalProductService::instance().saleBaseOf(*stored.id).has_value());
+            QVERIFY(providers.product().productsWaitingForRights().isEmpty());
         } else {
             QTRY_VERIFY(!till.isPushing());
             QTRY_VERIFY(!providers.product().isPushing());
@@ -263,6 +331,81 @@ private slots:
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
         QTRY_VERIFY(!till.isPushing());
         QTRY_VERIFY(!providers.product().isPushing());
+    }
+
+    void whatACashierMayNotSendWaitsNamed_data() {
+        QTest::addColumn<QString>("change"); // made here by the owner and not sent, before the sale
+        QTest::newRow("a new price") << "price";
+        QTest::newRow("a new product") << "new";
+    }
+
+    // A product the owner changed here without sending it (a new price, or a product the server has
+    // never had) and a cashier then sold: the cashier's session does not send what the server would
+    // refuse it. No request for the product goes; it waits unsent, and the sync status names it as
+    // waiting for an account that may send it. The owner's session then sends it.
+    void whatACashierMayNotSendWaitsNamed() {
+        QFETCH(QString, change);
+        signIn();
+        AppProviders providers(nullptr);
+        const bool newProduct = change == QLatin1String("new");
+        Product rice = sentRice(providers);
+        QTRY_VERIFY(!providers.product().isPushing());
+        if (newProduct) {
+            rice.id = addProduct(QStringLiteral("Sugar"), 6);
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"), {*rice.id});
+            rice = *LocalProductService::instance().getProductById(*rice.id);
+        } else {
+            rice.salePrice = Money::fromWhole(950);
+            LocalProductService::instance().updateProduct(rice);
+        }
+        const QString name = rice.name;
+        const QString sku = rice.sku;
+        const qint64 cashier = signInCashier(providers);
+        server.clearRequests();
+        PosProvider& till = providers.pos();
+        till.addToCart(rice);
+        till.addToCart(rice);
+        QVERIFY(till.placeOrder(cashier));
+
+        QTRY_COMPARE(providers.product().productsWaitingForRights(), QStringList{name});
+        QTRY_VERIFY(!till.isPushing());
+        QTRY_VERIFY(!providers.product().isPushing());
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        QCOMPARE(
+            requestsTo(QStringLiteral("PUT"), QStringLiteral("/products/%1").arg(rice.serverId.value_or(0))),
+            0);
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/products")), 0);
+        QCOMPARE(LocalProductService::instance().getProductById(*rice.id)->isSynced, 0);
+        // The server keeps the owner's product as it had it, the sale's order aside.
+        QCOMPARE(serverRows(QStringLiteral("products")).size(), 1);
+        QCOMPARE(serverProduct()[QStringLiteral("quantity")].toInteger(), 6);
+        QCOMPARE(serverProduct()[QStringLiteral("salePrice")].toDouble(), 900.0);
+        QCOMPARE(serverRows(QStringLiteral("orders")).size(), newProduct ? 0 : 1);
+        SyncStatus& status = providers.syncStatus();
+        providers.syncManager().refreshPendingCount();
+        QCOMPARE(status.face(), SyncStatus::Face::pending);
+        QVERIFY2(status.tooltip().endsWith(
+                     QStringLiteral("Waiting for an account with the right to send them: ") + name),
+                 qPrintable(status.tooltip()));
+
+        // The owner signs in on this computer: its push sends the product, and nothing waits any more.
+        runTask(providers.user().logout());
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), _ownerHere);
+        QVERIFY(runTask(providers.user().restoreLocalSessionForPin()));
+        runTask(TokenStore::setToken(owner.token));
+        runTask(providers.product().syncUnsyncedProducts());
+        QVERIFY(providers.product().productsWaitingForRights().isEmpty());
+        QCOMPARE(LocalProductService::instance().getProductById(*rice.id)->isSynced, 1);
+        QJsonObject sent;
+        for (const QJsonValue& row : serverRows(QStringLiteral("products"))) {
+            if (row[QStringLiteral("sku")].toString() == sku) {
+                sent = row.toObject();
+            }
+        }
+        QCOMPARE(sent[QStringLiteral("quantity")].toInteger(), 4);
+        QCOMPARE(sent[QStringLiteral("salePrice")].toDouble(), newProduct ? 15.0 : 950.0);
+        QVERIFY(!status.tooltip().contains(name));
     }
 
     void stockChangesGoWithTheirWrite_data() {

@@ -9,6 +9,7 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "support/forced_failure.h"
+#include "support/full_disk.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/stock_rows.h"
@@ -85,6 +86,29 @@ class CsvImportServiceTest : public QObject {
         }
         picker->path = path;
         return path;
+    }
+
+    // A file of products, suppliers or purchase lines (of Tea, "T-1", each its own purchase from a
+    // supplier of its own) numbered from..to. Every tenth product has no SKU and every tenth supplier
+    // no e-mail. The item numbered heavy carries 4 MB of text, more than a nearly full disk can take.
+    static QByteArray lostBatchFile(const QString& kind, int from, int to, int heavy) {
+        QByteArray bytes = kind == QLatin1String("products")    ? "name,sku,description\n"
+                           : kind == QLatin1String("suppliers") ? "name,email,address\n"
+                                                                : "sku,quantity,supplier\n";
+        for (int n = from; n <= to; ++n) {
+            const QByteArray number = QByteArray::number(n);
+            const QByteArray weight = n == heavy ? QByteArray(4 * 1024 * 1024, 'w') : QByteArray();
+            const bool plain = n % 10 == 0;
+            if (kind == QLatin1String("products")) {
+                bytes += "Product " + number + "," + (plain ? QByteArray() : "P-" + number) + "," + weight + "\n";
+            } else if (kind == QLatin1String("suppliers")) {
+                bytes += "Supplier " + number + "," + (plain ? QByteArray() : "s" + number + "@shop.test") + "," +
+                         weight + "\n";
+            } else {
+                bytes += "T-1,1,Co " + number + weight + "\n";
+            }
+        }
+        return bytes;
     }
 
     QString importFailure(QCoro::Task<CsvImportResult> task) {
@@ -427,6 +451,85 @@ private slots:
         QVERIFY(result.errors.first().startsWith(QLatin1String("P-700: Add product failed: ")));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 1233);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku IN ('P-699', 'P-701')")), 2);
+    }
+
+    // A write after which the database ended its batch's whole transaction (the disk is full, a
+    // trigger rolls it back) ends the import: the batches committed before it stay whole, nothing of
+    // its own batch or of the rows after it is stored, and the failure says how far the file got. The
+    // later rows imported again are then stored once each, the rows without a SKU or e-mail included.
+    void aLostBatchEndsTheImport_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        const QString products = QStringLiteral(
+            "Before the failure, the file's rows up to row 501 were done: 500 products stored. Import only "
+            "the later rows again.");
+        const QString suppliers = QStringLiteral(
+            "Before the failure, the file's first 500 suppliers were done: 500 stored. Import only the later "
+            "ones again.");
+        const QString purchases = QStringLiteral(
+            "Before the failure, the file's first 500 purchases were done: 500 stored. Import only the later "
+            "ones again.");
+        QTest::newRow("products, disk full")
+            << "products" << "FULL"
+            << "Import failed: Database import error: Add product failed: database or disk is full. " + products;
+        QTest::newRow("products, rolled back")
+            << "products" << "ROLLBACK"
+            << "Import failed: Database import error: Add product failed: forced failure. " + products;
+        QTest::newRow("suppliers, disk full") << "suppliers" << "FULL"
+                                              << "Add supplier failed: database or disk is full. " + suppliers;
+        QTest::newRow("suppliers, rolled back") << "suppliers" << "ROLLBACK"
+                                                << "Add supplier failed: forced failure. " + suppliers;
+        QTest::newRow("purchases, disk full") << "purchases" << "FULL"
+                                              << "Add supplier failed: database or disk is full. " + purchases;
+        QTest::newRow("purchases, rolled back") << "purchases" << "ROLLBACK"
+                                                << "Add purchase failed: forced failure. " + purchases;
+    }
+
+    void aLostBatchEndsTheImport() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        const qint64 tea = addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        const auto import = [this, &kind] {
+            if (kind == QLatin1String("products")) {
+                return importFailure(importer().importFromCsv());
+            }
+            return importFailure(kind == QLatin1String("suppliers") ? importer().importSuppliersFromCsv()
+                                                                    : importer().importPurchasesFromCsv());
+        };
+        // Item 700, in the second batch, is the one the database cannot take.
+        const int broken = 700;
+        pickFile(lostBatchFile(kind, 1, 1200, fault == QLatin1String("FULL") ? broken : 0));
+        if (fault == QLatin1String("FULL")) {
+            limitFileGrowth(importDb(), 300); // room for the file, but not for its heavy item
+        } else {
+            const QString table = kind == QLatin1String("purchases") ? QStringLiteral("purchases") : kind;
+            const QString condition = kind == QLatin1String("products")    ? QStringLiteral("NEW.name = 'Product 700'")
+                                      : kind == QLatin1String("suppliers") ? QStringLiteral("NEW.lastName = '700'")
+                                                                           : QStringLiteral("NEW.supplierName = 'Co 700'");
+            importDb().exec(QStringLiteral("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON %1 WHEN %2 "
+                                           "BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END")
+                                .arg(table, condition)
+                                .toStdString());
+        }
+        QCOMPARE(import(), error);
+        liftFileLimit(importDb());
+        importDb().exec("DROP TRIGGER IF EXISTS lose_the_batch");
+        // The items of each kind, and how many of them differ (by their number in the file).
+        const QString counts = kind == QLatin1String("products")
+                                   ? QStringLiteral("SELECT COUNT(*) * 10000 + COUNT(DISTINCT name) FROM products "
+                                                    "WHERE name LIKE 'Product %'")
+                               : kind == QLatin1String("suppliers")
+                                   ? QStringLiteral("SELECT COUNT(*) * 10000 + COUNT(DISTINCT lastName) FROM suppliers")
+                                   : QStringLiteral("SELECT COUNT(*) * 10000 + COUNT(DISTINCT supplierName) FROM purchases");
+        QCOMPARE(countOf(counts), 500 * 10000 + 500);
+        QCOMPARE(quantityOf(tea), kind == QLatin1String("purchases") ? 500 : 0);
+
+        pickFile(lostBatchFile(kind, 501, 1200, 0));
+        QCOMPARE(import(), QStringLiteral("(no failure)"));
+        QCOMPARE(countOf(counts), 1200 * 10000 + 1200);
+        QCOMPARE(quantityOf(tea), kind == QLatin1String("purchases") ? 1200 : 0);
     }
 
     // Over several batches (the products of one made while the one before is stored): rows without

@@ -195,6 +195,51 @@ private slots:
         QCOMPARE(productStore().decreaseForSale(id + 100, 1), 0);
     }
 
+    // The first sale of a product the server holds as stored keeps that form (with the stock before
+    // the sale) until the product is marked sent again or deleted; a product never sent, or changed
+    // here before the sale, has none.
+    void saleBaseIsWhatTheServerHolds_data() {
+        QTest::addColumn<QStringList>("steps"); // on a product of 10 in stock
+        QTest::addColumn<qint64>("baseStock");  // -1: no base
+        QTest::newRow("sent, then sold") << QStringList{"send", "sell"} << qint64(10);
+        QTest::newRow("sent, then sold twice") << QStringList{"send", "sell", "sell"} << qint64(10);
+        QTest::newRow("sold again after the sale was sent")
+            << QStringList{"send", "sell", "send", "sell"} << qint64(7);
+        QTest::newRow("never sent, then sold") << QStringList{"sell"} << qint64(-1);
+        QTest::newRow("edited here, then sold") << QStringList{"send", "edit", "sell"} << qint64(-1);
+        QTest::newRow("sold, then sent") << QStringList{"send", "sell", "send"} << qint64(-1);
+        QTest::newRow("sold, then deleted") << QStringList{"send", "sell", "delete"} << qint64(-1);
+    }
+
+    void saleBaseIsWhatTheServerHolds() {
+        QFETCH(QStringList, steps);
+        QFETCH(qint64, baseStock);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("P1"), 10));
+        for (const QString& step : steps) {
+            if (step == QLatin1String("send")) {
+                productStore().updateServerId(id, 41);
+                productStore().updateSyncStatus(id);
+            } else if (step == QLatin1String("sell")) {
+                QCOMPARE(productStore().decreaseForSale(id, 3), 1);
+            } else if (step == QLatin1String("edit")) {
+                Product edited = *productStore().getProductById(id);
+                edited.salePrice = Money::fromWhole(120);
+                productStore().updateProduct(edited);
+            } else {
+                productStore().deleteProduct(id);
+            }
+        }
+        const std::optional<Product> base = productStore().saleBaseOf(id);
+        QCOMPARE(base.has_value(), baseStock >= 0);
+        if (base) {
+            QCOMPARE(base->quantity, baseStock);
+            QCOMPARE(base->serverId, 41);
+            QCOMPARE(base->name, QStringLiteral("Product P1"));
+            QCOMPARE(base->salePrice, Money::fromWhole(100));
+            QCOMPARE(base->category, QStringLiteral("Snacks"));
+        }
+    }
+
     void productsAreReadAgainByTheirIds() {
         const qint64 a = productStore().addProduct(product(QStringLiteral("A")));
         productStore().addProduct(product(QStringLiteral("B")));

@@ -314,6 +314,96 @@ private slots:
         }
     }
 
+    // The stock a cashier's sale lowered reaches the server as the product's update, sent with the
+    // right to sell: the update passes when it lowers the quantity (or repeats it) and changes nothing
+    // else; a raised stock, a price or a name needs the right to edit products. The body is the one
+    // the till sends, every field as text; a refused one changes nothing.
+    void aCashierSendsOnlyTheStockASaleLowered_data() {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QJsonObject>("changes"); // over the product as the server holds it
+        QTest::addColumn<int>("status");
+        const QStringList cashier{"sales:view", "sales:add"};
+        const auto quantity = [](const char* units) {
+            return QJsonObject{{QStringLiteral("quantity"), QString::fromLatin1(units)}};
+        };
+        QTest::newRow("stock lowered by a sale") << cashier << quantity("8") << 200;
+        QTest::newRow("the same stock again") << cashier << quantity("10") << 200;
+        QTest::newRow("down to nothing") << cashier << quantity("0") << 200;
+        QTest::newRow("stock raised") << cashier << quantity("11") << 403;
+        QTest::newRow("stock below nothing") << cashier << quantity("-1") << 403;
+        QTest::newRow("part of a unit") << cashier << quantity("7.5") << 403;
+        QJsonObject priced = quantity("8");
+        priced.insert(QStringLiteral("salePrice"), QStringLiteral("90.0"));
+        QTest::newRow("stock lowered and a new price") << cashier << priced << 403;
+        QTest::newRow("a new name") << cashier
+                                    << QJsonObject{{QStringLiteral("name"), QStringLiteral("Basmati")}}
+                                    << 403;
+        QTest::newRow("stock lowered by who may only view sales")
+            << QStringList{"sales:view"} << quantity("8") << 403;
+        QJsonObject restocked = quantity("12");
+        restocked.insert(QStringLiteral("salePrice"), QStringLiteral("90.0"));
+        QTest::newRow("stock raised and a new price with the right to edit products")
+            << QStringList{"products:edit"} << restocked << 200;
+    }
+
+    void aCashierSendsOnlyTheStockASaleLowered() {
+        QFETCH(QStringList, rights);
+        QFETCH(QJsonObject, changes);
+        QFETCH(int, status);
+        QCOMPARE(setRights(shopA.token, clerkA.id, rights).status, 201);
+        static int counter = 0;
+        const QString sku = QStringLiteral("RICE-%1").arg(++counter);
+        const qint64 id =
+            insertRow(QStringLiteral("products"), {{QStringLiteral("name"), QStringLiteral("Rice 5kg")},
+                                                   {QStringLiteral("sku"), sku},
+                                                   {QStringLiteral("category"), QStringLiteral("Grocery")},
+                                                   {QStringLiteral("brand"), QString()},
+                                                   {QStringLiteral("purchasePrice"), 80.0},
+                                                   {QStringLiteral("salePrice"), 100.0},
+                                                   {QStringLiteral("margin"), 20.0},
+                                                   {QStringLiteral("unit"), QStringLiteral("bag")},
+                                                   {QStringLiteral("quantity"), 10},
+                                                   {QStringLiteral("quantityAlert"), 2},
+                                                   {QStringLiteral("productType"), QStringLiteral("product")},
+                                                   {QStringLiteral("status"), 1},
+                                                   {QStringLiteral("description"), QString()},
+                                                   {QStringLiteral("discountValue"), 0.0}});
+        // The fields of the till's update, as it writes them.
+        QJsonObject body{{QStringLiteral("name"), QStringLiteral("Rice 5kg")},
+                         {QStringLiteral("sku"), sku},
+                         {QStringLiteral("category"), QStringLiteral("Grocery")},
+                         {QStringLiteral("brand"), QString()},
+                         {QStringLiteral("purchasePrice"), QStringLiteral("80.0")},
+                         {QStringLiteral("salePrice"), QStringLiteral("100.0")},
+                         {QStringLiteral("margin"), QStringLiteral("20.0")},
+                         {QStringLiteral("unit"), QStringLiteral("bag")},
+                         {QStringLiteral("quantity"), QStringLiteral("10")},
+                         {QStringLiteral("quantityAlert"), QStringLiteral("2")},
+                         {QStringLiteral("productType"), QStringLiteral("product")},
+                         {QStringLiteral("status"), QStringLiteral("1")},
+                         {QStringLiteral("description"), QString()},
+                         {QStringLiteral("discountValue"), QStringLiteral("0.0")}};
+        for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
+            body.insert(change.key(), change.value());
+        }
+        const QStringList before = shopRows();
+        const ApiResponse answer =
+            requestAs(QStringLiteral("PUT"), QStringLiteral("/products/%1").arg(id), body, clerkA.token);
+        QVERIFY2(answer.status == status, answer.body.constData());
+        if (status != 200) {
+            QCOMPARE(shopRows(), before);
+            return;
+        }
+        QJsonObject stored;
+        server.inServer([&](DevAccountServer& dev) {
+            stored = *dev.store().find(shopA.id, QStringLiteral("products"), id);
+        });
+        QCOMPARE(stored.value(QStringLiteral("quantity")).toInteger(),
+                 body.value(QStringLiteral("quantity")).toString().toLongLong());
+        QCOMPARE(stored.value(QStringLiteral("salePrice")).toDouble(),
+                 body.value(QStringLiteral("salePrice")).toString().toDouble());
+    }
+
     // The till's PIN goes only to an account that may view the settings, in the settings read and in
     // a section save's answer; every account still reads the rest.
     void theTillsPinGoesOnlyToWhoMayViewTheSettings_data() {

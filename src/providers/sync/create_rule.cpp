@@ -30,6 +30,7 @@ QJsonObject CreateRule::content(const QJsonObject& now) const {
         }
         IdempotencyKey::noteSent(_table, _localId, _createdOn, now);
     } catch (const std::exception& error) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), error);
         qWarning().noquote()
             << QStringLiteral("What the create of %1 %2 sends is not kept: ").arg(_table).arg(_localId) +
                    AppError::messageOf(error);
@@ -74,6 +75,7 @@ void CreateRule::failed(const std::exception& error) const {
                                  .arg(_localId)
                                  .arg(refusal->status());
     } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
         qWarning().noquote() << QStringLiteral("No new key for %1 %2: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
     }
@@ -87,6 +89,7 @@ void CreateRule::keepReason(const ServerRefusal& refusal) const {
     try {
         IdempotencyKey::noteRefusal(_table, _localId, QStringLiteral("%1 (%2)").arg(said).arg(refusal.status()));
     } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
         qWarning().noquote() << QStringLiteral("The server's reason for %1 %2 is not kept: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
     }
@@ -96,6 +99,7 @@ void CreateRule::confirmed() const {
     try {
         IdempotencyKey::forget(_table, _localId);
     } catch (const std::exception& error) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), error);
         qWarning().noquote() << QStringLiteral("Key of %1 %2 not let go: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(error);
     }

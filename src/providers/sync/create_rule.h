@@ -34,10 +34,12 @@ public:
     // The key the create goes under (empty when none can be made: it goes without one).
     QString key() const;
     // What the create sends: what went under the key before, else `now` (kept as what went).
+    // Within a unit of writes whose transaction the database ended, raises TransactionLost (so do
+    // failed() and confirmed()): what it would keep would be committed apart from that unit.
     QJsonObject content(const QJsonObject& now) const;
-    // The create failed with this error: a refusal of the request renews the key. Raises nothing.
+    // The create failed with this error: a refusal of the request renews the key. Raises nothing else.
     void failed(const std::exception& error) const;
-    // The server gave the row its id: its key is done with. Raises nothing.
+    // The server gave the row its id: its key is done with. Raises nothing else.
     void confirmed() const;
     // A batch of creates failed with this error: each row as failed() would have it, in one commit. A
     // commit that fails keeps the keys as they were (logged): the same request goes again. Raises nothing.

@@ -1,5 +1,6 @@
 #include "providers/sync/sync_status.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/detached_task.h"
 #include "providers/sync/sync_manager.h"
 
@@ -117,7 +118,19 @@ QString SyncStatus::tooltip() const {
     case Face::pending:
         break;
     }
-    return QStringLiteral("%1 change(s) pending — tap to sync").arg(pendingCount());
+    QString tip = QStringLiteral("%1 change(s) pending — tap to sync").arg(pendingCount());
+    const QStringList waiting = _waitingForRights ? _waitingForRights() : QStringList();
+    if (!waiting.isEmpty()) {
+        constexpr qsizetype named = 5;
+        QString names = waiting.mid(0, named).join(QStringLiteral(", "));
+        if (waiting.size() > named) {
+            names += QStringLiteral(", +%1").arg(waiting.size() - named);
+        }
+        tip += QLatin1Char('\n') +
+               Lang::translate(QStringLiteral("Waiting for an account with the right to send them: %1"))
+                   .arg(names);
+    }
+    return tip;
 }
 
 void SyncStatus::tap() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class SyncManager;
@@ -44,11 +45,20 @@ public:
     // "Syncing" / "Synced" / "Sign in again to send changes" (translated by the caller), "Sync (n)"
     // (as it stands).
     QString label() const;
+    // The waiting changes' tooltip names the rows that wait for an account with the right to send
+    // them, in the language shown.
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
     // Starts a run that is not automatic; nothing while one runs, nor while a sign-in is needed.
     void tap();
+
+    // The names of the rows that wait for an account with the right to send them (a cashier's session
+    // holding a product the owner edited here): the tooltip of waiting changes names them.
+    using Names = std::function<QStringList()>;
+    void setWaitingForRights(Names names) { _waitingForRights = std::move(names); }
+    // Those rows may be others now (a push ended).
+    void waitingForRightsChanged() { emit changed(); }
     // The button's first frame: the badge.
     void refreshBadge();
 
@@ -64,6 +74,7 @@ private:
     QPointer<SyncManager> _manager;
     Test _signedIn;
     Test _online;
+    Names _waitingForRights;
     bool _wasOnline = true;
     bool _wasSignedIn = false;
     bool _awayFromScreen = false;

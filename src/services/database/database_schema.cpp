@@ -414,6 +414,28 @@ const QHash<QString, QString>& columnDefinitions() {
   refusal TEXT,
   PRIMARY KEY (tableName, localId)
 )")},
+        // A product sold while the server held it as it is stored here: what the server holds of it
+        // (the fields its update sends, with the stock before the sale), kept from that sale until the
+        // product is marked sent again, so that a push can tell the stock its sales lowered from any
+        // other change.
+        {QStringLiteral("product_sale_bases"), QStringLiteral(R"(
+  productId INTEGER PRIMARY KEY NOT NULL,
+  serverId INTEGER,
+  name TEXT,
+  sku TEXT,
+  category TEXT,
+  brand TEXT,
+  purchasePrice REAL,
+  salePrice REAL,
+  margin REAL,
+  unit TEXT,
+  quantity INTEGER,
+  description TEXT,
+  discountValue REAL,
+  quantityAlert INTEGER,
+  productType TEXT,
+  status INTEGER
+)")},
         // The program's own facts about this file, one value per name (the shop it belongs to).
         {QStringLiteral("app_meta"), QStringLiteral(R"(
   name TEXT PRIMARY KEY NOT NULL,
@@ -534,7 +556,8 @@ const QStringList& DatabaseSchema::additiveTables() {
     static const QStringList tables =
         QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
                     QStringLiteral("stock_movements")} +
-        supplierLedgerTables() + QStringList{QStringLiteral("app_meta"), QStringLiteral("request_keys")};
+        supplierLedgerTables() + QStringList{QStringLiteral("app_meta"), QStringLiteral("request_keys"),
+                                             QStringLiteral("product_sale_bases")};
     return tables;
 }
 
@@ -567,7 +590,8 @@ const QStringList& DatabaseSchema::allTables() {
         QStringLiteral("supplier_return_items"),
         QStringLiteral("held_carts"),
         QStringLiteral("pending_deletes"),
-        QStringLiteral("request_keys")};
+        QStringLiteral("request_keys"),
+        QStringLiteral("product_sale_bases")};
     return tables;
 }
 
@@ -642,6 +666,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     // The server's reason when it refused a row's create, kept until it takes the row; files made
     // before it was kept lack it.
     addColumnIfMissing(db, QStringLiteral("request_keys"), QStringLiteral("refusal"), QStringLiteral("TEXT"));
+    run(db, createIfNotExistsStatement(QStringLiteral("product_sale_bases")));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
     // among many sent ones, a bill's lines and a supplier's bills, the products running low (the home

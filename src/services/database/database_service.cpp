@@ -245,8 +245,10 @@ qint64 DatabaseService::countOn(SQLite::Database& db, const QString& table, cons
 
 bool DatabaseService::holdsShopRows() {
     for (const QString& table : DatabaseSchema::allTables()) {
-        // The keys of creates are the program's own bookkeeping beside the rows, not rows of a shop.
-        if (table != QLatin1String("request_keys") && countOf(table) > 0) {
+        // The keys of creates and the products as the server holds them are the program's own
+        // bookkeeping beside the rows, not rows of a shop.
+        if (table != QLatin1String("request_keys") && table != QLatin1String("product_sale_bases") &&
+            countOf(table) > 0) {
             return true;
         }
     }

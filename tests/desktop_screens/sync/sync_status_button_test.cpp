@@ -6,6 +6,7 @@
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_status.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -37,21 +38,35 @@ private slots:
     void faces_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("pending");
+        QTest::addColumn<QStringList>("waitingForRights"); // products no account here may send
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("synced") << int(AppLanguage::en) << 0 << "Synced"
+        const QStringList none;
+        QTest::newRow("synced") << int(AppLanguage::en) << 0 << none << "Synced"
                                 << "All synced";
-        QTest::newRow("three pending") << int(AppLanguage::en) << 3 << "Sync (3)"
+        QTest::newRow("three pending") << int(AppLanguage::en) << 3 << none << "Sync (3)"
                                        << "3 change(s) pending — tap to sync";
-        QTest::newRow("synced, Urdu") << int(AppLanguage::ur) << 0 << Lang::urduTable().value("Synced")
+        QTest::newRow("synced, Urdu") << int(AppLanguage::ur) << 0 << none << Lang::urduTable().value("Synced")
                                       << Lang::urduTable().value("All synced");
-        QTest::newRow("pending stays English in Urdu") << int(AppLanguage::ur) << 2 << "Sync (2)"
+        QTest::newRow("pending stays English in Urdu") << int(AppLanguage::ur) << 2 << none << "Sync (2)"
                                                        << "2 change(s) pending — tap to sync";
+        const QString waiting = QStringLiteral("Waiting for an account with the right to send them: %1");
+        QTest::newRow("two waiting for the right")
+            << int(AppLanguage::en) << 3 << QStringList{"Rice 5kg", "Tea"} << "Sync (3)"
+            << "3 change(s) pending — tap to sync\n" + waiting.arg(QStringLiteral("Rice 5kg, Tea"));
+        QTest::newRow("seven waiting for the right")
+            << int(AppLanguage::en) << 7 << QStringList{"A", "B", "C", "D", "E", "F", "G"} << "Sync (7)"
+            << "7 change(s) pending — tap to sync\n" + waiting.arg(QStringLiteral("A, B, C, D, E, +2"));
+        QTest::newRow("waiting for the right, Urdu")
+            << int(AppLanguage::ur) << 1 << QStringList{"Rice 5kg"} << "Sync (1)"
+            << "1 change(s) pending — tap to sync\n" +
+                   Lang::urduTable().value(waiting).arg(QStringLiteral("Rice 5kg"));
     }
 
     void faces() {
         QFETCH(int, language);
         QFETCH(int, pending);
+        QFETCH(QStringList, waitingForRights);
         QFETCH(QString, caption);
         QFETCH(QString, tip);
         Lang::setCurrent(static_cast<AppLanguage>(language));
@@ -60,6 +75,7 @@ private slots:
         }
         SettingsProvider settings;
         AppProviders providers(&settings);
+        providers.syncStatus().setWaitingForRights([waitingForRights] { return waitingForRights; });
         SyncStatusButton button(providers.syncStatus(), providers.user(), providers.syncManager());
         button.show();
         QTRY_COMPARE(button.caption(), caption);

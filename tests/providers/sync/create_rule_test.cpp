@@ -7,8 +7,10 @@
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 Product teaWithSku(const QString& name) {
@@ -335,6 +338,45 @@ private slots:
                  QStringLiteral("Tea again"));
         QCOMPARE(onlyRowOf(QStringLiteral("products")).value(QStringLiteral("serverId")).toLongLong(),
                  there.first().toObject().value(QStringLiteral("id")).toInteger());
+    }
+
+    // Keys let go inside one unit of writes (a batch of answers marked in one commit): when the
+    // database ends the unit's transaction at one of them, the unit's work ends there and no later
+    // key goes on its own; a key the database refuses alone is logged and the unit goes on.
+    void aKeyLostWithItsTransactionEndsTheUnit_data() {
+        QTest::addColumn<QString>("raise");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("keysLeft");
+        QTest::newRow("transaction ended") << "ROLLBACK" << true << 2;
+        QTest::newRow("the one key refused") << "ABORT" << false << 1;
+    }
+
+    void aKeyLostWithItsTransactionEndsTheUnit() {
+        QFETCH(QString, raise);
+        QFETCH(bool, lost);
+        QFETCH(int, keysLeft);
+        SQLite::Database& db = DatabaseService::db();
+        const CreateRule first(QStringLiteral("categories"), 1, QStringLiteral("2026-05-01T10:00:00.000"));
+        const CreateRule second(QStringLiteral("categories"), 2, QStringLiteral("2026-05-01T10:00:01.000"));
+        first.content(QJsonObject{{QStringLiteral("name"), QStringLiteral("Tea")}});
+        second.content(QJsonObject{{QStringLiteral("name"), QStringLiteral("Milk")}});
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER keep_first_key BEFORE DELETE ON request_keys WHEN "
+                               "OLD.localId = 1 BEGIN SELECT RAISE(%1, 'forced failure'); END")
+                    .arg(raise)
+                    .toStdString());
+        bool raised = false;
+        try {
+            NestedTransaction unit(db);
+            first.confirmed();
+            second.confirmed();
+            unit.commit();
+        } catch (const TransactionLost&) {
+            raised = true;
+        }
+        db.exec("DROP TRIGGER keep_first_key");
+        QCOMPARE(raised, lost);
+        QCOMPARE(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE tableName = 'categories'")),
+                 keysLeft);
     }
 
 private:

@@ -1,7 +1,9 @@
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/local_product_service.h"
+#include "support/full_disk.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -106,6 +108,93 @@ private slots:
         SqlRows::execute(unitDb(), QStringLiteral("UPDATE products SET quantity = 3 WHERE id = ?"), {tea});
         next.commit();
         QCOMPARE(quantityOf(tea), 3);
+    }
+
+    // A write after which the database ended the whole transaction (the disk is full, a trigger
+    // raises ROLLBACK) leaves nothing of the units around it, and nothing after it is written apart
+    // from them: the catch that asks learns it, and a unit opened later and the outer commit refuse.
+    // A write refused alone (a trigger raises FAIL or ABORT) keeps the transaction and the outer
+    // unit's other writes.
+    void aWriteThatEndsTheTransaction_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("disk full") << "FULL" << true;
+        QTest::newRow("trigger rolls back") << "ROLLBACK" << true;
+        QTest::newRow("trigger fails the write") << "FAIL" << false;
+        QTest::newRow("trigger aborts the write") << "ABORT" << false;
+    }
+
+    void aWriteThatEndsTheTransaction() {
+        QFETCH(QString, fault);
+        QFETCH(bool, lost);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 2);
+        // A row over many pages: 127 takes less room in it than 128, so the update writes it anew.
+        const qint64 sack = addProduct(QStringLiteral("Sack"), 128);
+        SqlRows::execute(unitDb(), QStringLiteral("UPDATE products SET description = ? WHERE id = ?"),
+                         {QString(64 * 1024, QLatin1Char('d')), sack});
+        if (fault == QLatin1String("FULL")) {
+            limitFileGrowth(unitDb(), 2);
+        } else {
+            unitDb().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_sack BEFORE UPDATE ON products WHEN OLD.id = "
+                                         "%1 BEGIN SELECT RAISE(%2, 'forced failure'); END")
+                              .arg(sack)
+                              .arg(fault)
+                              .toStdString());
+        }
+        bool raised = false;
+        {
+            NestedTransaction outer(unitDb());
+            SqlRows::execute(unitDb(), QStringLiteral("UPDATE products SET quantity = 4 WHERE id = ?"), {tea});
+            try {
+                NestedTransaction inner(unitDb());
+                SqlRows::execute(unitDb(), QStringLiteral("UPDATE products SET quantity = 127 WHERE id = ?"),
+                                 {sack});
+                inner.commit();
+                QFAIL("the update of the sack must fail");
+            } catch (const std::exception& error) {
+                try {
+                    NestedTransaction::raiseIfLost(unitDb(), error);
+                } catch (const TransactionLost& gone) {
+                    raised = true;
+                    QCOMPARE(gone.message(), AppError::messageOf(error));
+                }
+            }
+            if (lost) {
+                QVERIFY_THROWS_EXCEPTION(TransactionLost, NestedTransaction{unitDb()});
+                QVERIFY_THROWS_EXCEPTION(TransactionLost, outer.commit());
+            } else {
+                outer.commit();
+            }
+        }
+        liftFileLimit(unitDb());
+        QCOMPARE(raised, lost);
+        QCOMPARE(quantityOf(tea), lost ? 2 : 4);
+        QCOMPARE(quantityOf(sack), 128);
+    }
+
+    // A unit that takes the file at once keeps other writers out from its start (what it reads is
+    // still so when it writes); one that takes it at its first write lets them in until then.
+    void whenTheFileIsTaken_data() {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("at once") << true;
+        QTest::newRow("at the first write") << false;
+    }
+
+    void whenTheFileIsTaken() {
+        QFETCH(bool, atOnce);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 2);
+        SQLite::Database other(env.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        NestedTransaction unit(unitDb(), atOnce ? NestedTransaction::Lock::atOnce
+                                                : NestedTransaction::Lock::atFirstWrite);
+        bool keptOut = false;
+        try {
+            other.exec("UPDATE products SET quantity = 3");
+        } catch (const SQLite::Exception&) {
+            keptOut = true;
+        }
+        QCOMPARE(keptOut, atOnce);
+        unit.commit();
+        QCOMPARE(quantityOf(tea), atOnce ? 2 : 3);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "dev_account_server.h"
 #include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
+#include "routes/shop_access.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
 
 namespace {
 const QString products = QStringLiteral("products");
@@ -87,14 +89,59 @@ DevResponse createProduct(DevAccountServer& server, DevRequest& request) {
     return DevResponse::json(200, withSuccess(server.store().insert(owner, products, product)));
 }
 
+// Whether a field sent holds what the product holds: numbers as numbers, texts as they are; a field
+// the stored product lacks holds nothing (an empty text or 0).
+bool holdsStored(const QJsonValue& stored, const QJsonValue& sent) {
+    if (stored.isUndefined() || stored.isNull()) {
+        return (sent.isString() && sent.toString().isEmpty()) || (sent.isDouble() && sent.toDouble() == 0);
+    }
+    if (stored.isDouble() && sent.isDouble()) {
+        return stored.toDouble() == sent.toDouble();
+    }
+    return stored == sent;
+}
+
+// What an account that may sell but not edit products may send of a product: the stock its sales
+// lowered. Every other field as stored, and a whole quantity from 0 up to the stored one (the same
+// one again is an update repeated after its answer was lost). The refusal, or nothing.
+std::optional<DevResponse> saleStockRefusal(const QJsonObject& stored, const QJsonObject& changes) {
+    const QString quantity = QStringLiteral("quantity");
+    for (auto field = changes.constBegin(); field != changes.constEnd(); ++field) {
+        if (field.key() != quantity && !holdsStored(stored.value(field.key()), field.value())) {
+            return DevResponse::failure(
+                403, QStringLiteral("You have no \"edit\" right for products: only the stock a sale lowered "
+                                    "may be sent, and this changes %1.")
+                         .arg(field.key()));
+        }
+    }
+    if (!changes.contains(quantity)) {
+        return std::nullopt;
+    }
+    const QJsonValue sent = changes.value(quantity);
+    const double units = sent.toDouble(-1);
+    if (!sent.isDouble() || units < 0 || units != std::trunc(units) ||
+        units > stored.value(quantity).toDouble()) {
+        return DevResponse::failure(
+            403, QStringLiteral("You have no \"edit\" right for products: a sale only lowers the stock."));
+    }
+    return std::nullopt;
+}
+
 DevResponse updateProduct(DevAccountServer& server, DevRequest& request) {
     const qint64 owner = request.account->ownerId();
     const auto id = request.idParam();
-    if (!id || !server.store().find(owner, products, *id)) {
+    const std::optional<QJsonObject> stored = id ? server.store().find(owner, products, *id) : std::nullopt;
+    if (!stored) {
         return DevResponse::failure(404, QStringLiteral("Product not found."));
     }
     QJsonObject changes = productFields(request.fields());
     changes.remove(QStringLiteral("createdBy"));
+    // Let through by the right to sell (ShopAccess): only the stock a sale lowered.
+    if (!ShopAccess::allows(server, *request.account, products, QStringLiteral("edit"))) {
+        if (std::optional<DevResponse> refused = saleStockRefusal(*stored, changes)) {
+            return *refused;
+        }
+    }
     const QString sku = changes.value(QStringLiteral("sku")).toString().trimmed();
     if (changes.contains(QStringLiteral("sku")) && sku.isEmpty()) {
         return DevResponse::failure(422, QStringLiteral("A product needs a SKU."));

@@ -131,6 +131,16 @@ const QHash<QString, Rule>& rules() {
     static const QHash<QString, Rule> table = buildRules();
     return table;
 }
+
+// A right that lets a route's request through only as far as it lowers a product's stock and changes
+// nothing else; the route judges the body. A sale lowers its products' stock, which the till sends as
+// the product's update: the right to sell lets that much of it through.
+std::optional<Right> stockLoweringRight(const QString& method, const QString& pattern) {
+    if (routeKey(method, pattern) == routeKey(QStringLiteral("PUT"), QStringLiteral("/products/{id}"))) {
+        return Right{QStringLiteral("sales"), addRight};
+    }
+    return std::nullopt;
+}
 } // namespace
 
 bool ShopAccess::allows(DevAccountServer& server, const DevAccount& account, const QString& module,
@@ -180,6 +190,10 @@ std::optional<DevResponse> ShopAccess::refusal(DevAccountServer& server, const D
         if (allows(server, account, right.module, right.action)) {
             return std::nullopt;
         }
+    }
+    if (const std::optional<Right> lowering = stockLoweringRight(method, pattern);
+        lowering && allows(server, account, lowering->module, lowering->action)) {
+        return std::nullopt; // the route takes no more than a lowered stock from it
     }
     const Right& named = rule->anyOf.first();
     return DevResponse::failure(

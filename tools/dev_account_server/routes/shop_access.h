@@ -41,7 +41,8 @@ public:
     // refuses the request rather than let it through unchecked).
     static std::optional<Rule> ruleFor(const QString& method, const QString& pattern);
 
-    // The answer that refuses the account this route, or nothing when it may go ahead.
+    // The answer that refuses the account this route, or nothing when it may go ahead. A product's
+    // update also goes ahead with the right to sell, and the route then takes only a lowered stock.
     static std::optional<DevResponse> refusal(DevAccountServer& server, const DevAccount& account,
                                               const QString& method, const QString& pattern);
 
