@@ -122,7 +122,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
                                      "The sign-in token could not be removed from the system keychain. "
                                      "It is not used again, and its removal is tried again, after a "
                                      "restart too.")) +
-                                     QLatin1Char('\n') + cause);
+                                     QLatin1Char('\n') + Lang::translate(cause));
     });
 
     QPointer<MyApp> root(this);

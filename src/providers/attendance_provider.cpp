@@ -10,9 +10,12 @@
 #include <QPointer>
 
 namespace {
+// Nothing was sent: the request's failure in the program's own words, as the attendance client gives
+// one that failed on its way.
 QVariantMap sessionExpired() {
     return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), QStringLiteral("Session expired")}};
+                       {QStringLiteral("message"), QStringLiteral("Session expired")},
+                       {QStringLiteral("failure"), QStringLiteral("Session expired")}};
 }
 
 bool succeeded(const QVariantMap& reply) {

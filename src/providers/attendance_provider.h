@@ -67,7 +67,8 @@ public:
     // A tap on a day of a register row: the day steps to its next status and is sent. Days after
     // today, and days outside the register the rows were loaded for, are left alone.
     QCoro::Task<void> cycleCell(qint64 employeeId, QDate day);
-    // The reply maps hold "success" and "message" ("Session expired" without a token).
+    // The reply maps hold "success" and "message" ("Session expired" without a token), and "failure"
+    // for a request that was not sent or got no readable answer (RemoteAttendanceService).
     QCoro::Task<QVariantMap> markAllToday();
     QCoro::Task<QVariantMap> checkIn();
     QCoro::Task<QVariantMap> checkOut();

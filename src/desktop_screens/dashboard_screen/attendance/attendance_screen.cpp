@@ -560,10 +560,15 @@ QCoro::Task<void> AttendanceScreen::punch(bool checkingIn) {
         AppNotifier::success(this, message.isEmpty() ? attendanceText("Done") : message);
         co_return;
     }
-    // What did not happen, then why: a request that failed on its way in the program's words, else
-    // what the server said.
+    // What did not happen, then why: a request that failed on its way in the program's own words
+    // (translated), else what the server said, as it said it.
     const QString failure = reply.value(QStringLiteral("failure")).toString();
-    const QString cause = !failure.isEmpty() ? failure : message.isEmpty() ? QStringLiteral("Failed") : message;
+    QString cause = message;
+    if (!failure.isEmpty()) {
+        cause = Lang::translate(failure);
+    } else if (message.isEmpty()) {
+        cause = attendanceText("Failed");
+    }
     AppNotifier::error(this, attendanceText(checkingIn ? "The check-in was not recorded." : "The check-out was not recorded.") +
-                                 QLatin1Char('\n') + Lang::translate(cause));
+                                 QLatin1Char('\n') + cause);
 }
