@@ -37,7 +37,7 @@ public:
     static bool isExpired(const QString& token);
 
     // Forgets what the process holds: the cached token, the open session's account and the one-time
-    // move of the old preference (a new process, to a test). What the preferences and the secure
+    // removal of the old preferences (a new process, to a test). What the preferences and the secure
     // store hold stays, as it would across a restart.
     static void resetForTesting();
 
