@@ -1,6 +1,7 @@
 #include "providers/app_providers.h"
 
 #include "core/localization/app_language.h"
+#include "core/network/server_reachability.h"
 #include "core/shell/app_error.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
@@ -326,6 +327,12 @@ SyncStatus& AppProviders::syncStatus() {
         connect(net, &NetworkProvider::changed, status,
                 [status, net] { status->networkReported(net->isOnline()); });
         connect(users, &UserProvider::changed, status, &SyncStatus::userReported);
+        connect(&ServerReachability::instance(), &ServerReachability::failingChanged, status,
+                [status](bool failing) {
+                    if (!failing) {
+                        status->serverServesAgain();
+                    }
+                });
         status->setWaitingForRights(
             [this] { return _product != nullptr ? _product->productsWaitingForRights() : QStringList(); });
         return status;

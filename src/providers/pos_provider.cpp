@@ -204,6 +204,14 @@ void PosProvider::searchByBarcode(const QString& text) {
         return;
     }
     QList<int> positions;
+    if (const std::optional<int> position = _barcodePosition(text)) {
+        positions.append(*position);
+    }
+    _setFiltered(std::move(positions));
+    emit changed();
+}
+
+std::optional<int> PosProvider::_barcodePosition(const QString& text) const {
     try {
         LocalBarcodeService& labels = LocalBarcodeService::instance();
         std::optional<qint64> productId = labels.productIdForBarcodeValue(text);
@@ -211,15 +219,16 @@ void PosProvider::searchByBarcode(const QString& text) {
             productId = labels.productIdForBarcodeFragment(text);
         }
         if (productId) {
-            if (const std::optional<int> position = _search.indexOfId(*productId)) {
-                positions.append(*position);
-            }
+            return _search.indexOfId(*productId);
         }
     } catch (const std::exception& error) {
         qWarning().noquote() << "Barcode search failed: " + AppError::messageOf(error);
     }
-    _setFiltered(std::move(positions));
-    emit changed();
+    return std::nullopt;
+}
+
+bool PosProvider::findsProduct(const QString& text) const {
+    return !text.isEmpty() && (_barcodePosition(text) || _search.findsAny(text));
 }
 
 void PosProvider::_refreshProducts(const QList<qint64>& ids) {

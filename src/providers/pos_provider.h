@@ -69,6 +69,9 @@ public:
     // contains it (case ignored); only a loaded product is shown. An empty text shows the selected
     // category again. A store failure shows nothing and is logged.
     void searchByBarcode(const QString& text);
+    // Whether one of those two searches would show a product for the text (a label's value, or a
+    // name, SKU or category); the grid stays as it is.
+    bool findsProduct(const QString& text) const;
 
     // --- The cart.
     const QList<CartItem>& cartItems() const { return _items; }
@@ -212,6 +215,9 @@ private:
     void _resetOrderState();
     void _setFiltered(QList<int> positions);
     void _restoreCategory();
+    // The position of the product searchByBarcode shows for the text; nothing when there is none or
+    // the labels cannot be read (logged).
+    std::optional<int> _barcodePosition(const QString& text) const;
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     // A stored sale's pushes: its order, then (when it lowered stock) the products.

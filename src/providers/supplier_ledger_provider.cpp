@@ -22,7 +22,8 @@ LocalSupplierLedgerService& ledgerStore() {
 
 SupplierLedgerProvider::SupplierLedgerProvider(QObject* parent)
     : QObject(parent)
-    , _families(SupplierLedgerPushes::make(this, [this](qint64 supplierId) { _changedSuppliers.insert(supplierId); })) {}
+    , _families(SupplierLedgerPushes::make(
+          this, [this](qint64 supplierId) { _changedSuppliers.insert(supplierId); }, &_stockPushes)) {}
 
 SupplierLedgerProvider::~SupplierLedgerProvider() = default;
 

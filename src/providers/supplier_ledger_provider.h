@@ -28,11 +28,12 @@ class SyncedListBase;
 // Sending rules: the three tables are pushed in turn (payments, returns, credit notes), each through
 // its own push (SupplierLedgerPushes: one runner, a second caller joins; unsent rows read a page at a
 // time). A supplier the server does not know yet keeps its rows. A row names bills, products and
-// returns by their server ids: a row whose bill is not on the server yet waits for it, a line of a
-// product the server does not know sends null, and the credit note of a return goes once its return
-// reached the server. A row is marked synced when the server took it (with the id it answered; these
-// rows are never edited afterwards, so an answer without an id still marks it). A push that changed
-// rows of the supplier on screen reloads that supplier only.
+// returns by their server ids: a row whose bill is not on the server yet waits for it, a return
+// whose product is not on the server yet waits for it (a product deleted here since goes as null),
+// and the credit note of a return goes once its return reached the server. A row is marked synced
+// when the server took it (with the id it answered; these rows are never edited afterwards, so an
+// answer without an id still marks it). A push that changed rows of the supplier on screen reloads
+// that supplier only.
 class SupplierLedgerProvider : public QObject {
     Q_OBJECT
 public:

@@ -2,15 +2,20 @@
 
 #include "core/security/log_redaction.h"
 #include "core/shell/app_error.h"
+#include "providers/stock_change_pushes.h"
 #include "providers/sync/create_rule.h"
 #include "providers/sync/pushed_rows.h"
+#include "services/database/database_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
+#include "services/product_server_ids.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -164,12 +169,13 @@ protected:
 
 class ReturnPush final : public LedgerPush<SupplierReturn> {
 public:
-    ReturnPush(SupplierLedgerPushes::SentHook sent, QObject* parent)
+    ReturnPush(SupplierLedgerPushes::SentHook sent, const StockChangePushes* stockPushes, QObject* parent)
         : LedgerPush({QStringLiteral("supplier_return"), QStringLiteral("Supplier return"),
                       QStringLiteral("supplier return"), QStringLiteral("supplier returns"),
                       QStringLiteral("supplier_returns")},
                      LedgerTable::returns, QStringLiteral("Pending return sync failed: "), std::move(sent),
-                     parent) {}
+                     parent)
+        , _stockPushes(stockPushes) {}
 
 protected:
     QList<SupplierReturn> readUnsentAfter(qint64 afterId, int limit) override {
@@ -177,15 +183,41 @@ protected:
         return ledgerRowsStore().getUnsyncedReturnsAfter(afterId, limit);
     }
     std::optional<SupplierReturn> readOne(qint64 id) override { return ledgerRowsStore().getReturnById(id); }
-    bool waitsForLink(const SupplierReturn& back) override { return waitsForBill(back.purchaseId); }
+    // The products of its lines that the server does not have yet go first, with every other unsent
+    // product.
+    QCoro::Task<void> beforePush(QList<SupplierReturn> unsent, QString token) override {
+        QPointer<SyncedListBase> self(this);
+        co_await LedgerPush::beforePush(unsent, token);
+        const bool productWaits = std::any_of(unsent.cbegin(), unsent.cend(), [](const SupplierReturn& back) {
+            return productsOf(back).pending;
+        });
+        if (self && productWaits && _stockPushes != nullptr) {
+            co_await _stockPushes->pushProducts();
+        }
+    }
+    bool waitsForLink(const SupplierReturn& back) override {
+        if (waitsForBill(back.purchaseId)) {
+            return true;
+        }
+        if (!productsOf(back).pending) {
+            return false;
+        }
+        qInfo().noquote()
+            << QStringLiteral("Supplier return %1 waits: a product of its lines has not reached the server "
+                              "yet")
+                   .arg(back.id.value_or(0));
+        return true;
+    }
     QJsonObject bodyOf(const SupplierReturn& back) const override {
         QJsonObject body = back.toJson();
         body.insert(QStringLiteral("purchaseId"), linkedServerIdOrNull(LinkedTable::bills, back.purchaseId));
+        const ProductServerIds products = productsOf(back);
         QJsonArray lines;
         for (const SupplierReturnItem& item : back.items) {
             QJsonObject line = item.toJson();
+            const auto known = products.known.constFind(item.productId);
             line.insert(QStringLiteral("productId"),
-                        linkedServerIdOrNull(LinkedTable::products, item.productId));
+                        known != products.known.cend() ? QJsonValue(*known) : QJsonValue(QJsonValue::Null));
             lines.append(line);
         }
         body.insert(QStringLiteral("items"), lines);
@@ -196,6 +228,19 @@ protected:
         return RemoteSupplierLedgerService::postReturn(std::move(body), supplierServerId, std::move(token),
                                                        std::move(key));
     }
+
+private:
+    // The server ids of the products the return's lines name.
+    static ProductServerIds productsOf(const SupplierReturn& back) {
+        QList<qint64> productIds;
+        productIds.reserve(back.items.size());
+        for (const SupplierReturnItem& item : back.items) {
+            productIds.append(item.productId);
+        }
+        return ProductServerIds::of(DatabaseService::db(), productIds);
+    }
+
+    const StockChangePushes* _stockPushes;
 };
 
 class CreditNotePush final : public LedgerPush<SupplierCreditNote> {
@@ -233,6 +278,8 @@ protected:
 
 } // namespace
 
-QList<SyncedListBase*> SupplierLedgerPushes::make(QObject* parent, SentHook sent) {
-    return {new PaymentPush(sent, parent), new ReturnPush(sent, parent), new CreditNotePush(sent, parent)};
+QList<SyncedListBase*> SupplierLedgerPushes::make(QObject* parent, SentHook sent,
+                                                  const StockChangePushes* stockPushes) {
+    return {new PaymentPush(sent, parent), new ReturnPush(sent, stockPushes, parent),
+            new CreditNotePush(sent, parent)};
 }

@@ -6,6 +6,7 @@
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/idempotency_key.h"
+#include "services/refused_rows.h"
 
 #include <QDebug>
 #include <QHash>
@@ -285,7 +286,7 @@ bool allAmong(const BackupRebuild::RowIds& rows, const BackupRebuild::RowIds& am
     return true;
 }
 
-// Refuses the rebuild while anything here could be lost by it, but the refused creates given up.
+// Refuses the rebuild while anything here could be lost by it, but the refused changes given up.
 // Answers the rows given up that wait (none when nothing waits).
 BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since,
                                            const BackupRebuild::RowIds& givenUp) {
@@ -297,22 +298,6 @@ BackupRebuild::RowIds refuseWhileWorkWaits(SQLite::Database& db, const BackupReb
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
     }
     return waiting.refused;
-}
-
-// The refused creates given up go with their keys and the server's reasons; the tables the backup
-// carries were cleared already.
-void dropGivenUp(SQLite::Database& db, const BackupRebuild::RowIds& rows) {
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        for (const qint64 id : it.value()) {
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM ") + SqlRows::identifier(it.key()) +
-                                 QStringLiteral(" WHERE id = ?"),
-                             {SqlRows::id(id)});
-            SqlRows::execute(db,
-                             QStringLiteral("DELETE FROM request_keys WHERE tableName = ? AND localId = ?"),
-                             {it.key(), SqlRows::id(id)});
-        }
-    }
 }
 
 int rowCount(SQLite::Database& db, const QString& table) {
@@ -359,20 +344,13 @@ BackupRebuild::Waiting BackupRebuild::waitingWork(SQLite::Database& db) {
         if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
             waiting.reasons.append({table, *reason});
         }
-        QList<qint64> ids;
-        QStringList reasons;
-        for (const IdempotencyKey::Refused& row : IdempotencyKey::refusedUnsent(db, table)) {
-            ids.append(row.localId);
-            if (!reasons.contains(row.reason)) {
-                reasons.append(row.reason);
-            }
-        }
-        if (!ids.isEmpty()) {
-            waiting.refused.insert(table, ids);
-            waiting.refusedNames.append(
-                QStringLiteral("%1 %2: %3")
-                    .arg(table, QString::number(ids.size()), reasons.join(QStringLiteral("; "))));
-        }
+    }
+    if (waiting.isEmpty()) {
+        return waiting;
+    }
+    for (const RefusedRows::Row& row : RefusedRows::on(db)) {
+        waiting.refused[row.table].append(row.localId);
+        waiting.refusedNames.append(row.name);
     }
     return waiting;
 }
@@ -414,7 +392,9 @@ BackupRebuild::Result BackupRebuild::run(const QList<BackupFamily>& families, co
                                .arg(table.family.table, QString::fromUtf8(error.what())));
         }
     }
-    dropGivenUp(db, dropped);
+    // The rows given up go with their lines, keys and the server's reasons; the tables the backup
+    // carries were cleared already.
+    RefusedRows::drop(db, dropped);
     Result result;
     for (const Carried& table : carried) {
         const int skipped = insertRows(db, table.family, table.rows, table.transform);

@@ -48,9 +48,10 @@ struct BackupFamily {
 // sent and looks whether this connection wrote anything since `since` was taken (before the
 // download): a sale rung up meanwhile may have been sent at once, so the backup, taken before it,
 // would lose it. Either raises AppError with the text below, and nothing changes. The one exception
-// is the creates the server refused that the user agreed to lose (`givenUp`): when they are all that
-// waits, they go with the rebuild (also from a table the backup does not carry), and so do their
-// request keys and the server's reasons.
+// is the changes that can never reach the server that the user agreed to lose (`givenUp`): the creates
+// the server refused and the rows that wait for them (RefusedRows). When they are all that waits, they
+// go with the rebuild (also from a table the backup does not carry), and so do their lines, request
+// keys and the server's reasons.
 class BackupRebuild {
 public:
     // Local ids of rows per table.
@@ -63,15 +64,16 @@ public:
         QStringList tables;
         // The latest reason the server gave per table where it refused a change.
         QList<std::pair<QString, QString>> reasons;
-        // The unsent creates the server refused (a 4xx; nothing sent since): rows that will never go
-        // as they are.
+        // The rows that will never go as they are: the unsent creates the server refused for their
+        // content (nothing sent since), and the unsent rows that wait for one of them (RefusedRows).
         RowIds refused;
-        // Each refused create: "categories: <its reason>" (a table's reasons once each).
+        // Each of them by name: "Product Tea: <the server's reason>", "Order #ORD-12 (waits for
+        // Product Tea)".
         QStringList refusedNames;
 
         bool isEmpty() const { return total == 0; }
         qint64 refusedCount() const;
-        // Whether the refused creates are all that waits (nothing that could still be sent).
+        // Whether those rows are all that waits (nothing that could still be sent).
         bool onlyRefused() const { return total > 0 && refusedCount() == total; }
         // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
         // server yet (categories 1, pending_deletes 1). The server refused a change of categories:

@@ -132,6 +132,13 @@ void IdempotencyKey::noteRefusal(const QString& table, qint64 localId, const QSt
                      {reason, table, SqlRows::id(localId)});
 }
 
+void IdempotencyKey::forgetRefusal(const QString& table, qint64 localId) {
+    SqlRows::execute(DatabaseService::db(),
+                     QStringLiteral("UPDATE request_keys SET refusal = NULL WHERE tableName = ? AND "
+                                    "localId = ? AND refusal IS NOT NULL"),
+                     {table, SqlRows::id(localId)});
+}
+
 std::optional<QString> IdempotencyKey::refusalOfUnsent(SQLite::Database& db, const QString& table) {
     const std::optional<RowMap> latest = SqlRows::queryOne(
         db,

@@ -19,13 +19,13 @@ class Database;
 // has seen once, and answers its repeats with the first answer; it refuses the key sent again with
 // another request.
 //
-// A create the server refused made nothing: its row gets a new key (renew), kept in request_keys
-// beside what the create sent under it (noteSent), so that a create whose answer was lost goes again
-// as it first went. The server's reason for refusing a create is kept there too (noteRefusal), so
-// that a row that waits because of it can say why. Once the server gave the row its id, the row's
-// entry goes (forget). A row deleted
-// here while its create had no answer keeps its entry: the push sends that create again, so that the
-// server answers the id it made, and deletes it there (unansweredOfDeleted).
+// A create the server refused for its content made nothing: its row gets a new key (renew), kept in
+// request_keys beside what the create sent under it (noteSent), so that a create whose answer was
+// lost goes again as it first went. The server's reason for refusing a create is kept there too
+// (noteRefusal), so that a row that waits because of it can say why. Once the server gave the row its
+// id, the row's entry goes (forget). A row deleted here while its create had no answer keeps its
+// entry: the push sends that create again, so that the server answers the id it made, and deletes it
+// there (unansweredOfDeleted).
 class IdempotencyKey {
 public:
     // Empty when the row has no local id (it was never stored) or the installation's id cannot be
@@ -48,6 +48,9 @@ public:
     // The server refused the row's create for this reason: kept beside its key until the server takes
     // the row (forget). Nothing is kept for a row without an entry. Raises the database's errors.
     static void noteRefusal(const QString& table, qint64 localId, const QString& reason);
+    // The server no longer refuses the row's content for the reason kept (its latest answer judged
+    // something else): the reason goes, the key stays. Raises the database's errors.
+    static void forgetRefusal(const QString& table, qint64 localId);
     // The reason of the latest refusal kept for a row of the table that is still unsent; nothing when
     // there is none. Raises the database's errors.
     static std::optional<QString> refusalOfUnsent(SQLite::Database& db, const QString& table);

@@ -9,6 +9,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
 #include "services/database/synced_table.h"
+#include "services/product_server_ids.h"
 #include "services/store_errors.h"
 
 #include <QMap>
@@ -520,22 +521,14 @@ LocalPurchaseService::ServerIds LocalPurchaseService::serverIdsFor(const Purchas
                 ids.supplierPending = true;
             }
         }
+        QList<qint64> productIds;
+        productIds.reserve(purchase.items.size());
         for (const PurchaseItem& item : purchase.items) {
-            if (ids.products.contains(item.productId)) {
-                continue;
-            }
-            const std::optional<RowMap> product =
-                SqlRows::queryOne(db, QStringLiteral("SELECT serverId FROM products WHERE id = ?"), {item.productId});
-            if (!product) {
-                continue;
-            }
-            const QVariant serverId = product->value(QStringLiteral("serverId"));
-            if (serverId.isValid() && !serverId.isNull()) {
-                ids.products.insert(item.productId, serverId.toLongLong());
-            } else {
-                ids.productsPending = true;
-            }
+            productIds.append(item.productId);
         }
+        const ProductServerIds products = ProductServerIds::of(db, productIds);
+        ids.products = products.known;
+        ids.productsPending = products.pending;
         return ids;
     });
 }

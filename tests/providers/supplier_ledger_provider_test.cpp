@@ -1,6 +1,8 @@
 #include "core/network/api_client.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "providers/app_providers.h"
+#include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -8,6 +10,7 @@
 #include "services/local_supplier_ledger_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
@@ -76,6 +79,18 @@ QJsonObject ledgerBodyOf(const DevRecordedRequest& request) {
 
 int unsyncedLedgerRows() {
     return ledgerRows().pendingBySupplier().rowCount();
+}
+
+void giveServerId(qint64 productId, const QVariant& serverId) {
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
+                     {serverId, productId});
+}
+
+// A product stored here that the server has (under the server id given).
+qint64 productOnServer(const QString& name, int quantity, qint64 serverId) {
+    const qint64 id = addProduct(name, quantity);
+    giveServerId(id, serverId);
+    return id;
 }
 } // namespace
 
@@ -245,7 +260,7 @@ private slots:
 
     void aReturnsCreditNoteGoesOnceWithTheReturnsServerId() {
         const qint64 acme = ledgerSupplier(QStringLiteral("Acme"));
-        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 tea = productOnServer(QStringLiteral("Tea"), 10, 700);
         SupplierLedgerProvider ledger;
         runTask(ledger.loadLedger(acme));
         ApiClient::setTimeLimit(1500ms);
@@ -275,14 +290,16 @@ private slots:
         QCOMPARE(ledgerPosts(server.requests(), QStringLiteral("/credit-notes")).size(), 2);
     }
 
+    // A row names its bill and a return's lines name their products by the server's ids: each waits
+    // until the server has what it names (the server would keep a line without its product for good),
+    // and a product deleted here since goes as null.
     void bodiesNameServerIds() {
         const qint64 acme = ledgerSupplier(QStringLiteral("Acme"));
-        const qint64 known = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 known = productOnServer(QStringLiteral("Tea"), 10, 700);
         const qint64 unknown = addProduct(QStringLiteral("Milk"), 10);
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = 700 WHERE id = ?"),
-                         {known});
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = NULL WHERE id = ?"),
-                         {unknown});
+        const qint64 gone = addProduct(QStringLiteral("Rusk"), 10);
+        giveServerId(unknown, QVariant());
+        giveServerId(gone, QVariant());
         const qint64 bill = ledgerBill(acme, QStringLiteral("PUR-1"), 100);
         SupplierLedgerProvider ledger;
         runTask(ledger.loadLedger(acme));
@@ -290,10 +307,13 @@ private slots:
         SupplierReturn back = creditReturnOf(acme, known, 1);
         back.settlement = ReturnSettlement::refund;
         back.purchaseId = bill;
-        SupplierReturnItem milk = back.items.first();
-        milk.productId = unknown;
-        back.items << milk;
+        for (const qint64 product : {unknown, gone}) {
+            SupplierReturnItem line = back.items.first();
+            line.productId = product;
+            back.items << line;
+        }
         QVERIFY(runTask(ledger.addReturn(back)));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
         // Both wait while the bill is not on the server.
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(unsyncedLedgerRows(), 2);
@@ -302,13 +322,46 @@ private slots:
         const QList<DevRecordedRequest> payments = ledgerPosts(server.requests(), QStringLiteral("/payments"));
         QCOMPARE(payments.size(), 1);
         QCOMPARE(ledgerBodyOf(payments.first()).value(QStringLiteral("purchaseId")).toInteger(), 901);
+        // The return still waits for Milk.
+        QVERIFY(ledgerPosts(server.requests(), QStringLiteral("/returns")).isEmpty());
+        QCOMPARE(unsyncedLedgerRows(), 1);
+        giveServerId(unknown, 701);
+        runTask(ledger.syncAllPending());
         const QList<DevRecordedRequest> returns = ledgerPosts(server.requests(), QStringLiteral("/returns"));
         QCOMPARE(returns.size(), 1);
         const QJsonObject body = ledgerBodyOf(returns.first());
         QCOMPARE(body.value(QStringLiteral("purchaseId")).toInteger(), 901);
         const QJsonArray lines = body.value(QStringLiteral("items")).toArray();
         QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), 700);
-        QVERIFY(lines.at(1).toObject().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(lines.at(1).toObject().value(QStringLiteral("productId")).toInteger(), 701);
+        QVERIFY(lines.at(2).toObject().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(unsyncedLedgerRows(), 0);
+    }
+
+    // The returns' push sends the unsent products its returns name first, as the bills' push does: a
+    // product whose own sends failed reaches the server with the return, under its server id.
+    void aReturnsPushSendsItsProductsFirst() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        const qint64 acme = ledgerSupplier(QStringLiteral("Acme"));
+        const qint64 tea = *test_support::storeShopProduct(QStringLiteral("Tea")).id;
+        DevFault failing;
+        failing.status = 503;
+        failing.times = 1; // the products' push the return's own push follows
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), failing);
+        SupplierLedgerProvider& ledger = providers.supplierLedger();
+        runTask(ledger.loadLedger(acme));
+        QVERIFY(runTask(ledger.addReturn(creditReturnOf(acme, tea, 2))));
+        const qint64 teaServerId = SqlRows::scalar(
+            DatabaseService::db(), QStringLiteral("SELECT IFNULL(serverId, 0) FROM products WHERE id = ?"),
+            {tea});
+        QVERIFY(teaServerId > 0);
+        const QList<DevRecordedRequest> returns = ledgerPosts(server.requests(), QStringLiteral("/returns"));
+        QCOMPARE(returns.size(), 1);
+        const QJsonArray lines = ledgerBodyOf(returns.first()).value(QStringLiteral("items")).toArray();
+        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), teaServerId);
+        const QJsonObject kept = serverRows(QStringLiteral("supplier_return_items")).last().toObject();
+        QCOMPARE(kept.value(QStringLiteral("productId")).toInteger(), teaServerId);
     }
 
     void aSupplierTheServerDoesNotKnowKeepsItsRows() {

@@ -34,26 +34,12 @@
 #include "services/local_user_service.h"
 #include "support/purchase_bills.h"
 #include "support/run_task.h"
+#include "support/shop_product.h"
 
 namespace {
 
 qint64 firstId(const QString& table) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MIN(id) FROM ") + table);
-}
-
-Product productNamed(const QString& name) {
-    Product product;
-    product.name = name;
-    product.sku = name.toUpper().replace(QLatin1Char(' '), QLatin1Char('-'));
-    product.category = QStringLiteral("Tea");
-    product.brand = QStringLiteral("House");
-    product.purchasePrice = Money::fromWhole(80);
-    product.salePrice = Money::fromWhole(100);
-    product.unit = QStringLiteral("pcs");
-    product.quantity = 10;
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    return product;
 }
 
 void addSupplier(AppProviders& providers, const QString& name) {
@@ -73,7 +59,7 @@ qint64 addAccount(AppProviders& providers) {
 }
 
 Product faultProduct(AppProviders& providers, const QString& name) {
-    runTask(providers.product().addProduct(productNamed(name)));
+    runTask(providers.product().addProduct(test_support::newShopProduct(name)));
     return *providers.product().productWithId(firstId(QStringLiteral("products")));
 }
 
@@ -174,7 +160,7 @@ FaultFamily familyOf(const QString& name) {
                   QStringLiteral("name"),
                   {},
                   [](AppProviders& p, int i) {
-                      runTask(p.product().addProduct(productNamed(QStringLiteral("Tea %1").arg(i))));
+                      runTask(p.product().addProduct(test_support::newShopProduct(QStringLiteral("Tea %1").arg(i))));
                   },
                   [](AppProviders& p, qint64 id) {
                       Product product = *p.product().productWithId(id);
@@ -306,7 +292,7 @@ FaultFamily familyOf(const QString& name) {
             QStringLiteral("stock_movements"),
             QStringLiteral("/stock-movements"),
             QStringLiteral("change"),
-            [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Sugar")))); },
+            [](AppProviders& p) { runTask(p.product().addProduct(test_support::newShopProduct(QStringLiteral("Sugar")))); },
             [](AppProviders& p, int i) {
                 runTask(p.product().restockProduct(firstId(QStringLiteral("products")), 5 + i));
             },
@@ -332,7 +318,7 @@ FaultFamily familyOf(const QString& name) {
             QStringLiteral("generated_barcodes"),
             QStringLiteral("/barcodes/bulk"),
             QStringLiteral("barcodeValue"),
-            [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Rice")))); },
+            [](AppProviders& p) { runTask(p.product().addProduct(test_support::newShopProduct(QStringLiteral("Rice")))); },
             [](AppProviders& p, int i) {
                 runTask(p.barcode().generateForProduct(*p.product().productWithId(firstId("products")),
                                                        QStringLiteral("890000%1").arg(i)));

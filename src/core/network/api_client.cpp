@@ -233,7 +233,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         ServerReachability::instance().recordNoAnswer();
         throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
     }
-    ServerReachability::instance().recordAnswer();
+    if (status.toInt() >= 500) {
+        ServerReachability::instance().recordServerFailure();
+    } else {
+        ServerReachability::instance().recordAnswer();
+    }
     ApiResponse response;
     response.status = status.toInt();
     response.body = std::move(answer->body);

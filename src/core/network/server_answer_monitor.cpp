@@ -13,9 +13,26 @@ ServerAnswerMonitor::ServerAnswerMonitor(QObject* parent)
     connect(&_probe, &QTimer::timeout, this, &ServerAnswerMonitor::probe);
     connect(&ServerReachability::instance(), &ServerReachability::changed, this,
             &ServerAnswerMonitor::followAnswers);
-    if (!ServerReachability::instance().lastAnswered()) {
-        _probe.start();
+    connect(&ServerReachability::instance(), &ServerReachability::failingChanged, this,
+            &ServerAnswerMonitor::followFailures);
+    probeWhileNeeded();
+}
+
+void ServerAnswerMonitor::probeWhileNeeded() {
+    const ServerReachability& reachability = ServerReachability::instance();
+    if (!reachability.lastAnswered() || reachability.serverFailing()) {
+        if (!_probe.isActive()) {
+            _probe.start();
+        }
+    } else {
+        _probe.stop();
     }
+}
+
+void ServerAnswerMonitor::followFailures(bool failing) {
+    qInfo().noquote() << (failing ? QStringLiteral("The account server fails; asking again until it serves")
+                                  : QStringLiteral("The account server serves again"));
+    probeWhileNeeded();
 }
 
 bool ServerAnswerMonitor::isConnected() const {
@@ -29,11 +46,7 @@ void ServerAnswerMonitor::setProbeInterval(std::chrono::milliseconds interval) {
 void ServerAnswerMonitor::followAnswers(bool answered) {
     qInfo().noquote() << (answered ? QStringLiteral("The account server answers again")
                                    : QStringLiteral("The account server does not answer; working offline"));
-    if (answered) {
-        _probe.stop();
-    } else {
-        _probe.start();
-    }
+    probeWhileNeeded();
     emit reported(answered);
 }
 

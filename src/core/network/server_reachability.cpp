@@ -16,9 +16,25 @@ ServerReachability& ServerReachability::instance() {
 
 void ServerReachability::recordAnswer() {
     _unansweredInRun = 0;
+    if (_serverFailing) {
+        _serverFailing = false;
+        emit failingChanged(false);
+    }
     if (!_lastAnswered) {
         _lastAnswered = true;
         emit changed(true);
+    }
+}
+
+void ServerReachability::recordServerFailure() {
+    _unansweredInRun = 0;
+    if (!_lastAnswered) {
+        _lastAnswered = true;
+        emit changed(true);
+    }
+    if (!_serverFailing) {
+        _serverFailing = true;
+        emit failingChanged(true);
     }
 }
 
@@ -26,6 +42,8 @@ void ServerReachability::recordNoAnswer() {
     if (_inRun) {
         ++_unansweredInRun;
     }
+    // The silence takes over: the answer that ends it also ends the failure, told once as an answer.
+    _serverFailing = false;
     if (_lastAnswered) {
         _lastAnswered = false;
         emit changed(false);

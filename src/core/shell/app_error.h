@@ -57,6 +57,13 @@ public:
         return _status >= 400 && _status < 500 && _status != 408 && _status != 429 &&
                !keyTakenByAnotherRequest();
     }
+    // A refusal of the caller rather than of what the request carries: a session the server no longer
+    // takes (401, signed in elsewhere) or an account without the right (403). The same request may pass
+    // once the user signs in again or is given the right.
+    bool refusesTheCaller() const noexcept { return _status == 401 || _status == 403; }
+    // A refusal of what the request carries (a 4xx as refusesTheRequest, but not refusesTheCaller): the
+    // same content would be refused whoever sent it, so only a change of it can pass.
+    bool refusesTheContent() const noexcept { return refusesTheRequest() && !refusesTheCaller(); }
     // The server carried out an earlier request under the create's "Idempotency-Key" and refuses the
     // key with another body: what it made then stands, and a new key would make it twice.
     bool keyTakenByAnotherRequest() const noexcept {

@@ -5,9 +5,12 @@
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth)
     : OverlayDialog(parent)
@@ -50,9 +53,36 @@ void MessageDialog::addContent(QWidget* content) {
     _column->insertWidget(_column->indexOf(_buttons), content);
 }
 
+void MessageDialog::addList(const QStringList& items) {
+    auto* list = new QListView(this);
+    list->setObjectName(QStringLiteral("messageList"));
+    list->setModel(new QStringListModel(items, list));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Read, not chosen from: the buttons keep the keyboard, the wheel and the bar scroll it.
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setWordWrap(true);
+    // A few lines show at once; more scroll.
+    constexpr int shownLines = 6;
+    const int lineHeight = std::max(list->sizeHintForRow(0), list->fontMetrics().lineSpacing());
+    const int frame = 2 * list->frameWidth();
+    const int lines = static_cast<int>(std::min<qsizetype>(items.size(), shownLines));
+    list->setFixedHeight(lines * lineHeight + frame);
+    addContent(list);
+}
+
 QCoro::Task<bool> MessageDialog::ask(QWidget* context, Question question) {
     auto* message = new MessageDialog(context->window(), question.title, question.text, question.designWidth);
     message->setObjectName(question.objectName);
+    if (!question.listed.isEmpty()) {
+        message->addList(question.listed);
+    }
+    if (!question.textAfterList.isEmpty()) {
+        auto* after = new QLabel(question.textAfterList, message);
+        after->setWordWrap(true);
+        after->setProperty("role", "subtitle");
+        message->addContent(after);
+    }
     message->addButton(question.noLabel, question.noName, Answer::reject, false);
     message->addButton(question.yesLabel, question.yesName, Answer::accept, true);
     QPointer<QDialog> dialog = message;

@@ -3,6 +3,7 @@
 #include "core/widgets/overlay_dialog.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 class QHBoxLayout;
 class QLabel;
@@ -23,6 +24,8 @@ public:
     QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
     // Puts a control under the text (in its place when the text is empty), above the buttons.
     void addContent(QWidget* content);
+    // Puts the items under the text, one a line, in a list that scrolls past a few lines.
+    void addList(const QStringList& items);
 
     // A question with two answers over the context's window: "yes" (accepts) and "no" (rejects);
     // every text arrives translated, the names are the buttons' object names.
@@ -35,6 +38,9 @@ public:
         QString yesLabel;
         QString yesName;
         double designWidth = 480;
+        // Shown under the text, one a line (addList), then the text after them.
+        QStringList listed;
+        QString textAfterList;
     };
     // Whether "yes" was chosen; closing the dialog in any other way answers no.
     static QCoro::Task<bool> ask(QWidget* context, Question question);

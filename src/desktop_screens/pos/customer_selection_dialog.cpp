@@ -166,12 +166,12 @@ void CustomerSelectionDialog::showAddCustomerDialog() {
     auto* dialog = new POSCustomerDialog(_customers, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _quickAdd = dialog;
-    // The new customer becomes the sale's at once, as a picked row does, and the choice is over.
+    // The new customer becomes the sale's at once, as a picked row does. The choice stays open over
+    // the till, its list holding the new customer, until the cashier closes it or picks another row.
     connect(dialog, &POSCustomerDialog::customerAdded, this, [this](const Customer& customer) {
         if (_onSelected) {
             _onSelected(customer);
         }
-        accept();
     });
     dialog->open();
 }

@@ -17,8 +17,8 @@ class QPushButton;
 class SearchField;
 
 // The till's choice of a customer: a search over the register, its customers as a list, and the
-// quick add. A picked row, or a quick-added customer, is handed to the selection action and closes the
-// dialog. Every opening reads the register afresh and starts with an empty search over every status.
+// quick add. A picked row is handed to the selection action and closes the dialog; a quick-added
+// customer is handed over too, and the dialog stays open with it in its list. Every opening reads the register afresh and starts with an empty search over every status.
 // It opens inside its parent's window with the search taking the keyboard: a name typed right after F2
 // reaches the search, and the keys typed right after a pick reach the till. A click beside it closes
 // it without a choice.

@@ -91,15 +91,20 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
     // A code typed while a card, the categories or a button has the focus is looked up all the same.
-    new TillKeysToSearch(this, _search);
+    new TillKeysToSearch(this, _search, *_pos);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
         _applySearch(QString());
     });
+    // Every tap on a card adds a unit. Two quick taps reach the grid as a click and a double click
+    // (the second press is taken for the double click and ends in no click of its own): the double
+    // click is the second tap.
     connect(_grid, &QListView::clicked, this,
             [this](const QModelIndex& index) { _addProductToCart(index.row()); });
-    // The keyboard's activation of a card; a double click already counted as two clicks.
+    connect(_grid, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { _addProductToCart(index.row()); });
+    // The keyboard's activation of a card; the mouse's activation is the double click above.
     connect(_grid, &QListView::activated, this, [this](const QModelIndex& index) {
         if (QGuiApplication::mouseButtons() == Qt::NoButton) {
             _addProductToCart(index.row());

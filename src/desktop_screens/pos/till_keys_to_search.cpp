@@ -1,8 +1,11 @@
 #include "desktop_screens/pos/till_keys_to_search.h"
 
+#include "providers/pos_provider.h"
+
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,60 +28,110 @@ bool isTextField(const QWidget* widget) {
     return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
-// A key that types a visible character: not a command (Ctrl, Alt), not a blank (Space still presses
-// a focused button), not Enter, Tab or an arrow.
-bool typesACharacter(const QKeyEvent& key) {
-    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
-        return false;
-    }
-    const QString text = key.text();
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar character : text) {
-        if (!character.isPrint() || character.isSpace()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-TillKeysToSearch::TillKeysToSearch(QWidget* till, QLineEdit* search)
+TillKeysToSearch::TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos)
     : QObject(till)
     , _till(till)
-    , _search(search) {
+    , _search(search)
+    , _pos(&pos) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool TillKeysToSearch::_belongsToTheSearch(QWidget* receiver, const QKeyEvent& key) const {
-    if (!_till || !_search || receiver == _search || !typesACharacter(key) || isTextField(receiver)) {
-        return false;
-    }
-    if (receiver != _till && !_till->isAncestorOf(receiver)) {
+bool TillKeysToSearch::_isTillControl(const QWidget* widget) const {
+    if (widget != _till && !_till->isAncestorOf(widget)) {
         return false;
     }
     // A dialog or menu of the till (a window of its own, or shown inside the till's) keeps its keys.
-    for (const QWidget* widget = receiver; widget != nullptr && widget != _till; widget = widget->parentWidget()) {
-        if (widget->isWindow() || qobject_cast<const QDialog*>(widget) != nullptr) {
+    for (const QWidget* inner = widget; inner != nullptr && inner != _till; inner = inner->parentWidget()) {
+        if (inner->isWindow() || qobject_cast<const QDialog*>(inner) != nullptr) {
             return false;
         }
     }
     return _search->isVisible() && _search->isEnabled();
 }
 
+bool TillKeysToSearch::_belongsToTheSearch(QWidget* receiver, const QKeyEvent& key) const {
+    return receiver != _search && ScanBurst::typesACharacter(key) && !isTextField(receiver) &&
+           _isTillControl(receiver);
+}
+
+QLineEdit* TillKeysToSearch::_tillField(QWidget* widget) const {
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    return field != nullptr && field != _search && isTextField(field) && _isTillControl(field) ? field : nullptr;
+}
+
 bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+        _burst.keyReleased();
+        return false;
+    case QEvent::FocusIn: {
+        // The focus back in the search from anywhere but a click into it (or the field's own menu):
+        // the next code replaces the text.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == _search && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) {
+            _search->selectAll();
+        }
         return false;
     }
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!_belongsToTheSearch(static_cast<QWidget*>(watched), *key)) {
+    case QEvent::KeyPress:
+        return watched->isWidgetType() && _keyPressed(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+    default:
         return false;
     }
-    // The whole text selected, the key replaces it; the keys after it reach the field by the focus.
+}
+
+bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
+    if (!_till || !_search || !_pos) {
+        return false;
+    }
+    if (_belongsToTheSearch(receiver, *key)) {
+        _burst.feed(*key, _search);
+        // The whole text selected, the key replaces it; the keys after it reach the field by the focus.
+        _search->setFocus(Qt::OtherFocusReason);
+        _search->selectAll();
+        QCoreApplication::sendEvent(_search, key);
+        return true;
+    }
+    QLineEdit* field = _tillField(receiver);
+    switch (_burst.feed(*key, receiver)) {
+    case ScanBurst::Step::begins:
+        _before.reset();
+        if (field != nullptr) {
+            _before = FieldBefore{field, field->text(), _pos->heldCart()};
+        }
+        return false;
+    case ScanBurst::Step::endsScan:
+        if (receiver == _search) {
+            // Typed into the field after a click into it, say: the code alone is looked up. A code
+            // that goes on with what was just typed there keeps it.
+            if (!_burst.followedTyping() && _search->text() != _burst.code()) {
+                _search->setText(_burst.code());
+            }
+            return false;
+        }
+        if (field != nullptr && _before && _before->field == field && _pos->findsProduct(_burst.code())) {
+            _moveScanToSearch(field, key);
+            return true;
+        }
+        return false;
+    case ScanBurst::Step::continues:
+    case ScanBurst::Step::other:
+        return false;
+    }
+    return false;
+}
+
+void TillKeysToSearch::_moveScanToSearch(QLineEdit* field, QKeyEvent* enter) {
+    const FieldBefore before = *_before;
+    _before.reset();
+    // The text goes back as an edit of the field, so that what the panel keeps as typed is that text
+    // again; then the sale's own figures, whatever the field's rules made of the scan's keys.
+    field->selectAll();
+    field->insert(before.text);
     _search->setFocus(Qt::OtherFocusReason);
-    _search->selectAll();
-    QCoreApplication::sendEvent(_search, key);
-    return true;
+    _pos->takeHeldCart(before.sale);
+    _search->setText(_burst.code());
+    QCoreApplication::sendEvent(_search, enter);
 }

@@ -64,7 +64,13 @@ void CreateRule::failed(const std::exception& error) const {
         keepReason(*refusal);
         return;
     }
-    if (refusal == nullptr || !refusal->refusesTheRequest()) {
+    if (refusal != nullptr && refusal->refusesTheCaller()) {
+        // The session or its rights were refused, not the row: it waits as an unsent change, and a
+        // refusal of its content kept before no longer holds (that content was sent again since).
+        forgetReason();
+        return;
+    }
+    if (refusal == nullptr || !refusal->refusesTheContent()) {
         return; // the same request goes again under the same key
     }
     try {
@@ -92,6 +98,17 @@ void CreateRule::keepReason(const ServerRefusal& refusal) const {
         NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
         qWarning().noquote() << QStringLiteral("The server's reason for %1 %2 is not kept: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
+    }
+}
+
+void CreateRule::forgetReason() const {
+    try {
+        IdempotencyKey::forgetRefusal(_table, _localId);
+    } catch (const std::exception& storeError) {
+        NestedTransaction::raiseIfLost(DatabaseService::db(), storeError);
+        qWarning().noquote()
+            << QStringLiteral("The server's earlier reason for %1 %2 stays: ").arg(_table).arg(_localId) +
+                   AppError::messageOf(storeError);
     }
 }
 

@@ -25,6 +25,16 @@ QString withoutExceptionWord(QString text) {
     }
     return text;
 }
+
+// "products 1, orders 2": the log names tables and counts, never what the rows hold (a title, an
+// account).
+QString rowsPerTable(const BackupRebuild::RowIds& rows) {
+    QStringList parts;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        parts << it.key() + QLatin1Char(' ') + QString::number(it.value().size());
+    }
+    return parts.join(QStringLiteral(", "));
+}
 } // namespace
 
 SyncProvider::SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent)
@@ -142,7 +152,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             co_return false;
         }
         qWarning().noquote() << "Restore: the changes the server refused are given up: " +
-                                    waiting.refusedNames.join(QStringLiteral(", "));
+                                    rowsPerTable(waiting.refused);
         givenUp = waiting.refused;
     }
     setProgress("Downloading backup…");

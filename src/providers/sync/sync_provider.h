@@ -20,8 +20,9 @@ class UserProvider;
 // then counts the changes still waiting: when any is left, or they cannot be counted, it refuses and
 // changes nothing, since the backup would overwrite them, naming the tables they wait in and the
 // server's reason where it refused one (BackupRebuild::Waiting). When what waits is only creates the
-// server refused, which will never go as they are, the caller's question (when it gives one) may let
-// them go: on yes the restore goes on and they are lost with the replaced tables. An answer that is
+// server refused and the rows that wait for them (a sale of a refused product), which will never go
+// as they are, the caller's question (when it gives one) may let them go: on yes the restore goes on
+// and they are lost with the replaced tables. An answer that is
 // no backup of the signed-in shop (no "data" object, no account of the signed-in user among its
 // users) is refused before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
 // refuses when anything was written here during the download; rows of the backup it cannot take are
@@ -33,8 +34,8 @@ public:
     SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent = nullptr);
 
     using PreflightPush = std::function<QCoro::Task<void>()>;
-    // Asked when only changes the server refused wait, with each of them named ("categories 1: <the
-    // server's reason>"); true lets them go.
+    // Asked when only changes the server refused wait, each of them named, row by row ("Product Tea:
+    // <the server's reason>", "Order #ORD-12 (waits for Product Tea)"); true lets them go.
     using LossQuestion = std::function<QCoro::Task<bool>(QStringList refused)>;
     // True when the restore committed; false at once while one runs, and false with errorText() set
     // when it fails or the question was answered no (wasDeclined()). Never raises.

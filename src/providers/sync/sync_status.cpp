@@ -52,6 +52,11 @@ void SyncStatus::networkReported(bool online) {
     }
 }
 
+void SyncStatus::serverServesAgain() {
+    refreshBadge();
+    startAutomatic(QStringLiteral("the server serves again"));
+}
+
 void SyncStatus::userReported() {
     const bool signedIn = _signedIn();
     const bool cameIn = signedIn && !_wasSignedIn;

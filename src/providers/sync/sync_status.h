@@ -14,7 +14,9 @@ class SyncManager;
 // An automatic push starts only while a user is signed in and the machine is online, and the
 // manager keeps its own minute between automatic runs. Events: the first frame (badge, then push),
 // the 300-second timer (push), the network coming back (badge, then push; being online at start is
-// not a return), a user signed in (by the login, the stored session or the PIN-only resume: badge,
+// not a return), the server serving again after it failed a request (badge, then push: what it
+// failed goes as soon as it serves, as after a lost answer, not with the next timer), a user signed
+// in (by the login, the stored session or the PIN-only resume: badge,
 // then push, so what a run before a restart left unsent goes at once), the window minimised or
 // hidden (push), the program active again after that (badge, then push). A focus loss alone starts
 // nothing.
@@ -30,6 +32,8 @@ public:
     void firstFrame();
     void timerFired();
     void networkReported(bool online);
+    // The server answered without a failure after it failed one (5xx).
+    void serverServesAgain();
     // The signed-in user may have changed: a sign-in is the step from nobody to somebody.
     void userReported();
     void windowMinimizedOrHidden();

@@ -779,8 +779,9 @@ QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token
                 throw;
             }
             const auto* refusal = dynamic_cast<const ServerRefusal*>(&error);
-            // A refusal made nothing under the key; any other failure is tried again next push.
-            again = refusal == nullptr || !refusal->refusesTheRequest();
+            // A refusal of the content made nothing under the key; any other failure (a refusal of
+            // the session or its rights included) is tried again next push.
+            again = refusal == nullptr || !refusal->refusesTheContent();
             if (self && again) {
                 qWarning().noquote() << pushFailureLabel() + failureForLog(error);
             }

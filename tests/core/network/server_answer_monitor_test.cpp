@@ -93,17 +93,48 @@ private slots:
         QVERIFY(!monitor.isConnected());
     }
 
-    void whileOfflineItAsksUntilTheServerAnswers() {
+    // While the server does not answer, or fails what it answers (5xx), it is asked again every probe
+    // interval until it answers without a failure. A failure is an answer: it never turns it offline.
+    void itAsksUntilTheServerServes_data() {
+        QTest::addColumn<QList<Outcome>>("outcomes");
+        QTest::newRow("no answer") << QList<Outcome>{Outcome::timedOut};
+        QTest::newRow("a server failure") << QList<Outcome>{Outcome::serverFailure};
+    }
+
+    void itAsksUntilTheServerServes() {
+        QFETCH(QList<Outcome>, outcomes);
+        const bool failed = outcomes.first() == Outcome::serverFailure;
+        const ServerReachability& reachability = ServerReachability::instance();
         ServerAnswerMonitor monitor;
         monitor.setProbeInterval(std::chrono::milliseconds(50));
         QSignalSpy reported(&monitor, &ConnectivityMonitor::reported);
-        request(server, Outcome::timedOut);
-        QVERIFY(!monitor.isConnected());
-        server.faults().clear();
+        QSignalSpy failing(&reachability, &ServerReachability::failingChanged);
+        request(server, outcomes.first());
+        QCOMPARE(monitor.isConnected(), failed);
+        QCOMPARE(reachability.serverFailing(), failed);
         server.clearRequests();
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.isConnected(), 3000);
+        if (failed) {
+            // Its answers to the probe fail too: it keeps asking.
+            QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 2, 3000);
+            QVERIFY(reachability.serverFailing());
+        }
+        server.faults().clear();
+        QTRY_VERIFY_WITH_TIMEOUT(reachability.lastAnswered() && !reachability.serverFailing(), 3000);
         QVERIFY(!server.requests().isEmpty());
-        QCOMPARE(reported.last().first().toBool(), true);
+        QVERIFY(monitor.isConnected());
+        if (failed) {
+            QVERIFY(reported.isEmpty());
+            QCOMPARE(failing.size(), 2);
+            QCOMPARE(failing.last().first().toBool(), false);
+        } else {
+            QCOMPARE(reported.last().first().toBool(), true);
+        }
+        // It asks no more.
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        server.finishReceived();
+        server.clearRequests();
+        QTest::qWait(200);
+        QVERIFY(server.requests().isEmpty());
     }
 
     void aRunGivesUpAfterThreeUnansweredRequests_data() {

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -85,6 +87,45 @@ private slots:
         question->reject();
         QTRY_VERIFY(!watched);
         QTRY_VERIFY(window.findChildren<InWindowDialog*>().isEmpty());
+    }
+
+    // A question naming many rows (a restore's refused changes) lists them in a list that scrolls, so
+    // that it stays inside a small window with its buttons in reach; a short list shows whole.
+    void itsListScrollsInsideTheWindow_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("three") << 3 << false;
+        QTest::newRow("five hundred") << 500 << true;
+    }
+
+    void itsListScrollsInsideTheWindow() {
+        QFETCH(int, items);
+        QFETCH(bool, scrolls);
+        QWidget window;
+        window.resize(1024, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* question = new MessageDialog(&window, QStringLiteral("Lose the changes the server refused?"),
+                                           QStringLiteral("The server refused these changes:"), 560);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        QStringList named;
+        for (int i = 1; i <= items; ++i) {
+            named << QStringLiteral("Order #ORD-%1 (waits for Product Tea)").arg(i);
+        }
+        question->addList(named);
+        QPushButton* accept = question->addButton(QStringLiteral("Restore and lose them"),
+                                                  QStringLiteral("accept"), MessageDialog::Answer::accept, true);
+        question->open();
+        QTRY_VERIFY(question->isVisible());
+
+        const QRect panel(window.mapFromGlobal(question->mapToGlobal(QPoint(0, 0))), question->size());
+        QVERIFY(window.rect().contains(panel));
+        QVERIFY(question->rect().contains(accept->geometry()));
+        const QListView* list = question->findChild<QListView*>(QStringLiteral("messageList"));
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), items);
+        QCOMPARE(list->verticalScrollBar()->maximum() > 0, scrolls);
+        question->reject();
     }
 };
 

@@ -298,8 +298,8 @@ private slots:
     // ---- The quick add ----
 
     // The quick add opens on the first name. Blanks are no first name; a stored customer (trimmed,
-    // active, no e-mail) becomes the sale's with its local id, the choice closes with it (nothing is
-    // left over the till), and the next order records it.
+    // active, no e-mail) becomes the sale's with its local id, the quick add closes and the choice
+    // stays open with the new customer in its list until it is closed, and the next order records it.
     void quickAddChoosesTheNewCustomer() {
         storeTillCustomer(QStringLiteral("Omar"), 2);
         const QPointer<CustomerSelectionDialog> dialog = pressF2();
@@ -339,8 +339,13 @@ private slots:
         QCOMPARE(row->isSynced, 0);
         QCOMPARE(section()->nameLabel()->text(), QStringLiteral("Sana Shah"));
         QCOMPARE(section()->emailLabel()->text(), QStringLiteral("N/A"));
-        QVERIFY(InWindowDialog::dialogsIn(till->window()).isEmpty());
+        QVERIFY(dialog);
+        QCOMPARE(InWindowDialog::dialogsIn(till->window()), QList<QDialog*>{dialog.data()});
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(pickerNames(dialog).contains(QStringLiteral("Sana Shah")));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
+        QCOMPARE(sale().customer()->id, chosen.id); // closing the choice keeps the new customer
 
         Product tea;
         tea.name = QStringLiteral("Tea");
@@ -377,9 +382,9 @@ private slots:
         QVERIFY(!sale().customer());
     }
 
-    // With a slow server the quick add and the choice close as soon as the customer is stored, and the
-    // sale has it, before the server answers; a press that still reaches the closed dialog stores
-    // nothing more. The customer reaches the server once, behind the till.
+    // With a slow server the quick add closes as soon as the customer is stored, and the sale has it,
+    // before the server answers (the choice stays open); a press that still reaches the closed dialog
+    // stores nothing more. The customer reaches the server once, behind the till.
     void quickAddClosesBeforeTheServerAnswers() {
         slowServer();
         const QPointer<CustomerSelectionDialog> dialog = pressF2();
@@ -397,7 +402,7 @@ private slots:
             watched->saveCustomer(); // a press that would reach it anyway
         }
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
-        QVERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(dialog && dialog->isVisible());
 
         QTRY_COMPARE_WITH_TIMEOUT(LocalCustomerService::instance().getAllCustomers().value(0).isSynced, 1, 5000);
         QVERIFY(LocalCustomerService::instance().getAllCustomers().first().serverId.has_value());

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -350,6 +351,41 @@ private slots:
         }
         QCOMPARE(till().cartItems().isEmpty() ? 0 : till().cartItems().first().quantity, inCart);
         QCOMPARE(isMarked(screen, QStringLiteral("Pen Drive")), marked);
+    }
+
+    // Taps on a card as the window system delivers them: two within the double-click time arrive as a
+    // click and a double click. Every tap adds a unit.
+    void everyTapOnACardCounts_data() {
+        QTest::addColumn<QStringList>("taps"); // "tap" or "double tap", each well apart from the next
+        QTest::addColumn<qint64>("inCart");
+        QTest::newRow("two taps apart") << QStringList{"tap", "tap"} << qint64(2);
+        QTest::newRow("two quick taps") << QStringList{"double tap"} << qint64(2);
+        QTest::newRow("two quick taps, then one") << QStringList{"double tap", "tap"} << qint64(3);
+        QTest::newRow("two quick taps twice") << QStringList{"double tap", "double tap"} << qint64(4);
+    }
+
+    void everyTapOnACardCounts() {
+        QFETCH(QStringList, taps);
+        QFETCH(qint64, inCart);
+        shelve({QStringLiteral("Pen Drive"), QStringLiteral("Storage"), {}, 10});
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        const QModelIndex card = cardOf(screen, QStringLiteral("Pen Drive"));
+        QVERIFY(card.isValid());
+        PosProductGrid* grid = screen->productGrid();
+        QWindow* window = screen->window()->windowHandle();
+        const QPoint at = grid->viewport()->mapTo(screen->window(), grid->visualRect(card).center());
+
+        for (const QString& tap : taps) {
+            if (tap == QLatin1String("double tap")) {
+                QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            }
+        }
+
+        QCOMPARE(till().itemCount(), 1);
+        QCOMPARE(till().cartItems().first().quantity, inCart);
     }
 
     // In Urdu the card clicks' toasts and the empty grid's words are Urdu around the product's name,

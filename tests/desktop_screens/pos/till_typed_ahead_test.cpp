@@ -29,6 +29,7 @@
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -138,23 +139,7 @@ class TillTypedAheadTest : public QObject {
     // shift open.
     PosScreen* openTill(bool withShift = true) {
         storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"), 50);
-        auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
-        if (screen == nullptr) {
-            return nullptr;
-        }
-        shell->root().show();
-        if (!QTest::qWaitForWindowActive(&shell->root()) ||
-            !QTest::qWaitFor([this] { return !till().isLoading() && till().filteredCount() > 0; })) {
-            return nullptr;
-        }
-        if (!withShift) {
-            return screen;
-        }
-        const qint64 userId = *shell->providers().user().currentUser()->id;
-        if (!runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money()))) {
-            return nullptr;
-        }
-        return screen;
+        return openTillAtTheKeyboard(*shell, withShift);
     }
 
 private slots:

@@ -80,13 +80,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
     }
 
-    // A create refused (4xx) goes under a new key next; one that failed on the server (5xx) or lost its
-    // answer goes again under the same key.
+    // A create refused for its content (4xx) goes under a new key next; one that failed on the server
+    // (5xx), lost its answer or was refused for the caller (the session or a right) goes again under
+    // the same key.
     void aRefusalRenewsTheKeyAFailureKeepsIt_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("newKey");
         QTest::newRow("refused: 422") << 422 << true;
         QTest::newRow("conflict: 409") << 409 << true;
+        QTest::newRow("session refused: 401") << 401 << false;
+        QTest::newRow("a right missing: 403") << 403 << false;
         QTest::newRow("server failure: 503") << 503 << false;
         QTest::newRow("too many requests: 429") << 429 << false;
         QTest::newRow("answer lost") << 0 << false;

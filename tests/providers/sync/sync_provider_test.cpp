@@ -559,7 +559,7 @@ private slots:
         QCOMPARE(asked,
                  answer == QLatin1String("none") || alsoUnsent
                      ? QStringList()
-                     : QStringList{QStringLiteral("categories 1: The name has already been taken (422)")});
+                     : QStringList{QStringLiteral("Category Tea: The name has already been taken (422)")});
         QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea'")), restored ? 0 : 1);
         QCOMPARE(localCount(QStringLiteral("request_keys")), restored ? 0 : 1);
         QCOMPARE(restore.wasDeclined(), answer == QLatin1String("no"));

@@ -1,8 +1,22 @@
-#include "providers/sync/sync_status.h"
+#include "core/network/server_answer_monitor.h"
+#include "core/security/token_store.h"
+#include "providers/app_providers.h"
+#include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_status.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
+#include "support/purchase_bills.h"
+#include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -79,8 +93,39 @@ private slots:
         QCOMPARE(manager.needsSignIn(), starts > 0);
     }
 
+    // A product whose create the server failed (5xx) and the bill that names it are sent as soon as
+    // the server serves again (its probe answers), not with the next timer.
+    void whatTheServerFailedGoesOnceItServesAgain() {
+        const QString email = QStringLiteral("failing@shop.test");
+        const DevServerFixture::SignedIn owner = server.createAccount(email, QStringLiteral("secret1"));
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(runTask(providers.user().loginUser(email, QStringLiteral("secret1"), false)));
+        providers.syncStatus(); // signed in before it: no run of its own
+        ServerAnswerMonitor probe;
+        probe.setProbeInterval(std::chrono::milliseconds(50));
+        const Product tea = test_support::storeShopProduct(QStringLiteral("Tea"));
+        test_support::enterPurchase(QStringLiteral("Ali"), tea, 3, QStringLiteral("PUR-1"));
+        DevFault failing;
+        failing.status = 503;
+        failing.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), failing);
+        runTask(providers.product().syncUnsyncedProducts()); // the server fails it
+        QCOMPARE(server.inServerRows(owner.id, QStringLiteral("products")).size(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.inServerRows(owner.id, QStringLiteral("purchases")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(providers.syncManager().pendingCount(), 0, 5000);
+        const qint64 teaServerId = SqlRows::scalar(
+            DatabaseService::db(), QStringLiteral("SELECT serverId FROM products WHERE id = ?"), {*tea.id});
+        const QJsonArray lines = server.inServerRows(owner.id, QStringLiteral("purchase_items"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().toObject().value(QStringLiteral("productId")).toInteger(), teaServerId);
+        runTask(TokenStore::clear());
+    }
+
 private:
     TestEnvironment env;
+    DevServerFixture server;
 };
 
 QTEST_GUILESS_MAIN(SyncStatusTest)

@@ -21,6 +21,14 @@ QSize ChipHeaderRow::minimumSizeHint() const {
     return QSize(width, _grid->minimumSize().height());
 }
 
+// A part that asks for another size (a chip's text changed) reaches the row as a layout request.
+bool ChipHeaderRow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        _arrange(width());
+    }
+    return QWidget::event(event);
+}
+
 void ChipHeaderRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _arrange(event->size().width());

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -197,8 +198,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog<MessageDialog>()) != nullptr &&
                                      dialog->objectName() == QLatin1String("loseRefusedDialog"),
                                  10000);
-        QVERIFY(labelTexts(dialog).contains(
-            QStringLiteral("categories 1: The name has already been taken (422)")));
+        const QListView* listed = dialog->findChild<QListView*>(QStringLiteral("messageList"));
+        QVERIFY(listed != nullptr);
+        QCOMPARE(listed->model()->rowCount(), 1);
+        QCOMPARE(listed->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Category Tea: The name has already been taken (422)"));
         QVERIFY(labelTexts(dialog).contains(QStringLiteral("If you restore now, they will be lost.")));
         QTest::mouseClick(dialog->findChild<QPushButton*>(accept ? QStringLiteral("loseRefusedAccept")
                                                                  : QStringLiteral("loseRefusedCancel")),

@@ -36,18 +36,18 @@ QCoro::Task<bool> confirmRestore(QWidget* context) {
     co_return co_await MessageDialog::ask(context, question);
 }
 
-// Only changes the server refused wait: they never reach it as they are, and a restore loses them.
+// Only changes the server refused wait (and the rows that wait for them): they never reach it as
+// they are, and a restore loses them. Each is named on a line of its own.
 QCoro::Task<bool> confirmLosingRefused(QPointer<QWidget> context, QStringList refused) {
     if (!context) {
         co_return false;
     }
     MessageDialog::Question question;
     question.title = SettingsControls::text("Lose the changes the server refused?");
-    question.text =
-        SettingsControls::text("The server refused these changes from this device, so they are not in "
-                               "your cloud backup:") +
-        QLatin1Char(' ') + refused.join(QStringLiteral("; ")) + QStringLiteral(". ") +
-        SettingsControls::text("If you restore now, they will be lost.");
+    question.text = SettingsControls::text(
+        "The server refused these changes from this device, so they are not in your cloud backup:");
+    question.listed = std::move(refused);
+    question.textAfterList = SettingsControls::text("If you restore now, they will be lost.");
     question.objectName = QStringLiteral("loseRefusedDialog");
     question.noLabel = SettingsControls::text("Cancel");
     question.noName = QStringLiteral("loseRefusedCancel");

@@ -1,0 +1,88 @@
+#include "desktop_screens/pos/scan_burst.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPlainEnter(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool ScanBurst::typesACharacter(const QKeyEvent& key) {
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    const QString text = key.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar character : text) {
+        if (!character.isPrint() || character.isSpace()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScanBurst::_isRepeatOfLastPress(const QKeyEvent& key) const {
+    return &key == _lastPress && key.timestamp() == _lastPressTime && key.key() == _lastPressKey;
+}
+
+void ScanBurst::_clear() {
+    _characters.clear();
+    _field = nullptr;
+    _lastTime = 0;
+}
+
+ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
+    if (_isRepeatOfLastPress(key)) {
+        return Step::other;
+    }
+    _lastPress = &key;
+    _lastPressTime = key.timestamp();
+    _lastPressKey = key.key();
+    if (isModifierKey(key.key())) {
+        return Step::other;
+    }
+    const quint64 time = key.timestamp();
+    const bool timed = time != 0 && !key.isAutoRepeat();
+    const bool quick = timed && !_characters.isEmpty() && _field == landsIn && time >= _lastTime &&
+                       time - _lastTime <= keyGap;
+    if (timed && typesACharacter(key)) {
+        const Step step = quick ? Step::continues : Step::begins;
+        if (!quick) {
+            _characters.clear();
+            _field = landsIn;
+            _followsTyping = _typedIn == landsIn && time >= _typedTime && time - _typedTime <= typingPause;
+        }
+        _characters += key.text();
+        _lastTime = time;
+        _typedIn = landsIn;
+        _typedTime = time;
+        return step;
+    }
+    const bool scanned = quick && isPlainEnter(key) && _characters.size() >= shortestCode;
+    _code = scanned ? _characters : QString();
+    _followedTyping = scanned && _followsTyping;
+    _clear();
+    _typedIn = nullptr;
+    return scanned ? Step::endsScan : Step::other;
+}
