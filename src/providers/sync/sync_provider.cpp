@@ -1,6 +1,7 @@
 #include "providers/sync/sync_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/network/api_request.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
 #include "core/values/server_id.h"
@@ -270,12 +271,15 @@ QCoro::Task<QString> SyncProvider::receivedBackup(QString token, BackupRebuild::
     setProgress("Downloading backup…");
     const QString path = BackupFile::prepare();
     QPointer<SyncProvider> self(this);
+    // Made before the co_await, not in its expression: g++ 12 destroys a lambda made there twice, and
+    // the weak pointer it holds twice with it.
+    const ApiRequest::Progress toldShare = [self](qint64 received, qint64 total) {
+        if (self && total > 0) {
+            self->setShare(static_cast<double>(received) / static_cast<double>(total));
+        }
+    };
     try {
-        co_await RemoteSyncService::fullSyncInto(token, path, [self](qint64 received, qint64 total) {
-            if (self && total > 0) {
-                self->setShare(static_cast<double>(received) / static_cast<double>(total));
-            }
-        });
+        co_await RemoteSyncService::fullSyncInto(token, path, toldShare);
     } catch (const std::exception&) {
         BackupFile::remove(path);
         throw;
