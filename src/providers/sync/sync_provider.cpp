@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -86,8 +87,11 @@ void SyncProvider::setProgress(const char* text) {
 }
 
 void SyncProvider::setShare(double share) {
-    if (share != _share) {
-        _share = share;
+    // Told as each part of a download is taken: the window hears of it when the whole percent it shows
+    // moves.
+    const bool shownMoves = (share < 0) != (_share < 0) || std::lround(share * 100) != std::lround(_share * 100);
+    _share = share;
+    if (shownMoves) {
         emit changed();
     }
 }
