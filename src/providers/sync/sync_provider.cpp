@@ -320,12 +320,32 @@ BackupRebuild::Source SyncProvider::rebuildSource(const QString& path,
     return source;
 }
 
-bool SyncProvider::readsBusinessRows(const QString& path) {
+SyncProvider::RowsFound SyncProvider::readsBusinessRows(const QString& path) {
+    RowsFound found;
     try {
-        return BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
+        found.holds = BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "The cloud backup could not be read: " + AppError::messageOf(error);
-        return false;
+        found.failure = AppError::messageOf(error);
+    }
+    return found;
+}
+
+void SyncProvider::setLooking(bool looking) {
+    _looking = looking;
+    _lookReceived = 0;
+    _lookTotal = -1;
+    emit changed();
+}
+
+void SyncProvider::setLookReceived(qint64 received, qint64 total) {
+    // As setShare: heard of when the whole percent moves, or, with no size announced, each tenth of a
+    // megabyte.
+    const auto shown = [](qint64 bytes, qint64 of) { return of > 0 ? bytes * 100 / of : bytes / (1024 * 1024 / 10); };
+    const bool shownMoves = total != _lookTotal || shown(received, total) != shown(_lookReceived, _lookTotal);
+    _lookReceived = received;
+    _lookTotal = total;
+    if (shownMoves) {
+        emit changed();
     }
 }
 
@@ -346,11 +366,14 @@ bool SyncProvider::holdsNoBusinessData() const {
 
 QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
     forgetReceivedBackup();
+    _lookError.reset();
     QPointer<SyncProvider> self(this);
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return false;
     }
+    // From here until the answer, the window can say what it waits for.
+    setLooking(true);
     // The push the sign-in started writes what the server answered: it ends before the mark, so that
     // the restore that follows can take this backup.
     if (_manager) {
@@ -360,19 +383,34 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
         }
     }
     QString path;
-    bool holds = false;
+    RowsFound found;
     BackupRebuild::WriteMark mark;
     try {
         mark = BackupRebuild::markWrites();
         path = BackupFile::prepare();
-        co_await RemoteSyncService::fullSyncInto(*token, path);
+        // Made before the co_await, as in receivedBackup.
+        const ApiRequest::Progress told = [self](qint64 received, qint64 total) {
+            if (self) {
+                self->setLookReceived(received, total);
+            }
+        };
+        co_await RemoteSyncService::fullSyncInto(*token, path, told);
         // Read on a worker: the first business row may come after many others.
-        QFuture<bool> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
-        holds = co_await reading;
+        QFuture<RowsFound> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
+        found = co_await reading;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "The cloud backup could not be looked at: " + AppError::messageOf(error);
+        found.failure = withoutExceptionWord(AppError::messageOf(error));
     }
-    if (self && holds && !_isRestoring) {
+    if (!self) {
+        BackupFile::remove(path);
+        co_return false;
+    }
+    if (found.failure) {
+        qWarning().noquote() << "The cloud backup could not be looked at: " + *found.failure;
+        _lookError = found.failure;
+    }
+    setLooking(false);
+    if (found.holds && !_isRestoring) {
         _kept = KeptBackup{path, mark, QDateTime::currentDateTimeUtc()};
         co_return true;
     }
