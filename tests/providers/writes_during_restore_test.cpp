@@ -1,5 +1,4 @@
 #include "core/localization/app_language.h"
-#include "core/values/iso_date_time.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "services/database/busy_wait.h"
@@ -10,6 +9,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_restore.h"
 #include "support/run_task.h"
+#include "support/shop_product.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -22,21 +22,7 @@ namespace {
 
 // Tea, 10 in stock, as the server holds it: nothing waits to be sent, so a restore may run.
 Product storedTea() {
-    Product tea;
-    tea.name = QStringLiteral("Tea");
-    tea.sku = QStringLiteral("TEA");
-    tea.category = QStringLiteral("Beverages");
-    tea.brand = QStringLiteral("Sunrise");
-    tea.purchasePrice = Money::fromWhole(80);
-    tea.salePrice = Money::fromWhole(100);
-    tea.unit = QStringLiteral("Pc");
-    tea.quantity = 10;
-    tea.quantityAlert = 2;
-    tea.createdBy = QStringLiteral("owner");
-    tea.productType = QStringLiteral("standard");
-    tea.status = 1;
-    tea.createdOn = IsoDateTime::now();
-    const qint64 id = LocalProductService::instance().addProduct(tea);
+    const qint64 id = LocalProductService::instance().addProduct(test_support::newShopProduct(QStringLiteral("Tea")));
     SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = 900, isSynced = 1 WHERE id = ?"),
                      {id});
     return *LocalProductService::instance().getProductById(id);
