@@ -181,8 +181,8 @@ QCoro::Task<void> ListScreenActions::sendThenReload(QWidget* screen, QObject* ho
         AppNotifier::error(self, failedText + failure);
     } else if (report->pending == 0) {
         AppNotifier::success(self, Lang::translate(QStringLiteral("Sync completed")));
-    } else if (!NetworkHelper::isConnected()) {
-        AppNotifier::warning(self, Lang::translate(QStringLiteral("You're offline")));
+    } else if (!report->online) {
+        SyncOutcome::nothingSent(self);
     } else {
         AppNotifier::warning(self, QString::number(report->pending) + QLatin1Char(' ') +
                                        Lang::translate(QStringLiteral("change(s) still pending")));

@@ -297,7 +297,8 @@ private slots:
         QTest::addColumn<bool>("synced");
         QTest::newRow("online and signed in") << true << true << false << "Sync completed" << true;
         QTest::newRow("offline") << false << true << false << "You're offline" << false;
-        QTest::newRow("signed out") << true << false << false << "2 change(s) still pending" << false;
+        QTest::newRow("online without a token")
+            << true << false << false << "Sign in again to send changes" << false;
         QTest::newRow("the labels cannot be read")
             << true << true << true << "Barcode labels were not sent: " << false;
     }

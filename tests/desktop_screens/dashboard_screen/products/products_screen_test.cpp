@@ -286,14 +286,16 @@ private slots:
         QCOMPARE(ShellFixture::toastMessages(), QStringList{told});
     }
 
-    // The Sync button says what came of its push: all sent, nothing sent while offline, products the
-    // server did not take, or a push that could not run at all.
+    // The Sync button says what came of its push: all sent, nothing sent while offline or by a session
+    // without a sign-in token, products the server did not take, or a push that could not run at all.
     void syncButtonSaysWhatHappened_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("told"); // the toast, or how it begins
         QTest::newRow("sent") << "sent" << int(AppNotifType::success) << "Sync completed";
         QTest::newRow("offline") << "offline" << int(AppNotifType::warning) << "You're offline";
+        QTest::newRow("online without a token")
+            << "without a token" << int(AppNotifType::warning) << "Sign in again to send changes";
         QTest::newRow("the server fails them")
             << "server fails" << int(AppNotifType::warning) << "2 change(s) still pending";
         QTest::newRow("the unsent products cannot be read")
@@ -315,9 +317,14 @@ private slots:
         } else if (way == QLatin1String("unreadable")) {
             DatabaseService::db().exec("ALTER TABLE products RENAME TO products_away");
         }
-        runTask(TokenStore::setToken(
-            server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts), QStringLiteral("secret1"))
-                .token));
+        if (way == QLatin1String("without a token")) {
+            runTask(TokenStore::clear());
+        } else {
+            runTask(TokenStore::setToken(
+                server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts),
+                                     QStringLiteral("secret1"))
+                    .token));
+        }
         monitor->setConnected(way != QLatin1String("offline"));
         AppNotifier::reset();
         QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
