@@ -120,8 +120,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     connect(&TokenEvents::instance(), &TokenEvents::removalFailed, this, [this](const QString& cause) {
         AppNotifier::error(this, Lang::translate(QStringLiteral(
                                      "The sign-in token could not be removed from the system keychain. "
-                                     "It is not used again while the program runs.")) +
-                                     QLatin1Char('\n') + cause);
+                                     "It is not used again, and its removal is tried again, after a "
+                                     "restart too.")) +
+                                     QLatin1Char('\n') + Lang::translate(cause));
     });
 
     QPointer<MyApp> root(this);

@@ -1,5 +1,6 @@
 #include "providers/attendance_provider.h"
 
+#include "core/network/request_failure.h"
 #include "core/shell/app_error.h"
 #include "providers/attendance_week.h"
 #include "providers/sync/synced_rows.h"
@@ -9,13 +10,22 @@
 #include <QPointer>
 
 namespace {
+// Nothing was sent: the request's failure in the program's own words, as the attendance client gives
+// one that failed on its way.
 QVariantMap sessionExpired() {
     return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), QStringLiteral("Session expired")}};
+                       {QStringLiteral("message"), QStringLiteral("Session expired")},
+                       {QStringLiteral("failure"), QStringLiteral("Session expired")}};
 }
 
 bool succeeded(const QVariantMap& reply) {
     return reply.value(QStringLiteral("success")).toBool();
+}
+
+// Why a read failed, as the screen says it; the log keeps the detail.
+QString readFailure(const std::exception& error, const char* what) {
+    qWarning().noquote() << QString::fromLatin1(what) + QStringLiteral(" not read: ") + AppError::messageOf(error);
+    return RequestFailure::sentenceOf(error);
 }
 
 } // namespace
@@ -72,6 +82,7 @@ void AttendanceProvider::setSignedInUser(const QString& userKey) {
     _to.reset();
     _registerFailure.reset();
     _mineFailure.reset();
+    _todayUnknown = false;
     _membersFrom.reset();
     _membersTo.reset();
     emit changed();
@@ -94,13 +105,12 @@ QCoro::Task<bool> AttendanceProvider::readRegister(std::shared_ptr<AttendanceGat
     try {
         members = co_await gateway->staffRegister(token, from, to);
     } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
+        failure = readFailure(error, "Staff register");
     }
     if (!self || !sameSession(session) || request != _registerRequest) {
         co_return false;
     }
     if (failure) {
-        qWarning().noquote() << "Staff register not read: " + *failure;
         // The rows held are another week's, or what a mark changed: none of them is shown as read.
         _members.clear();
         _membersFrom.reset();
@@ -123,25 +133,25 @@ QCoro::Task<void> AttendanceProvider::readMine(std::shared_ptr<AttendanceGateway
     try {
         today = co_await gateway->today(token);
     } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
+        failure = readFailure(error, "Today's attendance");
     }
     if (!self || !sameSession(session) || request != _mineRequest) {
         co_return;
     }
     _today = std::move(today);
+    // Without today's record nobody can tell whether the user has checked in.
+    _todayUnknown = failure.has_value();
     QList<Attendance> mine;
     try {
         mine = co_await gateway->list(token);
     } catch (const std::exception& error) {
-        failure = failure.value_or(AppError::messageOf(error));
+        const QString cause = readFailure(error, "Own attendance");
+        failure = failure.value_or(cause);
     }
     if (!self || !sameSession(session) || request != _mineRequest) {
         co_return;
     }
     _mine = std::move(mine);
-    if (failure) {
-        qWarning().noquote() << "Own attendance not read: " + *failure;
-    }
     _mineFailure = failure;
 }
 

@@ -22,8 +22,9 @@ class AttendanceGateway;
 // account; without one nothing is sent.
 //
 // A read the server failed (no answer, a refusal, an answer that cannot be read) is never taken for
-// an empty register or an empty history: registerFailure() or mineFailure() then says why, until the
-// next read of that kind succeeds.
+// an empty register or an empty history: registerFailure() or mineFailure() then says why (a sentence
+// of the translation table, the detail in the log), until the next read of that kind succeeds. Nor is
+// a failed read of today's record taken for a day without a check-in (todayUnknown()).
 //
 // Replies can arrive in any order: only the reply of the newest register request (a load, or the
 // reload after a mark) fills the register, and only the newest own-records request fills today's
@@ -49,6 +50,8 @@ public:
     const std::optional<QString>& registerFailure() const { return _registerFailure; }
     // Why the last read of today's record or of the history failed; nothing after one that worked.
     const std::optional<QString>& mineFailure() const { return _mineFailure; }
+    // The last read of today's record failed: whether the user checked in or out today is not known.
+    bool todayUnknown() const { return _todayUnknown; }
     // The days of the last register request ("yyyy-MM-dd").
     const std::optional<QString>& from() const { return _from; }
     const std::optional<QString>& to() const { return _to; }
@@ -64,7 +67,8 @@ public:
     // A tap on a day of a register row: the day steps to its next status and is sent. Days after
     // today, and days outside the register the rows were loaded for, are left alone.
     QCoro::Task<void> cycleCell(qint64 employeeId, QDate day);
-    // The reply maps hold "success" and "message" ("Session expired" without a token).
+    // The reply maps hold "success" and "message" ("Session expired" without a token), and "failure"
+    // for a request that was not sent or got no readable answer (RemoteAttendanceService).
     QCoro::Task<QVariantMap> markAllToday();
     QCoro::Task<QVariantMap> checkIn();
     QCoro::Task<QVariantMap> checkOut();
@@ -116,6 +120,7 @@ private:
     std::optional<QString> _to;
     std::optional<QString> _registerFailure;
     std::optional<QString> _mineFailure;
+    bool _todayUnknown = false;
     // The days the rows in _members were answered for.
     std::optional<QString> _membersFrom;
     std::optional<QString> _membersTo;

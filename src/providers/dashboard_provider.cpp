@@ -91,8 +91,10 @@ QCoro::Task<void> DashboardProvider::loadDashboardData() {
     if (snapshot) {
         _snapshot = snapshot;
         _figures = snapshot->figures;
+        _loadFailure.reset();
     } else {
         qWarning().noquote() << "Dashboard Error: " + failure;
+        _loadFailure = failure;
     }
     _loading = false;
     emit changed();

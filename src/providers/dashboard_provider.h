@@ -40,10 +40,14 @@ public:
 
     // Opens the stores the dashboard reads; raises when the database cannot be opened.
     void init();
-    // Reads every figure again; never raises (a failure is logged and the figures stay).
+    // Reads every figure again; never raises (a failure is logged, kept in loadFailure(), and the
+    // figures stay).
     QCoro::Task<void> loadDashboardData();
 
     bool isLoading() const { return _loading; }
+    // Why the last load that decided read nothing: the figures are then not the stored ones. Nothing
+    // after a load that worked.
+    const std::optional<QString>& loadFailure() const { return _loadFailure; }
     Money monthlySales() const { return _figures.monthly.total; }
     Money todaySales() const { return _figures.today.total; }
     Money lastHourSales() const { return _figures.lastHour.total; }
@@ -84,6 +88,7 @@ private:
     bool _loading = false;
     quint64 _loadNumber = 0;
     Figures _figures;
+    std::optional<QString> _loadFailure;
     // What the last load read, with the file's version and the month and day it was read for.
     std::shared_ptr<const Snapshot> _snapshot;
 };

@@ -583,11 +583,14 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
 }
 
 void ProductProvider::setPermissionTest(TillRights::PermissionTest test) {
-    _rows->setPermissionTest(std::move(test));
+    _rows->setPermissionTest(test);
+    _movementPush->setPermissionTest(std::move(test));
 }
 
 QStringList ProductProvider::productsWaitingForRights() const {
-    return _rows->waitingForRights().values();
+    QMap<qint64, QString> waiting = _rows->waitingForRights();
+    waiting.insert(_movementPush->waitingForRights());
+    return waiting.values();
 }
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {

@@ -121,13 +121,16 @@ public:
     // The signed-in account's rights, asked before a product is sent. A new product needs "products"
     // add; a changed one "products" edit, or the right to sell ("sales" add) when its only change is
     // the stock that sales here lowered since the server took it (the server takes that much from
-    // a till account). A holder made without a test sends everything.
+    // a till account). A stock movement needs "products" edit. A holder made without a test sends
+    // everything.
     void setPermissionTest(TillRights::PermissionTest test);
-    // The names of the products the last push left unsent for want of the right, in the order of
-    // their local ids; a product sent since is not among them.
+    // The names of the products that the last push of products, or of stock movements, left unsent
+    // for want of the right (the product itself or its movements), each once, in the order of their
+    // local ids; a product sent since is not among them.
     QStringList productsWaitingForRights() const;
     // Sends the unsynced stock movements whose product (and, for a purchase or a supplier return,
-    // whose purchase or return) the server has, in one request.
+    // whose purchase or return) the server has, in one request; those the signed-in account may not
+    // send wait (productsWaitingForRights).
     QCoro::Task<void> syncUnsyncedStockMovements();
     // The stock movements' push (StockMovementPush), for the synchronisation.
     SyncedListBase& stockMovementRows() const;

@@ -104,6 +104,7 @@ StockMovementPush::StockMovementPush(QObject* parent)
 QList<StockMovement> StockMovementPush::readUnsentAfter(qint64 afterId, int limit) {
     if (afterId == 0) {
         _roundIds.reset();
+        _waitingForRights.clear(); // a push looks at every unsent movement again
     }
     LocalProductService::instance().init();
     QList<StockMovement> rows;
@@ -119,6 +120,23 @@ std::optional<StockMovement> StockMovementPush::readOne(qint64 id) {
         return std::nullopt;
     }
     return StockMovement::fromMap(*row);
+}
+
+bool StockMovementPush::waits(const StockMovement& row) {
+    if (!_permissions || _permissions(QStringLiteral("products"), QStringLiteral("edit"))) {
+        return false;
+    }
+    const std::optional<qint64> productId =
+        ValueReader::lenientOptionalInt(row.columns.value(QStringLiteral("productId")));
+    if (productId && !_waitingForRights.contains(*productId)) {
+        // A movement of a product no longer here waits for it as well, and names nothing.
+        if (const std::optional<Product> product = LocalProductService::instance().getProductById(*productId)) {
+            qInfo().noquote() << QStringLiteral("Stock movements of product %1 wait for an account that may send them")
+                                     .arg(*productId);
+            _waitingForRights.insert(*productId, product->name);
+        }
+    }
+    return true;
 }
 
 // A movement is never changed once written.

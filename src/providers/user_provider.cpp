@@ -152,10 +152,30 @@ std::optional<User> userWithoutEmail(const std::optional<qint64>& serverId, cons
 bool serverDidNotAnswer(const QVariantMap& answer) {
     return statusOf(answer) == 0 || statusOf(answer) >= 500;
 }
+
+// The account a session's token belongs to, as the token store records it: the e-mail, or the
+// username of an account without one (the empty e-mail is every such account's). Case is ignored,
+// as the sign-in ignores it.
+std::optional<QString> tokenAccountOf(const User& user) {
+    if (!user.email.isEmpty()) {
+        return QStringLiteral("email:") + user.email.toLower();
+    }
+    if (user.username.has_value() && !user.username->isEmpty()) {
+        return QStringLiteral("username:") + user.username->toLower();
+    }
+    return std::nullopt;
+}
 } // namespace
 
 UserProvider::UserProvider(QObject* parent)
     : QObject(parent) {}
+
+UserProvider::~UserProvider() {
+    // The session this holder kept open ends with it.
+    if (_currentUser.has_value()) {
+        TokenStore::setSessionAccount(std::nullopt);
+    }
+}
 
 QCoro::Task<void> UserProvider::init() {
     LocalUserService::instance().init();
@@ -166,29 +186,43 @@ QCoro::Task<void> UserProvider::init() {
 
 QCoro::Task<void> UserProvider::autoLogin() {
     QPointer<UserProvider> self(this);
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    if (!self || !token.has_value() || token->isEmpty()) {
-        co_return;
-    }
     const std::optional<qint64> id = storedId(currentUserKey);
     if (!id.has_value()) {
         co_return;
     }
     std::optional<User> user = LocalUserService::instance().getUserById(*id);
-    if (!user.has_value() || !user->status) {
-        if (user.has_value()) {
-            qInfo().noquote() << "Stored user is inactive → session not resumed";
-        } else {
-            qInfo().noquote() << "No local user for stored session → clearing stale session";
-        }
+    if (!user.has_value()) {
+        qInfo().noquote() << "No local user for stored session → clearing stale session";
         co_await TokenStore::clear();
         removeKey(currentUserKey);
         co_return;
     }
-    _currentUser = std::move(user);
+    // Only a token of the remembered user's own account resumes its session.
+    TokenStore::setSessionAccount(tokenAccountOf(*user));
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    if (!self) {
+        co_return;
+    }
+    if (!token.has_value() || token->isEmpty()) {
+        TokenStore::setSessionAccount(std::nullopt);
+        co_return;
+    }
+    if (!user->status) {
+        qInfo().noquote() << "Stored user is inactive → session not resumed";
+        TokenStore::setSessionAccount(std::nullopt);
+        co_await TokenStore::clear();
+        removeKey(currentUserKey);
+        co_return;
+    }
+    becomeCurrent(std::move(user));
     loadPermissionsForCurrentUser();
     emit changed();
     qInfo().noquote() << "Session resumed from stored token";
+}
+
+void UserProvider::becomeCurrent(std::optional<User> user) {
+    _currentUser = std::move(user);
+    TokenStore::setSessionAccount(_currentUser.has_value() ? tokenAccountOf(*_currentUser) : std::nullopt);
 }
 
 bool UserProvider::ownerExists() {
@@ -256,7 +290,7 @@ QCoro::Task<bool> UserProvider::signInHereOrOnServer(QString identifier, QString
         co_return false;
     }
     if (local.has_value()) {
-        _currentUser = std::move(local);
+        becomeCurrent(std::move(local));
         storeId(currentUserKey, _currentUser->id.value_or(0));
         loadPermissionsForCurrentUser();
         qInfo().noquote() << "Local login success";
@@ -307,10 +341,6 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     if (ownerId.has_value()) {
         bindTenantOrWipe(*ownerId);
     }
-    co_await TokenStore::setToken(token);
-    if (!self) {
-        co_return false;
-    }
 
     User record;
     record.serverId = optionalInteger(user, QStringLiteral("id"));
@@ -344,11 +374,17 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         // later sign-in here, may find the account by it (the first one on a new computer too).
         record.username = username.toString();
     }
+    if (existing.has_value() && existing->username.has_value()) {
+        record.username = existing->username;
+    }
+    // The token is this account's: its session, which opens below, is the one it is answered to.
+    TokenStore::setSessionAccount(tokenAccountOf(record));
+    co_await TokenStore::setToken(token);
+    if (!self) {
+        co_return false;
+    }
     std::optional<qint64> writtenId = record.id;
     if (existing.has_value() || (!withoutEmail && users.emailExists(identifier))) {
-        if (existing.has_value() && existing->username.has_value()) {
-            record.username = existing->username;
-        }
         co_await users.updateUserById(record);
     } else {
         writtenId = co_await users.registerUser(record);
@@ -371,7 +407,7 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     if (!stored.has_value()) {
         throw AppError(QStringLiteral("User reload failed after server login"));
     }
-    _currentUser = std::move(stored);
+    becomeCurrent(std::move(stored));
     storeId(currentUserKey, _currentUser->id.value_or(0));
     loadPermissionsForCurrentUser();
     qInfo().noquote() << "Server login + local sync complete";
@@ -528,15 +564,6 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
     if (ownerId.has_value()) {
         bindTenantOrWipe(*ownerId);
     }
-    const QString token = answer.value(QStringLiteral("token")).toString();
-    if (!token.isEmpty()) {
-        co_await TokenStore::setToken(token);
-        if (!self) {
-            co_return false;
-        }
-    }
-    preferences().setValue(QString::fromLatin1(registeredKey), true);
-
     LocalUserService& users = LocalUserService::instance();
     User record;
     // The owner's server id becomes its local key, unless a row of another account already has it.
@@ -556,6 +583,17 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
     record.createdOn = QDateTime::currentDateTime();
     record.isSynced = 0;
 
+    const QString token = answer.value(QStringLiteral("token")).toString();
+    if (!token.isEmpty()) {
+        // The new owner's token, answered to its session.
+        TokenStore::setSessionAccount(tokenAccountOf(record));
+        co_await TokenStore::setToken(token);
+        if (!self) {
+            co_return false;
+        }
+    }
+    preferences().setValue(QString::fromLatin1(registeredKey), true);
+
     if (users.emailExists(email)) {
         co_await users.updateUserById(record);
     } else {
@@ -564,13 +602,13 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
     if (!self) {
         co_return false;
     }
-    _currentUser = record;
+    becomeCurrent(record);
     co_return true;
 }
 
 QCoro::Task<void> UserProvider::logout() {
     QPointer<UserProvider> self(this);
-    _currentUser.reset();
+    becomeCurrent(std::nullopt);
     _permissions.clear();
     // The shop PIN locks a session; it is no key to one. After a sign-out nobody is remembered for
     // the PIN-only resume (it stays for a locked session and a program closed while signed in).
@@ -617,7 +655,7 @@ QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {
         qInfo().noquote() << "Remembered user is inactive → no PIN-only entry";
         co_return false;
     }
-    _currentUser = std::move(user);
+    becomeCurrent(std::move(user));
     storeId(currentUserKey, _currentUser->id.value_or(*id));
     loadPermissionsForCurrentUser();
     emit changed();
@@ -643,7 +681,7 @@ QCoro::Task<void> UserProvider::rebindSessionAfterRestore() {
             co_await endRefusedSession(QString::fromUtf8(SessionManager::lockedMessage));
             co_return;
         }
-        _currentUser = user;
+        becomeCurrent(user);
         storeId(currentUserKey, *user.id);
         loadPermissionsForCurrentUser();
         emit changed();

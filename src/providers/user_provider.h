@@ -21,6 +21,7 @@ class UserProvider : public QObject {
     Q_OBJECT
 public:
     explicit UserProvider(QObject* parent = nullptr);
+    ~UserProvider() override;
 
     // Opens the stores and resumes the stored session when the token and the remembered user are valid.
     QCoro::Task<void> init();
@@ -96,6 +97,8 @@ signals:
 
 private:
     QCoro::Task<void> autoLogin();
+    // Makes the user current (or nobody) and tells the token store whose session is open.
+    void becomeCurrent(std::optional<User> user);
     void loadPermissionsForCurrentUser();
     // The server's sign-in behind a local one: stores the fresh token, or signs the user out when the
     // server refuses the account itself (401 or 403).

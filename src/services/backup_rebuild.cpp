@@ -6,6 +6,7 @@
 #include "services/backup_stream.h"
 #include "services/database/database_service.h"
 #include "services/database/database_writer.h"
+#include "services/database/long_write_hold.h"
 #include "services/idempotency_key.h"
 #include "services/refused_rows.h"
 
@@ -412,6 +413,9 @@ BackupRebuild::WriteMark BackupRebuild::markWrites() {
 
 BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& source, const WriteMark& since,
                                          const RowIds& givenUp) {
+    // Until the rebuild has ended, and its log been shortened, a sale or an edit tried in the window
+    // is refused at once, saying why, rather than wait for the file.
+    const LongWriteHold hold(restoreRunningMessage);
     // The file is this transaction's from its start: nothing the count below did not see commits
     // before it ends.
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);

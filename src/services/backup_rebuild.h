@@ -46,6 +46,9 @@ struct BackupFamily {
 // to its end, or a backup the caller refuses once it has been read (Source::refusal) undoes
 // everything and is raised.
 //
+// While it runs, a write of the interface thread's connection fails at once, saying that a restore
+// is running and nothing was stored (LongWriteHold); reads go on.
+//
 // Before anything is cleared, inside the same transaction, it counts the changes still waiting to be
 // sent and looks whether the program's connection wrote anything since `since` was taken (before the
 // download): a sale rung up meanwhile may have been sent at once, so the backup, taken before it,
@@ -97,6 +100,10 @@ public:
         QMap<QString, int> skipped;
     };
 
+    // What a write of the window's connection is told while the rebuild keeps the file
+    // (LongWriteHold): it fails at once and stores nothing.
+    static constexpr const char* restoreRunningMessage =
+        "A restore of your data is running, so nothing was stored. Try again when it has finished.";
     static constexpr const char* writtenMeanwhileMessage =
         "Something was saved on this device while the backup downloaded, so nothing was replaced. "
         "Back up, then restore again.";

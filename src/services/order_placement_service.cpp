@@ -1,5 +1,6 @@
 #include "services/order_placement_service.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
@@ -15,7 +16,7 @@
 namespace {
 
 [[noreturn]] void failSale(const std::exception& error) {
-    throw AppError(QStringLiteral("Order failed: ") + AppError::messageOf(error));
+    throw AppError(Lang::translate(QStringLiteral("Order failed: %1")).arg(AppError::messageOf(error)));
 }
 
 void debitSimForSale(const OrderPlacementService::SimDebit& debit) {

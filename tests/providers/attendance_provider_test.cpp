@@ -208,7 +208,8 @@ private slots:
     }
 
     // A read the server fails is not an empty register or history: the holder keeps why, empties
-    // what it could not read, and forgets the failure at the next read that works.
+    // what it could not read, and forgets the failure at the next read that works. A day whose record
+    // could not be read is not a day without a check-in.
     void failedReadsSayWhy() {
         QFETCH(QString, failing);
         const bool staff = failing == QLatin1String("register");
@@ -229,9 +230,10 @@ private slots:
             QCOMPARE(holder->mine().size(), 1);
         }
         QVERIFY(!holder->registerFailure() && !holder->mineFailure());
+        QVERIFY(!holder->todayUnknown());
 
         const auto fail = [](const HeldAttendanceCall&) -> QList<RegisterMember> {
-            throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+            throw ServerRefusal(500, QStringLiteral("Failed to fetch (status 500)"));
         };
         const auto previousRegister = gateway->registerAnswer;
         const auto previousToday = gateway->todayAnswer;
@@ -240,11 +242,11 @@ private slots:
             gateway->registerAnswer = fail;
         } else if (failing == QLatin1String("today")) {
             gateway->todayAnswer = [](const HeldAttendanceCall&) -> std::optional<Attendance> {
-                throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+                throw ServerRefusal(500, QStringLiteral("Failed to fetch (status 500)"));
             };
         } else {
             gateway->listAnswer = [](const HeldAttendanceCall&) -> QList<Attendance> {
-                throw AppError(QStringLiteral("Failed to fetch (status 500)"));
+                throw ServerRefusal(500, QStringLiteral("Failed to fetch (status 500)"));
             };
         }
         const auto load = [&] {
@@ -257,7 +259,8 @@ private slots:
         load();
         QVERIFY(!holder->loading());
         const std::optional<QString> failure = staff ? holder->registerFailure() : holder->mineFailure();
-        QCOMPARE(failure, QStringLiteral("Failed to fetch (status 500)"));
+        QCOMPARE(failure, QStringLiteral("The server failed to carry out the request."));
+        QCOMPARE(holder->todayUnknown(), failing == QLatin1String("today"));
         if (staff) {
             QVERIFY(holder->members().isEmpty());
         } else {
@@ -270,6 +273,7 @@ private slots:
         gateway->listAnswer = previousList;
         load();
         QVERIFY(!holder->registerFailure() && !holder->mineFailure());
+        QVERIFY(!holder->todayUnknown());
         QCOMPARE(staff ? holder->members().size() : holder->mine().size(), staff ? 2 : 1);
     }
 

@@ -115,36 +115,54 @@ private:
     // that may sell (the "sales" view and add rights, on the server and here) and do nothing else.
     // Answers its local id.
     qint64 signInCashier(AppProviders& providers) {
-        const auto cashier =
-            server.createAccount(QStringLiteral("cashier%1@shop.test").arg(owner.id),
-                                 QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
-        const QJsonObject sales{{QStringLiteral("module"), QStringLiteral("sales")},
-                                {QStringLiteral("canView"), true},
-                                {QStringLiteral("canAdd"), true},
-                                {QStringLiteral("canEdit"), false},
-                                {QStringLiteral("canDelete"), false}};
-        if (test_support::postJson(
-                QStringLiteral("/permissions"),
-                {{QStringLiteral("userId"), cashier.id}, {QStringLiteral("permissions"), QJsonArray{sales}}},
-                owner.token)
+        return signInStaff(providers, {{QStringLiteral("sales"), {QStringLiteral("view"), QStringLiteral("add")}}});
+    }
+
+    // A staff account of the owner's shop signed in on this computer with its own token, holding the
+    // actions given for each module, on the server and here, and nothing else. Answers its local id.
+    qint64 signInStaff(AppProviders& providers, const QMap<QString, QStringList>& rights) {
+        const auto staff =
+            server.createAccount(QStringLiteral("staff%1@shop.test").arg(owner.id), QStringLiteral("secret1"),
+                                 QStringLiteral("staff"), owner.id);
+        QJsonArray rows;
+        for (auto module = rights.cbegin(); module != rights.cend(); ++module) {
+            rows.append(QJsonObject{{QStringLiteral("module"), module.key()},
+                                    {QStringLiteral("canView"), module->contains(QStringLiteral("view"))},
+                                    {QStringLiteral("canAdd"), module->contains(QStringLiteral("add"))},
+                                    {QStringLiteral("canEdit"), module->contains(QStringLiteral("edit"))},
+                                    {QStringLiteral("canDelete"), module->contains(QStringLiteral("delete"))}});
+        }
+        if (test_support::postJson(QStringLiteral("/permissions"),
+                                   {{QStringLiteral("userId"), staff.id}, {QStringLiteral("permissions"), rows}},
+                                   owner.token)
                 .status != 201) {
-            qFatal("the cashier's rights were not granted on the server");
+            qFatal("the staff account's rights were not granted on the server");
         }
         ShellFixture::bindShop(owner.id);
         const qint64 ownerHere = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
                                                        QStringLiteral("secret1"), QStringLiteral("owner"));
-        const qint64 cashierHere =
-            ShellFixture::addUser(QStringLiteral("cashier@shop.test"), QStringLiteral("secret1"),
-                                  QStringLiteral("staff"), ownerHere);
+        const qint64 staffHere = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"),
+                                                       QStringLiteral("staff"), ownerHere);
         _ownerHere = ownerHere;
-        ShellFixture::grantActions(ownerHere, cashierHere, QStringLiteral("sales"),
-                                   {QStringLiteral("view"), QStringLiteral("add")});
-        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), cashierHere);
-        if (!runTask(providers.user().restoreLocalSessionForPin())) {
-            qFatal("the cashier could not be signed in");
+        for (auto module = rights.cbegin(); module != rights.cend(); ++module) {
+            ShellFixture::grantActions(ownerHere, staffHere, module.key(), *module);
         }
-        runTask(TokenStore::setToken(cashier.token));
-        return cashierHere;
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), staffHere);
+        if (!runTask(providers.user().restoreLocalSessionForPin())) {
+            qFatal("the staff account could not be signed in");
+        }
+        runTask(TokenStore::setToken(staff.token));
+        return staffHere;
+    }
+
+    // The owner signs in again on this computer, with its own token.
+    void signInOwnerAgain(AppProviders& providers) {
+        runTask(providers.user().logout());
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), _ownerHere);
+        if (!runTask(providers.user().restoreLocalSessionForPin())) {
+            qFatal("the owner could not be signed in again");
+        }
+        runTask(TokenStore::setToken(owner.token));
     }
 
     // The owner's local id, once signInCashier has made it.
@@ -390,10 +408,7 @@ private slots:
                  qPrintable(status.tooltip()));
 
         // The owner signs in on this computer: its push sends the product, and nothing waits any more.
-        runTask(providers.user().logout());
-        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), _ownerHere);
-        QVERIFY(runTask(providers.user().restoreLocalSessionForPin()));
-        runTask(TokenStore::setToken(owner.token));
+        signInOwnerAgain(providers);
         runTask(providers.product().syncUnsyncedProducts());
         QVERIFY(providers.product().productsWaitingForRights().isEmpty());
         QCOMPARE(LocalProductService::instance().getProductById(*rice.id)->isSynced, 1);
@@ -461,6 +476,68 @@ private slots:
             QCOMPARE(serverRows(QStringLiteral("stock_movements")).size(), movements - 1);
         }
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
+    }
+
+    void billMovementsWaitForTheRightToEditProducts_data() {
+        QTest::addColumn<bool>("editsProducts");
+        QTest::newRow("an account that may add bills") << false;
+        QTest::newRow("an account that may also edit products") << true;
+    }
+
+    // A staff account that may add bills (and their suppliers) enters a bill of Flour, which the server
+    // has. The bill goes at once. Its stock movement changes the product, which the server takes only
+    // from an account that may edit products: without that right it is never sent (the server would
+    // refuse it on every push), it waits, and the sync status names its product, also after a restart
+    // when only the movements' push has looked at it. The owner's session then sends it.
+    void billMovementsWaitForTheRightToEditProducts() {
+        QFETCH(bool, editsProducts);
+        signIn();
+        const QString flour = QStringLiteral("Flour");
+        {
+            AppProviders providers(nullptr);
+            flourOf();
+            runTask(providers.product().syncUnsyncedProducts());
+            QVERIFY(LocalProductService::instance().getProductById(flourOf())->serverId.has_value());
+            QMap<QString, QStringList> rights{
+                {QStringLiteral("purchases"), {QStringLiteral("view"), QStringLiteral("add")}},
+                {QStringLiteral("suppliers"), {QStringLiteral("view"), QStringLiteral("add")}}};
+            if (editsProducts) {
+                rights.insert(QStringLiteral("products"), {QStringLiteral("view"), QStringLiteral("edit")});
+            }
+            signInStaff(providers, rights);
+            server.clearRequests();
+            const qint64 bill = enterBill(providers, true);
+            QTRY_COMPARE(LocalPurchaseService::instance().getPurchaseById(bill)->isSynced, 1);
+            waitForStockPushes(providers);
+            runTask(providers.product().syncUnsyncedStockMovements());
+            if (editsProducts) {
+                QCOMPARE(unsentMovements(), 0);
+                QCOMPARE(serverRows(QStringLiteral("stock_movements")).size(), 1);
+                QVERIFY(providers.product().productsWaitingForRights().isEmpty());
+                return;
+            }
+            QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/stock-movements")), 0);
+            QCOMPARE(unsentMovements(), 1);
+            // The product and its movement wait for the same account: the product is named once.
+            QCOMPARE(providers.product().productsWaitingForRights(), QStringList{flour});
+        }
+
+        AppProviders restarted(nullptr);
+        QVERIFY(runTask(restarted.user().restoreLocalSessionForPin()));
+        runTask(restarted.product().syncUnsyncedStockMovements());
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/stock-movements")), 0);
+        QCOMPARE(restarted.product().productsWaitingForRights(), QStringList{flour});
+        restarted.syncManager().refreshPendingCount();
+        QTRY_COMPARE(restarted.syncStatus().face(), SyncStatus::Face::pending);
+        QVERIFY2(restarted.syncStatus().tooltip().endsWith(
+                     QStringLiteral("Waiting for an account with the right to send them: ") + flour),
+                 qPrintable(restarted.syncStatus().tooltip()));
+
+        signInOwnerAgain(restarted);
+        runTask(restarted.product().syncUnsyncedStockMovements());
+        QCOMPARE(unsentMovements(), 0);
+        QCOMPARE(serverRows(QStringLiteral("stock_movements")).size(), 1);
+        QVERIFY(restarted.product().productsWaitingForRights().isEmpty());
     }
 };
 

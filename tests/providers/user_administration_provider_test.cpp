@@ -912,8 +912,9 @@ private:
             rows.append(row);
         }
         LocalPermissionService::instance().addPermissionsBulk(rows);
-        runTask(TokenStore::setToken(admin.token));
+        // The admin's session first: a token is its own account's.
         resume(id);
+        runTask(TokenStore::setToken(admin.token));
         return id;
     }
 

@@ -492,6 +492,40 @@ private slots:
         QVERIFY(!prefs().contains(QStringLiteral("pin_user_id")));
     }
 
+    // The owner signs out on a keychain that reports the removal and keeps the token; at the next
+    // start a cashier signs in here while the server cannot be reached: no request of its session
+    // carries the owner's token.
+    void aTokenLeftAtSignOutNeverSpeaksForTheNextAccount() {
+        server.createAccount(QStringLiteral("keeper@shop.test"), QStringLiteral("secret1"));
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.loginUser(QStringLiteral("keeper@shop.test"), QStringLiteral("secret1"), false)));
+            QVERIFY(runTask(TokenStore::getToken()).has_value());
+            env.secureStore().setKeepingRemoved(true);
+            runTask(first.logout());
+            QVERIFY(env.secureStore().contains(QStringLiteral("auth_token")));
+        }
+        const qint64 ownerId = LocalUserService::instance().getAllUsers().constFirst().id.value_or(0);
+        addLocalUser(QStringLiteral("till@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), ownerId);
+
+        // The next start, without the server.
+        TokenStore::resetForTesting();
+        AppConfig::instance().setServerUrl(closedOrigin());
+        {
+            UserProvider next;
+            runTask(next.init());
+            QVERIFY(!next.currentUser().has_value());
+            QVERIFY(runTask(next.loginUser(QStringLiteral("till@shop.test"), QStringLiteral("secret1"), false)));
+            QCOMPARE(next.currentUser()->email, QStringLiteral("till@shop.test"));
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
+            // Nor once its background sign-in has found no server.
+            QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        }
+        AppConfig::instance().setServerUrl(server.origin());
+        env.secureStore().setKeepingRemoved(false);
+    }
+
     void everyResumeRoadRefusesAnInactiveUser_data() {
         QTest::addColumn<QString>("road");
         QTest::newRow("start-up with a stored token") << "start-up";

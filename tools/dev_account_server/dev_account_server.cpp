@@ -182,8 +182,33 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
         }
         return;
     }
+    if (fault && fault->hold) {
+        answerHeld(responder, response, *fault);
+        return;
+    }
     responder.write(response.body, response.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(response.status));
+}
+
+void DevAccountServer::answerHeld(QHttpServerResponder& responder, const DevResponse& response,
+                                  const DevFault& fault) const {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    responder.writeHeader("Content-Type", response.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    const qint64 first = std::clamp<qint64>(fault.sentBeforeHold, 0, response.body.size());
+    responder.writeBody(response.body.constData(), first);
+    // The first part leaves now: this thread, which would send it, waits below.
+    QTcpSocket* socket = responder.socket();
+    while (socket != nullptr && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0 &&
+           !_stopping) {
+        socket->waitForBytesWritten(10);
+    }
+    while (!fault.hold->isOpen() && !_stopping) {
+        QThread::msleep(5);
+    }
+    if (!_stopping) {
+        responder.writeBody(response.body.constData() + first, response.body.size() - first);
+    }
 }
 
 void DevAccountServer::answerOversized(QHttpServerResponder& responder, const DevFault& fault) const {

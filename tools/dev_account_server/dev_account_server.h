@@ -101,6 +101,7 @@ private:
     void wait(int milliseconds) const;
     // Acts out a fault's oversized answer (DevFault::oversizedBody).
     void answerOversized(QHttpServerResponder& responder, const DevFault& fault) const;
+    void answerHeld(QHttpServerResponder& responder, const DevResponse& response, const DevFault& fault) const;
 
     std::unique_ptr<DevStore> _store;
     std::unique_ptr<QHttpServer> _http;

@@ -6,7 +6,19 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <optional>
+
+// A gate a test opens: an answer held at it (DevFault::hold) goes on once it is open.
+class DevHold {
+public:
+    void open() { _open = true; }
+    bool isOpen() const { return _open; }
+
+private:
+    std::atomic<bool> _open = false;
+};
 
 // A failure the server acts out on a route instead of (or before) answering normally.
 struct DevFault {
@@ -26,6 +38,11 @@ struct DevFault {
     // With oversizedBody: the answer announces that size (Content-Length) and sends only its first
     // bytes before the connection is closed.
     bool announceOnly = false;
+    // The answer (the route's, or the status and body above) announces its whole length but sends only
+    // its first sentBeforeHold bytes, then waits until the hold is opened before it sends the rest, as
+    // a slow network would; every request after it waits too.
+    std::shared_ptr<DevHold> hold = nullptr;
+    qint64 sentBeforeHold = 0;
 };
 
 // Faults per route, set by tests from any thread.

@@ -76,6 +76,8 @@ struct AnswerReading {
     bool tooLarge = false;
 
     bool givenUp() const { return tooLarge || !writeFailure.isEmpty(); }
+    // The bytes of the answer taken so far.
+    qint64 taken() const { return file ? written : body.size(); }
     // A redirect's own body is not the answer.
     void restart() {
         body.clear();
@@ -267,16 +269,19 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             answer->body.reserve(announced.toLongLong());
         }
     });
+    // How much has come is told each time a part of the answer has been taken (the network layer's
+    // own progress signal is held back to one in a tenth of a second, and a part that comes alone
+    // after a pause would not be told until the end).
     QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply,
-                     [rawReply, answer, answerLimit] { takeArrived(rawReply, *answer, answerLimit); });
+                     [rawReply, answer, answerLimit, progress = request.progress()] {
+                         if (takeArrived(rawReply, *answer, answerLimit) && progress) {
+                             const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);
+                             const qint64 total = announced.isValid() ? announced.toLongLong() : -1;
+                             progress(answer->taken(), total > 0 ? total : -1);
+                         }
+                     });
     // A redirect's own body is not the answer.
     QObject::connect(rawReply, &QNetworkReply::redirected, rawReply, [answer] { answer->restart(); });
-    if (request.progress()) {
-        QObject::connect(rawReply, &QNetworkReply::downloadProgress, rawReply,
-                         [progress = request.progress()](qint64 received, qint64 total) {
-                             progress(received, total > 0 ? total : -1);
-                         });
-    }
     if (request.limitsSilenceOnly()) {
         QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer,
                          [timer, limit] { timer->start(limit); });

@@ -119,6 +119,17 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
         answer.text = job->text;
         answer.message = job->message;
     }
+    switch (answer.outcome) {
+    case KeychainJob::Outcome::Done:
+    case KeychainJob::Outcome::NotFound:
+    case KeychainJob::Outcome::Refused:
+        _reached = true;
+        break;
+    case KeychainJob::Outcome::NoKeychain:
+    case KeychainJob::Outcome::OtherError:
+    case KeychainJob::Outcome::TimedOut:
+        break;
+    }
     if (job) {
         job->deleteLater();
     }
@@ -190,13 +201,36 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     switch (answer.outcome) {
     case KeychainJob::Outcome::Done:
     case KeychainJob::Outcome::NotFound:
-    case KeychainJob::Outcome::NoKeychain:
+        co_await confirmRemoved(key);
         co_return;
+    case KeychainJob::Outcome::NoKeychain:
     case KeychainJob::Outcome::OtherError:
-    case KeychainJob::Outcome::Refused:
     case KeychainJob::Outcome::TimedOut:
+        if (!_reached) {
+            // No keychain has answered during this run: nothing of this run went there, and there is
+            // nothing it could remove.
+            qInfo().noquote() << "No keychain to remove a secret from (" + answer.message + ")";
+            co_return;
+        }
+        break;
+    case KeychainJob::Outcome::Refused:
         break;
     }
     qWarning().noquote() << "Keychain remove failed: " + answer.message;
     throw AppError(QStringLiteral("Cannot update the keychain: ") + answer.message);
+}
+
+QCoro::Task<void> KeychainSecureStore::confirmRemoved(QString key) {
+    // A locked keychain may report a removal that removed nothing: only a read that no longer finds
+    // the entry confirms it.
+    const Answer check = co_await ask(KeychainJob::Operation::Read, key, QString());
+    if (check.outcome == KeychainJob::Outcome::NotFound) {
+        co_return;
+    }
+    if (check.outcome == KeychainJob::Outcome::Done) {
+        qWarning().noquote() << "The keychain reported a removal but still holds the entry";
+        throw AppError(QStringLiteral("The keychain reported the removal but still holds the entry."));
+    }
+    qWarning().noquote() << "Keychain removal not confirmed: " + check.message;
+    throw AppError(QStringLiteral("Cannot confirm the removal from the keychain: ") + check.message);
 }

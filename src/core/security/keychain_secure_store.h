@@ -35,7 +35,9 @@ signals:
 // (never in a plain file), and the user signs in again at the next start. A keychain that fails for
 // another reason is asked once more; a secret it still does not take is kept in memory for this run,
 // and the log says so. Each job has a time limit. Removing always asks the keychain itself, so that
-// a logout never leaves a token there from an earlier run.
+// a logout never leaves a token there from an earlier run, and a removal counts only once a read no
+// longer finds the entry. Where no keychain has answered at all during the run, nothing of the run
+// went to one: a removal then has nothing to remove and raises nothing.
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
@@ -68,11 +70,15 @@ private:
     // Runs the job, once more after an OtherError.
     QCoro::Task<Answer> ask(KeychainJob::Operation operation, QString key, QString value);
     QCoro::Task<Answer> runOnce(KeychainJob::Operation operation, QString key, QString value);
+    // Raises unless the keychain no longer answers the entry.
+    QCoro::Task<void> confirmRemoved(QString key);
     void noteNoKeychain(const QString& reason);
 
     JobStarter _starter;
     std::chrono::milliseconds _timeLimit;
     bool _noKeychain = false;
+    // A keychain has answered a job of this run (done, nothing found, or refused).
+    bool _reached = false;
     // Secrets the keychain did not take during this run; they win over what the keychain holds.
     MemorySecureStore _memory;
 };

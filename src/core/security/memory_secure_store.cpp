@@ -25,6 +25,8 @@ QCoro::Task<void> MemorySecureStore::write(QString key, QString value) {
 
 QCoro::Task<void> MemorySecureStore::remove(QString key) {
     failIfAsked();
-    _values.remove(key);
+    if (!_keepingRemoved) {
+        _values.remove(key);
+    }
     co_return;
 }

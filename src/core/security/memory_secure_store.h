@@ -14,6 +14,9 @@ public:
 
     // Makes every following call fail, to test callers' handling of a broken store.
     void setFailing(bool failing) { _failing = failing; }
+    // Makes every following removal report success and keep the value, as a keychain may that does
+    // not honour a removal, to test what callers do with a secret they believe gone.
+    void setKeepingRemoved(bool keeping) { _keepingRemoved = keeping; }
     bool contains(const QString& key) const { return _values.contains(key); }
 
 private:
@@ -21,4 +24,5 @@ private:
 
     QHash<QString, QString> _values;
     bool _failing = false;
+    bool _keepingRemoved = false;
 };

@@ -15,7 +15,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     // Raises AppError when the store cannot be written.
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
-    // Removes the key; a missing key is not an error. Raises AppError when the store fails.
+    // Removes the key; a missing key is not an error. Raises AppError when the store fails, or when
+    // it cannot tell that the key is gone.
     virtual QCoro::Task<void> remove(QString key) = 0;
 
     static SecureStore& instance();

@@ -12,35 +12,84 @@
 #include <QStringDecoder>
 
 namespace {
-std::optional<QString> cachedToken;
+// A token and the account it was issued to, as the secure store keeps them.
+struct HeldToken {
+    QString token;
+    std::optional<QString> account;
+};
 
-// QCoro moves from a non-const value handed to co_return, so the cache is always answered as a copy.
-std::optional<QString> cachedCopy() {
-    return cachedToken;
-}
-bool movedOnce = false;
+std::optional<HeldToken> cachedToken;
+// The account whose session is open in this process.
+std::optional<QString> sessionAccount;
+bool legacyDropped = false;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
-// A sign-out could not remove the token from the secure store (or the old preference): until a
-// removal succeeds or a new token is stored, nothing is read back from them, and each read of the
-// token tries the removal again.
-bool removalOwed = false;
 
 QString storeKey() {
     return QString::fromLatin1(TokenStore::tokenKey);
 }
 
-// Earlier builds kept the token in the plain preferences and a password beside it. The token moves
-// to the secure store once; the password is deleted unread.
-std::optional<QString> moveLegacyToken() {
-    Preferences& preferences = Preferences::instance();
-    const QString legacy = preferences.string(storeKey());
-    preferences.remove(QString::fromLatin1(TokenStore::legacyPasswordKey));
-    if (legacy.isEmpty()) {
+QString owedKey() {
+    return QString::fromLatin1(TokenStore::removalOwedKey);
+}
+
+// The cached token when it is the open session's account's. QCoro moves from a non-const value
+// handed to co_return, so the answer is always a copy.
+std::optional<QString> answerForSession() {
+    if (!cachedToken.has_value() || cachedToken->account != sessionAccount) {
         return std::nullopt;
     }
-    return legacy;
+    return cachedToken->token;
+}
+
+QString encode(const HeldToken& held) {
+    QJsonObject entry{{QStringLiteral("token"), held.token}};
+    if (held.account.has_value()) {
+        entry.insert(QStringLiteral("account"), *held.account);
+    }
+    return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+// What the secure store holds; a bare token (kept so by an earlier build) or an entry without its
+// account is a token whose account cannot be told.
+HeldToken decode(const QString& stored) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return HeldToken{stored, std::nullopt};
+    }
+    const QJsonObject entry = document.object();
+    const QJsonValue account = entry.value(QStringLiteral("account"));
+    HeldToken held{entry.value(QStringLiteral("token")).toString(), std::nullopt};
+    if (account.isString() && !account.toString().isEmpty()) {
+        held.account = account.toString();
+    }
+    return held;
+}
+
+// A sign-out whose removal the secure store has not confirmed: until it has, nothing is read back
+// from the store. Kept in the preferences, so that a restart does not read the token either.
+bool removalOwed() {
+    return Preferences::instance().value(owedKey(), false).toBool();
+}
+
+void setRemovalOwed(bool owed) {
+    if (owed) {
+        Preferences::instance().setValue(owedKey(), true);
+    } else {
+        Preferences::instance().remove(owedKey());
+    }
+}
+
+// Earlier builds kept the token in the plain preferences and a password beside it. Whose token it
+// was cannot be told: both are deleted unread.
+void dropLegacyPreferences() {
+    Preferences& preferences = Preferences::instance();
+    preferences.remove(QString::fromLatin1(TokenStore::legacyPasswordKey));
+    if (!preferences.string(storeKey()).isEmpty()) {
+        preferences.remove(storeKey());
+    }
 }
 
 // Removes the token from the secure store and the old preference; answers why it could not, or
@@ -58,7 +107,7 @@ QCoro::Task<std::optional<QString>> removeStoredToken() {
         failure = failure.value_or(AppError::messageOf(error));
     }
     if (!failure) {
-        removalOwed = false;
+        setRemovalOwed(false);
     }
     co_return failure;
 }
@@ -66,32 +115,19 @@ QCoro::Task<std::optional<QString>> removeStoredToken() {
 
 QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     if (cachedToken.has_value()) {
-        co_return cachedCopy();
+        co_return answerForSession();
     }
-    if (removalOwed) {
+    if (removalOwed()) {
         // What the store still holds was signed out: it is never answered.
         if (const std::optional<QString> failure = co_await removeStoredToken()) {
             qWarning().noquote() << "The signed-out token is still in the keychain: " + *failure;
         }
-        co_return cachedCopy();
+        co_return answerForSession();
     }
     const quint64 changesBefore = changes;
-    if (!movedOnce) {
-        movedOnce = true;
-        try {
-            if (const std::optional<QString> legacy = moveLegacyToken()) {
-                co_await SecureStore::instance().write(storeKey(), *legacy);
-                Preferences::instance().remove(storeKey());
-                if (changes == changesBefore) {
-                    cachedToken = legacy;
-                }
-                co_return cachedCopy();
-            }
-        } catch (const std::exception& error) {
-            // The secure read below decides; the move is tried again at the next start.
-            qWarning().noquote() << "The token of an earlier build was not moved to the keychain: " +
-                                        AppError::messageOf(error);
-        }
+    if (!legacyDropped) {
+        legacyDropped = true;
+        dropLegacyPreferences();
     }
     std::optional<QString> read;
     try {
@@ -102,34 +138,51 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     // A sign-in that stored its token, or a sign-out, while the store was read (a keychain may take
     // seconds to answer, or to fail) has the last word.
     if (changes != changesBefore) {
-        co_return cachedCopy();
+        co_return answerForSession();
     }
-    cachedToken = read;
-    if (cachedToken.has_value() && isExpired(*cachedToken)) {
+    if (!read.has_value()) {
+        co_return std::nullopt;
+    }
+    const HeldToken held = decode(*read);
+    if (!held.account.has_value()) {
+        qInfo().noquote() << "The stored token names no account → removed unread";
         co_await clear();
         co_return std::nullopt;
     }
-    co_return cachedCopy();
+    if (isExpired(held.token)) {
+        co_await clear();
+        co_return std::nullopt;
+    }
+    cachedToken = held;
+    co_return answerForSession();
 }
 
 QCoro::Task<void> TokenStore::setToken(QString token) {
     ++changes;
-    cachedToken = token;
+    cachedToken = HeldToken{token, sessionAccount};
     TokenEvents::instance().noteStored();
-    co_await SecureStore::instance().write(storeKey(), token);
+    co_await SecureStore::instance().write(storeKey(), encode(*cachedToken));
     // The new token took the old one's place in the store.
-    removalOwed = false;
+    setRemovalOwed(false);
 }
 
 QCoro::Task<void> TokenStore::clear() {
     ++changes;
     cachedToken.reset();
-    // Owed until the removal is done: a read meanwhile answers nothing.
-    removalOwed = true;
+    // Owed until the removal is confirmed: a read meanwhile, in this run or a later one, answers
+    // nothing.
+    setRemovalOwed(true);
     TokenEvents::instance().noteCleared();
     if (const std::optional<QString> failure = co_await removeStoredToken()) {
         qWarning().noquote() << "The token was not removed from the keychain: " + *failure;
         TokenEvents::instance().noteRemovalFailed(*failure);
+    }
+}
+
+void TokenStore::setSessionAccount(std::optional<QString> account) {
+    sessionAccount = std::move(account);
+    if (cachedToken.has_value() && !cachedToken->account.has_value()) {
+        cachedToken->account = sessionAccount;
     }
 }
 
@@ -172,6 +225,6 @@ bool TokenStore::isExpired(const QString& token) {
 
 void TokenStore::resetForTesting() {
     cachedToken.reset();
-    movedOnce = false;
-    removalOwed = false;
+    sessionAccount.reset();
+    legacyDropped = false;
 }

@@ -4,28 +4,45 @@
 #include <QString>
 #include <optional>
 
-// The bearer token of the signed-in account. It lives in the secure store under "auth_token" and is
-// cached for the rest of the process once read; a token read from the store that has less than ten
-// seconds of validity left is thrown away.
+// The bearer token of the signed-in account. It lives in the secure store under "auth_token",
+// together with the account it was issued to, and is cached for the rest of the process once read;
+// a token read from the store that has less than ten seconds of validity left is thrown away.
+//
+// A token is answered only to a session of the account it belongs to: the signed-in user tells the
+// store whose session is open (setSessionAccount). A stored token whose account is not recorded
+// beside it (one kept by an earlier build) belongs to nobody that can be told and is removed unread.
 class TokenStore {
 public:
-    // The token, or nothing when signed out or expired. Never raises. A token stored, or forgotten,
-    // while the secure store is being read wins over what that read finds.
+    // The token of the open session's account, or nothing when signed out, expired or held for
+    // another account. Never raises. A token stored, or forgotten, while the secure store is being
+    // read wins over what that read finds.
     static QCoro::Task<std::optional<QString>> getToken();
-    // Caches the token and writes it to the secure store. Raises what the secure store raises.
+    // Caches the token and writes it to the secure store as the open session's account's. Raises
+    // what the secure store raises.
     static QCoro::Task<void> setToken(QString token);
-    // Forgets the token everywhere. Never raises. When the secure store does not let the token go,
-    // TokenEvents says so (removalFailed) and the token is never answered again in this run: each
-    // later getToken tries the removal once more, until it succeeds or a new token is stored.
+    // Forgets the token everywhere. Never raises. Until the secure store confirms that the token is
+    // gone, its removal stays owed, in the preferences, so across restarts as well: nothing is read
+    // back from the store meanwhile and each later getToken tries the removal again, until it
+    // succeeds or a new token is stored. A removal the store could not confirm is told through
+    // TokenEvents (removalFailed).
     static QCoro::Task<void> clear();
+
+    // The account whose session is open (a text the signed-in user forms from its e-mail, or its
+    // username), or nothing when nobody is signed in. A token stored before any session was open in
+    // this process (a test, a tool) is taken by the first session that opens.
+    static void setSessionAccount(std::optional<QString> account);
 
     // Whether a JSON Web Token's "exp" lies less than ten seconds ahead. A token that cannot be read
     // counts as valid.
     static bool isExpired(const QString& token);
 
-    // Forgets the cached token and the one-time move of the old preference (a new process, to a test).
+    // Forgets what the process holds: the cached token, the open session's account and the one-time
+    // removal of the old preferences (a new process, to a test). What the preferences and the secure
+    // store hold stays, as it would across a restart.
     static void resetForTesting();
 
     static constexpr const char* tokenKey = "auth_token";
     static constexpr const char* legacyPasswordKey = "saved_password";
+    // The preference that says a signed-out token may still be in the secure store.
+    static constexpr const char* removalOwedKey = "auth_token_removal_owed";
 };

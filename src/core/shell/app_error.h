@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 #include <utility>
 
 // The one error type the program raises. Its message is the text a state holder keeps as its error
@@ -14,7 +15,14 @@ public:
     const char* what() const noexcept override { return _utf8.constData(); }
 
     // The message of any error caught as std::exception (our own, SQLite's, the standard library's).
+    // An error that is not an AppError is worded by the rewording first, when one is set.
     static QString messageOf(const std::exception& error);
+
+    // The words of a lower layer for an error whose own text would mislead the shopkeeper (the
+    // database's "database is locked" while a restore keeps the file); nothing keeps the error's own
+    // text. Set once, by the layer that knows.
+    using Rewording = std::optional<QString> (*)(const std::exception& error);
+    static void setRewording(Rewording rewording);
 
 private:
     QString _message;

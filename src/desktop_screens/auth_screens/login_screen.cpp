@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +45,22 @@ QCoro::Task<bool> askRestore(QWidget* context) {
     question.yesLabel = Lang::translate(QStringLiteral("Restore"));
     question.yesName = QStringLiteral("restoreAccept");
     co_return co_await MessageDialog::ask(context, question);
+}
+
+// What the page waits for while the cloud backup is looked at: how much of it has come when that is
+// known.
+QString backupLookText(const SyncProvider& sync) {
+    const qint64 received = sync.lookReceived();
+    const qint64 total = sync.lookTotal();
+    if (total > 0) {
+        const qint64 percent = std::clamp<qint64>(received * 100 / total, 0, 100);
+        return Lang::translate(QStringLiteral("Downloading your cloud backup… %1 %")).arg(percent);
+    }
+    if (received > 0) {
+        return Lang::translate(QStringLiteral("Downloading your cloud backup… %1 MB"))
+            .arg(QString::number(static_cast<double>(received) / (1024.0 * 1024.0), 'f', 1));
+    }
+    return Lang::translate(QStringLiteral("Looking for your cloud backup…"));
 }
 
 } // namespace
@@ -77,6 +94,16 @@ LoginScreen::LoginScreen(const SignInHolders& holders, QWidget* parent)
     form->addSpacing(20);
     form->addWidget(_signIn);
     DesignScale::bind(_signIn, [this](const DesignScale& scale) { _signIn->setFixedHeight(scale.h(50)); });
+    // After a sign-in that may be offered a restore, the page says that it looks at the cloud
+    // backup, and how much of it has come, until it asks.
+    _backupLook = new QLabel;
+    _backupLook->setObjectName(QStringLiteral("backupLookStatus"));
+    _backupLook->setProperty("role", "muted");
+    _backupLook->setAlignment(Qt::AlignCenter);
+    _backupLook->setWordWrap(true);
+    _backupLook->hide();
+    form->addSpacing(10);
+    form->addWidget(_backupLook);
 
     form->addLinkLine(Lang::translate(QStringLiteral("Don't have an account? ")),
                       Lang::translate(QStringLiteral("Register")), QStringLiteral("registerLink"), [this] {
@@ -103,11 +130,23 @@ LoginScreen::LoginScreen(const SignInHolders& holders, QWidget* parent)
             _identifier->setText(savedEmail);
             _rememberMe->setChecked(true);
         }
-        _signIn->setBusy(users->isLoading());
-        connect(users, &UserProvider::changed, this, [this, users] { _signIn->setBusy(users->isLoading()); });
+        connect(users, &UserProvider::changed, this, &LoginScreen::showWhatRuns);
     }
+    if (SyncProvider* sync = _holders.sync) {
+        connect(sync, &SyncProvider::changed, this, &LoginScreen::showWhatRuns);
+    }
+    showWhatRuns();
     connect(_signIn, &QPushButton::clicked, this,
             [this] { DetachedTask::start(login(), QStringLiteral("Login")); });
+}
+
+void LoginScreen::showWhatRuns() {
+    const bool looking = _holders.sync && _holders.sync->isLookingAtBackup();
+    _signIn->setBusy((_holders.user && _holders.user->isLoading()) || looking);
+    if (looking) {
+        _backupLook->setText(backupLookText(*_holders.sync));
+    }
+    _backupLook->setVisible(looking);
 }
 
 void LoginScreen::showEvent(QShowEvent* event) {
@@ -186,7 +225,15 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
     QPointer<SyncProvider> holder(&sync);
     // A new account has nothing to restore: offered only when the backup holds the shop's rows.
     const bool worthRestoring = co_await sync.backupHoldsBusinessRows();
-    if (!self || !holder || !worthRestoring) {
+    if (!self || !holder) {
+        co_return;
+    }
+    if (!worthRestoring) {
+        if (const std::optional<QString> failure = sync.lookError()) {
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Your cloud backup could not be checked (%1). "
+                                                                    "You can restore it from Settings."))
+                                         .arg(Lang::translate(*failure)));
+        }
         co_return;
     }
     const bool restore = co_await askRestore(this);

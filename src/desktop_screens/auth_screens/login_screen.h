@@ -8,10 +8,12 @@
 class BusyButton;
 class IconLineEdit;
 class QCheckBox;
+class QLabel;
 
 // The sign-in form under "/": e-mail or username, password, remember-me. A successful sign-in starts
 // a push of the local changes, offers the cloud restore to an owner whose computer holds no business
-// data, and opens the role's home screen through the PIN lock. Opened without {"forceForm": true} and
+// data (saying, while the backup downloads to be looked at, how much of it has come, and when it could
+// not be looked at, why), and opens the role's home screen through the PIN lock. Opened without {"forceForm": true} and
 // with a PIN set, it steps aside for the PIN-only resume of the remembered user.
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -29,12 +31,16 @@ private:
     QCoro::Task<void> login();
     QCoro::Task<void> offerCloudRestore();
     QCoro::Task<void> pinOnlyRedirect();
+    // The sign-in button turns while the sign-in or the look at the cloud backup runs; the look says
+    // how far it is.
+    void showWhatRuns();
 
     SignInHolders _holders;
     IconLineEdit* _identifier;
     IconLineEdit* _password;
     QCheckBox* _rememberMe;
     BusyButton* _signIn;
+    QLabel* _backupLook;
     bool _shown = false;
     bool _redirectDecided = false;
 };

@@ -19,6 +19,7 @@ QString rupees(Money amount) {
 CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     : OverlayDialog(parent)
     , _total(totalAmount)
+    , _totalValue(new QLabel(rupees(totalAmount)))
     , _field(new QLineEdit)
     , _exact(new QPushButton(Lang::translate(QStringLiteral("Exact"))))
     , _confirm(new QPushButton(Lang::translate(QStringLiteral("Confirm Payment"))))
@@ -34,11 +35,10 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     layout->addWidget(title);
 
     auto* totalCaption = new QLabel(Lang::translate(QStringLiteral("Total Amount")));
-    auto* totalValue = new QLabel(rupees(_total));
-    totalValue->setObjectName(QStringLiteral("totalValue"));
-    totalValue->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 700;"));
+    _totalValue->setObjectName(QStringLiteral("totalValue"));
+    _totalValue->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 700;"));
     layout->addWidget(totalCaption);
-    layout->addWidget(totalValue);
+    layout->addWidget(_totalValue);
 
     auto* cashRow = new QHBoxLayout;
     cashRow->addWidget(new QLabel(Lang::translate(QStringLiteral("Cash Received"))));
@@ -81,17 +81,27 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
         }
     });
     _calculateChange();
-    // Until something is typed the change reads 0.00, although nothing has been received.
-    _changeValue->setText(rupees(Money()));
-    _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
     _field->setFocus();
+}
+
+void CashCalculatorDialog::setTotalAmount(Money totalAmount) {
+    if (totalAmount == _total) {
+        return;
+    }
+    _total = totalAmount;
+    _totalValue->setText(rupees(_total));
+    _calculateChange();
 }
 
 void CashCalculatorDialog::_calculateChange() {
     _received = Money::parse(_field->text().trimmed()).value_or(Money());
     const Money difference = change();
     const bool covered = canConfirm();
-    if (difference.isNegative()) {
+    if (_field->text().isEmpty() && !_field->isModified()) {
+        // Until something is typed the change reads 0.00, although nothing has been received.
+        _changeValue->setText(rupees(Money()));
+        _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
+    } else if (difference.isNegative()) {
         _changeValue->setText(Lang::translate(QStringLiteral("%1 short")).arg(rupees(difference.abs())));
         _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::danger().name()));
     } else {

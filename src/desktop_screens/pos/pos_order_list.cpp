@@ -516,6 +516,9 @@ void PosOrderList::placeOrder() {
     }
     auto* calculator = new CashCalculatorDialog(_pos.totalPayable(), this);
     calculator->setAttribute(Qt::WA_DeleteOnClose);
+    // A product scanned while the cash is taken joins the sale: the amount to pay follows the cart.
+    connect(&_pos, &PosProvider::changed, calculator,
+            [this, calculator] { calculator->setTotalAmount(_pos.totalPayable()); });
     connect(calculator, &QDialog::finished, this, [this, calculator](int result) {
         if (result == QDialog::Accepted) {
             _saveOrder(calculator->cashReceived());

@@ -90,8 +90,10 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // Enter (a scanner ends each code with it) reaches the till through the shell's one Enter slot,
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
-    // A code typed while a card, the categories or a button has the focus is looked up all the same.
-    new TillKeysToSearch(this, _search, *_pos);
+    // A code typed while a card, the categories or a button has the focus is looked up all the same;
+    // one scanned into the cash calculator is added to the sale being paid.
+    auto* keys = new TillKeysToSearch(this, _search, *_pos);
+    connect(keys, &TillKeysToSearch::lookUpRequested, this, [this] { _scan(); });
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();

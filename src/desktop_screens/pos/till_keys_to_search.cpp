@@ -1,5 +1,6 @@
 #include "desktop_screens/pos/till_keys_to_search.h"
 
+#include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "providers/pos_provider.h"
 
 #include <QAbstractSpinBox>
@@ -61,6 +62,19 @@ QLineEdit* TillKeysToSearch::_tillField(QWidget* widget) const {
     return field != nullptr && field != _search && isTextField(field) && _isTillControl(field) ? field : nullptr;
 }
 
+QLineEdit* TillKeysToSearch::_cashField(QWidget* widget) const {
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    if (field == nullptr || !_till->isVisible() || field->window() != _till->window()) {
+        return nullptr;
+    }
+    for (QWidget* inner = field->parentWidget(); inner != nullptr; inner = inner->parentWidget()) {
+        if (const auto* calculator = qobject_cast<const CashCalculatorDialog*>(inner)) {
+            return calculator->cashField() == field ? field : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyRelease:
@@ -94,7 +108,8 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         QCoreApplication::sendEvent(_search, key);
         return true;
     }
-    QLineEdit* field = _tillField(receiver);
+    QLineEdit* cash = _cashField(receiver);
+    QLineEdit* field = cash != nullptr ? cash : _tillField(receiver);
     switch (_burst.feed(*key, receiver)) {
     case ScanBurst::Step::begins:
         _before.reset();
@@ -112,7 +127,11 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
             return false;
         }
         if (field != nullptr && _before && _before->field == field && _pos->findsProduct(_burst.code())) {
-            _moveScanToSearch(field, key);
+            if (field == cash) {
+                _addScanOverPayment(cash);
+            } else {
+                _moveScanToSearch(field, key);
+            }
             return true;
         }
         return false;
@@ -134,4 +153,12 @@ void TillKeysToSearch::_moveScanToSearch(QLineEdit* field, QKeyEvent* enter) {
     _pos->takeHeldCart(before.sale);
     _search->setText(_burst.code());
     QCoreApplication::sendEvent(_search, enter);
+}
+
+void TillKeysToSearch::_addScanOverPayment(QLineEdit* cash) {
+    const QString before = _before->text;
+    _before.reset();
+    cash->setText(before);
+    _search->setText(_burst.code());
+    emit lookUpRequested();
 }

@@ -29,12 +29,20 @@ class QWidget;
 //   discount) and names a product goes to the search: the field's text and the sale's figures are
 //   put back as they were before its first key, and the product is looked up and added. Typing there
 //   at a person's pace, or a burst that names no product, stays the field's.
-// Dialogs keep their keys.
+// Dialogs keep their keys, but for one: a scan that names a product, made into the cash calculator's
+// field while the sale is being paid, is never the cash received and its Enter never confirms the
+// payment. The field is put back as it was before the scan's first key, the focus stays there, and
+// the product joins the sale (lookUpRequested), whose new total the calculator then shows.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
 public:
     // Listens to the application's key presses for as long as it lives (a child of the till).
     TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos);
+
+signals:
+    // The search holds a code scanned while the cash calculator keeps the keyboard: look it up and add
+    // its product now, as the search's Enter does.
+    void lookUpRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,10 +53,14 @@ private:
     bool _belongsToTheSearch(QWidget* receiver, const QKeyEvent& key) const;
     // A text field of the till other than the search.
     QLineEdit* _tillField(QWidget* widget) const;
+    // The cash calculator's field, when the widget is it and the calculator is over the till.
+    QLineEdit* _cashField(QWidget* widget) const;
     bool _keyPressed(QWidget* receiver, QKeyEvent* key);
     // The scan's field and the sale back as they were before the scan, and the code to the search,
     // which looks it up with the scan's Enter.
     void _moveScanToSearch(QLineEdit* field, QKeyEvent* enter);
+    // The cash field back as it was before the scan, and the code to the search to be added.
+    void _addScanOverPayment(QLineEdit* cash);
 
     QPointer<QWidget> _till;
     QPointer<QLineEdit> _search;

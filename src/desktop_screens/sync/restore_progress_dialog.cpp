@@ -7,7 +7,8 @@
 #include <cmath>
 
 RestoreProgressDialog::RestoreProgressDialog(QWidget* parent, SyncProvider& restore)
-    : MessageDialog(parent, Lang::translate(QStringLiteral("Restoring your data")), restore.progress(), 440)
+    : MessageDialog(parent, Lang::translate(QStringLiteral("Restoring your data")),
+                    Lang::translate(restore.progress()), 440)
     , _restore(&restore)
     , _bar(new QProgressBar) {
     setObjectName(QStringLiteral("restoreProgressDialog"));
@@ -39,7 +40,7 @@ void RestoreProgressDialog::follow() {
         done(QDialog::Accepted);
         return;
     }
-    setText(_restore->progress());
+    setText(Lang::translate(_restore->progress()));
     const double share = _restore->progressShare();
     if (share < 0) {
         _bar->setRange(0, 0);

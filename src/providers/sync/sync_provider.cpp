@@ -1,6 +1,7 @@
 #include "providers/sync/sync_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/network/api_request.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
 #include "core/values/server_id.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -85,8 +87,11 @@ void SyncProvider::setProgress(const char* text) {
 }
 
 void SyncProvider::setShare(double share) {
-    if (share != _share) {
-        _share = share;
+    // Told as each part of a download is taken: the window hears of it when the whole percent it shows
+    // moves.
+    const bool shownMoves = (share < 0) != (_share < 0) || std::lround(share * 100) != std::lround(_share * 100);
+    _share = share;
+    if (shownMoves) {
         emit changed();
     }
 }
@@ -270,12 +275,15 @@ QCoro::Task<QString> SyncProvider::receivedBackup(QString token, BackupRebuild::
     setProgress("Downloading backup…");
     const QString path = BackupFile::prepare();
     QPointer<SyncProvider> self(this);
+    // Made before the co_await, not in its expression: g++ 12 destroys a lambda made there twice, and
+    // the weak pointer it holds twice with it.
+    const ApiRequest::Progress toldShare = [self](qint64 received, qint64 total) {
+        if (self && total > 0) {
+            self->setShare(static_cast<double>(received) / static_cast<double>(total));
+        }
+    };
     try {
-        co_await RemoteSyncService::fullSyncInto(token, path, [self](qint64 received, qint64 total) {
-            if (self && total > 0) {
-                self->setShare(static_cast<double>(received) / static_cast<double>(total));
-            }
-        });
+        co_await RemoteSyncService::fullSyncInto(token, path, toldShare);
     } catch (const std::exception&) {
         BackupFile::remove(path);
         throw;
@@ -312,12 +320,32 @@ BackupRebuild::Source SyncProvider::rebuildSource(const QString& path,
     return source;
 }
 
-bool SyncProvider::readsBusinessRows(const QString& path) {
+SyncProvider::RowsFound SyncProvider::readsBusinessRows(const QString& path) {
+    RowsFound found;
     try {
-        return BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
+        found.holds = BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "The cloud backup could not be read: " + AppError::messageOf(error);
-        return false;
+        found.failure = AppError::messageOf(error);
+    }
+    return found;
+}
+
+void SyncProvider::setLooking(bool looking) {
+    _looking = looking;
+    _lookReceived = 0;
+    _lookTotal = -1;
+    emit changed();
+}
+
+void SyncProvider::setLookReceived(qint64 received, qint64 total) {
+    // As setShare: heard of when the whole percent moves, or, with no size announced, each tenth of a
+    // megabyte.
+    const auto shown = [](qint64 bytes, qint64 of) { return of > 0 ? bytes * 100 / of : bytes / (1024 * 1024 / 10); };
+    const bool shownMoves = total != _lookTotal || shown(received, total) != shown(_lookReceived, _lookTotal);
+    _lookReceived = received;
+    _lookTotal = total;
+    if (shownMoves) {
+        emit changed();
     }
 }
 
@@ -338,11 +366,14 @@ bool SyncProvider::holdsNoBusinessData() const {
 
 QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
     forgetReceivedBackup();
+    _lookError.reset();
     QPointer<SyncProvider> self(this);
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return false;
     }
+    // From here until the answer, the window can say what it waits for.
+    setLooking(true);
     // The push the sign-in started writes what the server answered: it ends before the mark, so that
     // the restore that follows can take this backup.
     if (_manager) {
@@ -352,19 +383,34 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
         }
     }
     QString path;
-    bool holds = false;
+    RowsFound found;
     BackupRebuild::WriteMark mark;
     try {
         mark = BackupRebuild::markWrites();
         path = BackupFile::prepare();
-        co_await RemoteSyncService::fullSyncInto(*token, path);
+        // Made before the co_await, as in receivedBackup.
+        const ApiRequest::Progress told = [self](qint64 received, qint64 total) {
+            if (self) {
+                self->setLookReceived(received, total);
+            }
+        };
+        co_await RemoteSyncService::fullSyncInto(*token, path, told);
         // Read on a worker: the first business row may come after many others.
-        QFuture<bool> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
-        holds = co_await reading;
+        QFuture<RowsFound> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
+        found = co_await reading;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "The cloud backup could not be looked at: " + AppError::messageOf(error);
+        found.failure = withoutExceptionWord(AppError::messageOf(error));
     }
-    if (self && holds && !_isRestoring) {
+    if (!self) {
+        BackupFile::remove(path);
+        co_return false;
+    }
+    if (found.failure) {
+        qWarning().noquote() << "The cloud backup could not be looked at: " + *found.failure;
+        _lookError = found.failure;
+    }
+    setLooking(false);
+    if (found.holds && !_isRestoring) {
         _kept = KeptBackup{path, mark, QDateTime::currentDateTimeUtc()};
         co_return true;
     }

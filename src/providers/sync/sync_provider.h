@@ -56,9 +56,17 @@ public:
     bool holdsNoBusinessData() const;
     // Whether the server's backup holds business rows: what an offer to restore after sign-in needs.
     // It waits for a running push first, receives the backup into its file and reads it up to the
-    // first business row; the file is kept for the restore asked next. False when it cannot be read.
-    // Never raises.
+    // first business row; the file is kept for the restore asked next. False when it cannot be
+    // received or read (lookError() then says why). Never raises.
     QCoro::Task<bool> backupHoldsBusinessRows();
+    // Whether backupHoldsBusinessRows is at work, and how much of the backup it has received: the
+    // bytes so far and the size the server announced (below 0 when it announced none).
+    bool isLookingAtBackup() const { return _looking; }
+    qint64 lookReceived() const { return _lookReceived; }
+    qint64 lookTotal() const { return _lookTotal; }
+    // Why the last backupHoldsBusinessRows could not tell (the backup could not be received or read);
+    // nothing when it could, or when it did not try (offline, signed out).
+    std::optional<QString> lookError() const { return _lookError; }
     // Removes the backup kept by backupHoldsBusinessRows (the offer was declined).
     void forgetReceivedBackup();
     // How long a kept backup may wait for its restore before it is received again.
@@ -105,8 +113,14 @@ private:
     void setProgress(const char* text);
     void fail(const QString& message);
     void setShare(double share);
-    // Whether the backup's file holds a business row; false, logged, when it cannot be read.
-    static bool readsBusinessRows(const QString& path);
+    void setLooking(bool looking);
+    void setLookReceived(qint64 received, qint64 total);
+    // Whether the backup's file holds a business row, or why it cannot be read.
+    struct RowsFound {
+        bool holds = false;
+        std::optional<QString> failure;
+    };
+    static RowsFound readsBusinessRows(const QString& path);
     // A backup received ahead of its restore.
     struct KeptBackup {
         QString path;
@@ -127,6 +141,10 @@ private:
     QString _progress;
     double _share = -1;
     std::optional<KeptBackup> _kept;
+    bool _looking = false;
+    qint64 _lookReceived = 0;
+    qint64 _lookTotal = -1;
+    std::optional<QString> _lookError;
     QMap<QString, int> _lastCounts;
     QMap<QString, int> _lastSkipped;
     std::optional<QString> _errorText;

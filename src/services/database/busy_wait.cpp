@@ -1,5 +1,7 @@
 #include "services/database/busy_wait.h"
 
+#include "services/database/long_write_hold.h"
+
 #include <cstdint>
 #include <sqlite3.h>
 #include <thread>
@@ -24,7 +26,18 @@ int writerBusy(void* limit, int tries) {
     return 1;
 }
 
+int interfaceBusy(void* limit, int tries) {
+    if (LongWriteHold::givesWayNow()) {
+        return 0;
+    }
+    return writerBusy(limit, tries);
+}
+
 } // namespace
+
+void BusyWait::installForInterface(sqlite3* handle, int limitMs) {
+    sqlite3_busy_handler(handle, &interfaceBusy, reinterpret_cast<void*>(static_cast<intptr_t>(limitMs)));
+}
 
 void BusyWait::installForWriter(sqlite3* handle, int limitMs) {
     sqlite3_busy_handler(handle, &writerBusy, reinterpret_cast<void*>(static_cast<intptr_t>(limitMs)));

@@ -16,9 +16,13 @@ struct sqlite3;
 // slice at once (SliceBudget) and lets it through.
 class BusyWait {
 public:
-    // The interface thread's connection (the writer): tries again every quarter millisecond for up to
-    // limitMs, then fails as busy ("database is locked").
+    // A connection that writes (the database writer's): tries again every quarter millisecond for up
+    // to limitMs, then fails as busy ("database is locked").
     static void installForWriter(sqlite3* handle, int limitMs);
+    // The interface thread's connection: waits as a writer does, except while a long write on a
+    // connection of its own keeps the file (LongWriteHold), when it fails as busy at once: the
+    // window does not wait minutes, nor freeze for limitMs, for a file it cannot have.
+    static void installForInterface(sqlite3* handle, int limitMs);
     // For the busy handler of the database reader's connection: sleeps a millisecond and answers true
     // (try again) until limitMs have passed. A read gets in only in the gaps between writes, so it
     // waits as long as they go on.

@@ -8,6 +8,7 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_writer.h"
 #include "services/database/family_tables.h"
+#include "services/database/long_write_hold.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 #include "services/idempotency_key.h"
@@ -47,7 +48,10 @@ QString openFailure(const QString& path, const std::exception& error) {
 }
 } // namespace
 
-DatabaseService::DatabaseService() = default;
+DatabaseService::DatabaseService() {
+    // A statement refused while a long write keeps the file says why, wherever its failure is shown.
+    AppError::setRewording(&LongWriteHold::reasonOf);
+}
 
 DatabaseService::~DatabaseService() {
     closeDatabase();
@@ -169,8 +173,9 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
             throw SQLite::Exception("the file is read-only", SQLITE_READONLY);
         }
-        // The same limit, tried again in short steps: a sale waits for a report's slice, not longer.
-        BusyWait::installForWriter(db->getHandle(), busyTimeoutMs);
+        // The same limit, tried again in short steps: a sale waits for a report's slice, not longer;
+        // and not at all while a restore rebuilds the tables on the writer's connection.
+        BusyWait::installForInterface(db->getHandle(), busyTimeoutMs);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
         // Write-ahead log: a sale's commit never waits for a report's read, and a read sees one

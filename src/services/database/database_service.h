@@ -18,7 +18,8 @@ class StatementCache;
 // opened on first use and shared by every local store; all calls come from the interface thread.
 class DatabaseService {
 public:
-    // How long a statement waits for a lock held by another connection before it fails as busy.
+    // How long a statement waits for a lock held by another connection before it fails as busy; one
+    // of the connection below fails at once while a long write keeps the file (LongWriteHold).
     static constexpr int busyTimeoutMs = 5000;
 
     static DatabaseService& instance();

@@ -29,8 +29,10 @@ class Database;
 // after the other; the memory a write freed goes back to the system when it ends.
 //
 // The write keeps the file for as long as its transaction lasts: a write of the interface thread's
-// connection meanwhile waits for it, and fails after the busy wait. Nothing else crosses between the
-// threads: a write must not touch the interface thread's connection, its statements or any QObject.
+// connection meanwhile waits for it, and fails after the busy wait, unless the write says it keeps
+// the file for long (LongWriteHold, as the restore does): then that write fails at once, with the
+// hold's reason. Nothing else crosses between the threads: a write must not touch the interface
+// thread's connection, its statements or any QObject.
 //
 // DatabaseService owns the writer and closes it before its own connection: closing stops a running
 // write at its next step (it fails, and SQLite undoes what its transaction did) and waits for it.

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
+#include "core/network/request_failure.h"
 #include "core/shell/app_error.h"
 #include "services/server_side_services/server_answer.h"
 
@@ -76,9 +77,10 @@ QVariantMap writeResult(const QJsonObject& body, const std::optional<QString>& f
                        {QStringLiteral("message"), message}};
 }
 
-QVariantMap networkError(const QString& cause) {
+QVariantMap networkError(const std::exception& error) {
     return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), QStringLiteral("Network error: ") + cause}};
+                       {QStringLiteral("message"), QStringLiteral("Network error: ") + AppError::messageOf(error)},
+                       {QStringLiteral("failure"), RequestFailure::sentenceOf(error)}};
 }
 
 QCoro::Task<QVariantMap> post(QString token, QString path, std::optional<QJsonObject> body,
@@ -94,7 +96,7 @@ QCoro::Task<QVariantMap> post(QString token, QString path, std::optional<QJsonOb
         }
         co_return writeResult(response.jsonObject(), fallback);
     } catch (const std::exception& error) {
-        co_return networkError(AppError::messageOf(error));
+        co_return networkError(error);
     }
 }
 } // namespace

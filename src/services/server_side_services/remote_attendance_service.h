@@ -15,7 +15,8 @@
 // like, with the status or what was wrong; a time-out or a transport failure as it is), so that a
 // failed read is never taken for an empty register. Writes never raise and answer a map with
 // "success" (true only for a JSON true) and "message" (the body's "message", else its "error";
-// "Network error: " and the cause when the request or the body failed). A 401 or 403 goes to the
+// "Network error: " and the cause when the request or the body failed, and then "failure" as well:
+// the same in a sentence of the translation table). A 401 or 403 goes to the
 // session manager first, which signs the user out when the session was taken over or the account
 // locked.
 class RemoteAttendanceService {

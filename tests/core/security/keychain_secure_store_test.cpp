@@ -1,12 +1,14 @@
 #include "core/shell/app_error.h"
 #include "core/security/keychain_secure_store.h"
 #include "core/shell/preferences.h"
+#include "core/security/token_events.h"
 #include "core/security/token_store.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -16,17 +18,20 @@ using Operation = KeychainJob::Operation;
 using Outcome = KeychainJob::Outcome;
 
 // A keychain that answers from a script: each job takes the next scripted outcome (Done once the
-// script is used up), and a job that is done acts on the entries as a real keychain would. A
-// scripted TimedOut is a job that never answers.
+// script is used up, or the outcome of every job when one is set), and a job that is done acts on
+// the entries as a real keychain would, unless it keeps what it was asked to remove (as a locked
+// keychain may, while it reports the removal). A scripted TimedOut is a job that never answers.
 struct ScriptedKeychain {
     QHash<QString, QString> entries;
     QList<Outcome> script;
+    std::optional<Outcome> always;
+    bool keepsRemoved = false;
     QList<Operation> asked;
 
     KeychainJob* start(Operation operation, const QString& key, const QString& value) {
         asked.append(operation);
         auto* job = new KeychainJob;
-        job->outcome = script.isEmpty() ? Outcome::Done : script.takeFirst();
+        job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
         job->message = QStringLiteral("scripted answer");
         if (job->outcome == Outcome::Done) {
             if (operation == Operation::Write) {
@@ -35,7 +40,7 @@ struct ScriptedKeychain {
                 job->outcome = Outcome::NotFound;
             } else if (operation == Operation::Read) {
                 job->text = entries.value(key);
-            } else {
+            } else if (!keepsRemoved) {
                 entries.remove(key);
             }
         }
@@ -47,6 +52,14 @@ struct ScriptedKeychain {
 };
 
 constexpr std::chrono::milliseconds shortLimit{200};
+
+const QString keychainTokenKey = QStringLiteral("auth_token");
+const QString tokenOwner = QStringLiteral("email:owner@shop.pk");
+const QString tokenCashier = QStringLiteral("username:cashier");
+
+bool removalStillOwed() {
+    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
+}
 
 // Every file under the folder whose bytes hold the secret, as it is or in base64.
 QStringList filesHolding(const QString& folder, const QString& secret) {
@@ -67,6 +80,7 @@ QStringList filesHolding(const QString& folder, const QString& secret) {
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Outcome>)
+Q_DECLARE_METATYPE(Outcome)
 
 class KeychainSecureStoreTest : public QObject {
     Q_OBJECT
@@ -89,6 +103,7 @@ private slots:
     void init() {
         keychain = ScriptedKeychain();
         TokenStore::resetForTesting();
+        Preferences::instance().remove(QString::fromLatin1(TokenStore::removalOwedKey));
     }
 
     void writeOutcomes_data() {
@@ -195,9 +210,91 @@ private slots:
         runTask(TokenStore::clear());
 
         QVERIFY(!keychain.entries.contains(QStringLiteral("auth_token")));
-        QCOMPARE(keychain.asked.last(), Operation::Remove);
+        QVERIFY(keychain.asked.contains(Operation::Remove));
+        QVERIFY(!removalStillOwed());
         TokenStore::resetForTesting();
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+    }
+
+    // A logout whose removal the keychain did not do, or did not let the program see done: it is
+    // said, the removal stays owed across a restart, the token is answered to nobody meanwhile (not
+    // even its own account), and the next start removes it once the keychain lets it.
+    void aRemovalIsDoneOnlyWhenTheKeychainNoLongerHoldsTheToken_data() {
+        QTest::addColumn<QList<Outcome>>("script"); // the answers to the logout's jobs
+        QTest::addColumn<bool>("keepsRemoved");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("removed") << QList<Outcome>{} << false << false;
+        QTest::newRow("removal reported, token kept") << QList<Outcome>{} << true << true;
+        QTest::newRow("removed, the check refused") << QList<Outcome>{Outcome::Done, Outcome::Refused} << false
+                                                    << true;
+        QTest::newRow("removal refused") << QList<Outcome>{Outcome::Refused} << false << true;
+        QTest::newRow("no keychain any more") << QList<Outcome>{Outcome::NoKeychain} << false << true;
+        QTest::newRow("errors twice") << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << false << true;
+    }
+
+    void aRemovalIsDoneOnlyWhenTheKeychainNoLongerHoldsTheToken() {
+        QFETCH(QList<Outcome>, script);
+        QFETCH(bool, keepsRemoved);
+        QFETCH(bool, said);
+        useScriptedKeychain();
+        TokenStore::setSessionAccount(tokenOwner);
+        runTask(TokenStore::setToken(QStringLiteral("tokenOwner-token")));
+        QVERIFY(keychain.entries.contains(keychainTokenKey));
+
+        keychain.script = script;
+        keychain.keepsRemoved = keepsRemoved;
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QCOMPARE(refused.count(), said ? 1 : 0);
+        QCOMPARE(removalStillOwed(), said);
+
+        // The next start, with the keychain as it was at the logout: a tokenCashier signs in here.
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(tokenCashier);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+
+        // And one where the keychain does what it is asked.
+        keychain.script.clear();
+        keychain.keepsRemoved = false;
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(!keychain.entries.contains(keychainTokenKey));
+        QVERIFY(!removalStillOwed());
+        QCOMPARE(refused.count(), said ? 1 : 0);
+    }
+
+    // On a computer where no keychain answers at all, the token only ever lived in memory: the
+    // logout has nothing to remove from a keychain and says nothing.
+    void aLogoutWithoutAnyKeychainSaysNothing_data() {
+        QTest::addColumn<Outcome>("failure");
+        QTest::newRow("no keychain service") << Outcome::NoKeychain;
+        QTest::newRow("the keychain fails") << Outcome::OtherError;
+        QTest::newRow("the keychain never answers") << Outcome::TimedOut;
+    }
+
+    void aLogoutWithoutAnyKeychainSaysNothing() {
+        QFETCH(Outcome, failure);
+        useScriptedKeychain();
+        keychain.always = failure;
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        runTask(TokenStore::setToken(QStringLiteral("this-run")));
+        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("this-run")));
+
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QCOMPARE(refused.count(), 0);
+        QVERIFY(!removalStillOwed());
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(keychain.entries.isEmpty());
     }
 
     // When the keychain does not take the token, it stays in memory: never in a file of the program,
@@ -230,8 +327,7 @@ private slots:
         }
         if (!systemKeychain) {
             QVERIFY(keychain.entries.isEmpty());
-            QCOMPARE(runTask(SecureStore::instance().read(QStringLiteral("auth_token"))),
-                     std::optional<QString>(token));
+            QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(token));
         }
         Preferences::instance().sync();
         QStringList folders{env.path(QString())};

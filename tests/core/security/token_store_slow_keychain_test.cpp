@@ -26,6 +26,8 @@ private:
     MemorySecureStore _held;
 };
 
+const QString signedInAccount = QStringLiteral("email:owner@shop.pk");
+
 QCoro::Task<void> readToken(std::optional<QString>* answered, bool* done) {
     *answered = co_await TokenStore::getToken();
     *done = true;
@@ -46,6 +48,7 @@ private slots:
         keychainAnswer = std::make_unique<HeldStep>();
         SecureStore::setInstance(std::make_unique<HeldReadSecureStore>(keychainAnswer.get()));
         TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(signedInAccount);
     }
 
     void cleanup() {
@@ -65,7 +68,10 @@ private slots:
         QFETCH(bool, heldBefore);
         QFETCH(bool, signsIn);
         if (heldBefore) {
-            runTask(SecureStore::instance().write(QStringLiteral("auth_token"), QStringLiteral("last-run")));
+            // Stored by the last run, which ended signed in.
+            runTask(TokenStore::setToken(QStringLiteral("last-run")));
+            TokenStore::resetForTesting();
+            TokenStore::setSessionAccount(signedInAccount);
         }
         std::optional<QString> answered;
         bool done = false;
@@ -85,6 +91,7 @@ private slots:
         QCOMPARE(answered, expected);
         QCOMPARE(runTask(TokenStore::getToken()), expected);
         TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(signedInAccount);
         QCOMPARE(runTask(TokenStore::getToken()), expected);
     }
 };

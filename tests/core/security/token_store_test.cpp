@@ -24,8 +24,17 @@ QString tokenExpiringIn(qint64 seconds) {
                             QByteArray::number(QDateTime::currentSecsSinceEpoch() + seconds) + "}");
 }
 
-std::optional<QString> stored(MemorySecureStore& store) {
-    return runTask(store.read(QStringLiteral("auth_token")));
+const QString heldTokenKey = QStringLiteral("auth_token");
+const QString ownerAccount = QStringLiteral("email:owner@shop.pk");
+const QString cashierAccount = QStringLiteral("username:cashier");
+
+// The token the account stores in one run, then the start of the next run, where the session of
+// the given account asks for it.
+void storeThenRestart(const QString& token, const QString& storedBy, const std::optional<QString>& askedBy) {
+    TokenStore::setSessionAccount(storedBy);
+    runTask(TokenStore::setToken(token));
+    TokenStore::resetForTesting();
+    TokenStore::setSessionAccount(askedBy);
 }
 } // namespace
 
@@ -33,13 +42,10 @@ class TokenStoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        TokenStore::resetForTesting();
-        env.secureStore().setFailing(false);
-        runTask(env.secureStore().remove(QStringLiteral("auth_token")));
-        Preferences::instance().remove(QStringLiteral("auth_token"));
-        Preferences::instance().remove(QStringLiteral("saved_password"));
-    }
+    // Each case on a computer of its own: fresh preferences and secure store.
+    void init() { env = std::make_unique<TestEnvironment>(); }
+
+    void cleanup() { env.reset(); }
 
     void expiry_data() {
         QTest::addColumn<QString>("token");
@@ -66,54 +72,104 @@ private slots:
     }
 
     void expiredStoredTokenIsClearedEverywhere() {
-        runTask(env.secureStore().write(QStringLiteral("auth_token"), tokenExpiringIn(5)));
+        storeThenRestart(tokenExpiringIn(5), ownerAccount, ownerAccount);
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
-        QVERIFY(!stored(env.secureStore()).has_value());
-        QVERIFY(!Preferences::instance().contains(QStringLiteral("auth_token")));
+        QVERIFY(!env->secureStore().contains(heldTokenKey));
+        QVERIFY(!Preferences::instance().contains(heldTokenKey));
     }
 
     void validStoredTokenIsReadOnceAndCached() {
         const QString token = tokenExpiringIn(3600);
-        runTask(env.secureStore().write(QStringLiteral("auth_token"), token));
+        storeThenRestart(token, ownerAccount, ownerAccount);
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(token));
-        env.secureStore().setFailing(true);
+        env->secureStore().setFailing(true);
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(token));
     }
 
-    void legacyPreferenceIsMovedOnce() {
-        const QString expired = tokenExpiringIn(-60);
-        Preferences::instance().setValue(QStringLiteral("auth_token"), expired);
-        Preferences::instance().setValue(QStringLiteral("saved_password"), QStringLiteral("secret"));
+    // A stored token is answered only to a session of the account it was stored for, after a
+    // restart as within the run; a token stored before any session opened is the first session's.
+    void aTokenIsAnsweredOnlyToItsAccount_data() {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<std::optional<QString>>("storedBy");
+        QTest::addColumn<std::optional<QString>>("askedBy");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("same account, next run") << true << std::optional(ownerAccount) << std::optional(ownerAccount) << true;
+        QTest::newRow("another account, next run") << true << std::optional(ownerAccount) << std::optional(cashierAccount) << false;
+        QTest::newRow("nobody signed in, next run")
+            << true << std::optional(ownerAccount) << std::optional<QString>() << false;
+        QTest::newRow("another account, same run") << false << std::optional(ownerAccount) << std::optional(cashierAccount) << false;
+        QTest::newRow("stored before a session, same run")
+            << false << std::optional<QString>() << std::optional(cashierAccount) << true;
+        QTest::newRow("stored before a session, next run")
+            << true << std::optional<QString>() << std::optional(cashierAccount) << false;
+    }
 
-        // The moved token is answered as it is, even expired.
-        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(expired));
-        QCOMPARE(stored(env.secureStore()), std::optional<QString>(expired));
-        QVERIFY(!Preferences::instance().contains(QStringLiteral("auth_token")));
-        QVERIFY(!Preferences::instance().contains(QStringLiteral("saved_password")));
+    void aTokenIsAnsweredOnlyToItsAccount() {
+        QFETCH(bool, restart);
+        QFETCH(std::optional<QString>, storedBy);
+        QFETCH(std::optional<QString>, askedBy);
+        QFETCH(bool, answered);
+        const QString token = tokenExpiringIn(3600);
+        TokenStore::setSessionAccount(storedBy);
+        runTask(TokenStore::setToken(token));
+        if (restart) {
+            TokenStore::resetForTesting();
+        }
+        TokenStore::setSessionAccount(askedBy);
+        QCOMPARE(runTask(TokenStore::getToken()), answered ? std::optional(token) : std::nullopt);
+        // Asked again, from the cache or the store, the answer stays.
+        QCOMPARE(runTask(TokenStore::getToken()), answered ? std::optional(token) : std::nullopt);
+        if (!answered && storedBy.has_value()) {
+            // Still the other account's: its own session gets it.
+            TokenStore::setSessionAccount(storedBy);
+            QCOMPARE(runTask(TokenStore::getToken()), std::optional(token));
+        }
+    }
 
-        // At the next start it comes from the secure store and is tested.
-        TokenStore::resetForTesting();
+    // Earlier builds kept a bare token, in the preferences or in the secure store; whose it was
+    // cannot be told, so it is removed unread and nobody's session gets it.
+    void aTokenOfAnEarlierBuildIsRemovedUnread_data() {
+        QTest::addColumn<bool>("inPreferences");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("preferences, valid") << true << tokenExpiringIn(3600);
+        QTest::newRow("preferences, expired") << true << tokenExpiringIn(-60);
+        QTest::newRow("secure store, valid") << false << tokenExpiringIn(3600);
+        QTest::newRow("secure store, opaque") << false << QStringLiteral("opaque");
+    }
+
+    void aTokenOfAnEarlierBuildIsRemovedUnread() {
+        QFETCH(bool, inPreferences);
+        QFETCH(QString, token);
+        if (inPreferences) {
+            Preferences::instance().setValue(heldTokenKey, token);
+            Preferences::instance().setValue(QStringLiteral("saved_password"), QStringLiteral("secret"));
+        } else {
+            runTask(env->secureStore().write(heldTokenKey, token));
+        }
+        TokenStore::setSessionAccount(ownerAccount);
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
-        QVERIFY(!stored(env.secureStore()).has_value());
+        QVERIFY(!Preferences::instance().contains(heldTokenKey));
+        QVERIFY(!Preferences::instance().contains(QStringLiteral("saved_password")));
+        QVERIFY(!env->secureStore().contains(heldTokenKey));
     }
 
     void emptyLegacyPreferenceStaysAndTheSecureStoreDecides() {
-        Preferences::instance().setValue(QStringLiteral("auth_token"), QString());
         const QString token = tokenExpiringIn(3600);
-        runTask(env.secureStore().write(QStringLiteral("auth_token"), token));
+        storeThenRestart(token, ownerAccount, ownerAccount);
+        Preferences::instance().setValue(heldTokenKey, QString());
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(token));
-        QVERIFY(Preferences::instance().contains(QStringLiteral("auth_token")));
+        QVERIFY(Preferences::instance().contains(heldTokenKey));
     }
 
     void setTokenIsAnsweredWithoutReadingTheStore() {
         runTask(TokenStore::setToken(QStringLiteral("fresh")));
-        QCOMPARE(stored(env.secureStore()), std::optional<QString>(QStringLiteral("fresh")));
-        env.secureStore().setFailing(true);
+        QVERIFY(env->secureStore().contains(heldTokenKey));
+        env->secureStore().setFailing(true);
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("fresh")));
     }
 
     void brokenSecureStoreGivesNoTokenAndClearNeverRaises() {
-        env.secureStore().setFailing(true);
+        env->secureStore().setFailing(true);
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
         runTask(TokenStore::clear());
         QVERIFY_THROWS_EXCEPTION(std::exception, runTask(TokenStore::setToken(QStringLiteral("x"))));
@@ -126,35 +182,67 @@ private slots:
     }
 
     void aTokenTheStoreKeptAtSignOutIsNeverReadBack_data() {
+        QTest::addColumn<bool>("restart");   // the program starts again before the next read
         QTest::addColumn<bool>("storeBack"); // the store works again at the next read
-        QTest::newRow("the store works again") << true;
-        QTest::newRow("the store still fails") << false;
+        QTest::newRow("the store works again") << false << true;
+        QTest::newRow("the store still fails") << false << false;
+        QTest::newRow("restart, the store works again") << true << true;
+        QTest::newRow("restart, the store still fails") << true << false;
     }
 
     // A sign-out whose removal the secure store refused: it is said, the signed-out token is never
-    // answered again, and each read tries the removal once more; a new sign-in works as ever.
+    // answered again, in this run or after a restart, even to its own account, and each read tries
+    // the removal once more; a new sign-in works as ever.
     void aTokenTheStoreKeptAtSignOutIsNeverReadBack() {
+        QFETCH(bool, restart);
         QFETCH(bool, storeBack);
-        const QString key = QStringLiteral("auth_token");
+        TokenStore::setSessionAccount(ownerAccount);
         runTask(TokenStore::setToken(tokenExpiringIn(3600)));
         QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
-        env.secureStore().setFailing(true);
+        env->secureStore().setFailing(true);
         runTask(TokenStore::clear());
         QCOMPARE(refused.count(), 1);
-        env.secureStore().setFailing(!storeBack);
+        if (restart) {
+            TokenStore::resetForTesting();
+            TokenStore::setSessionAccount(ownerAccount);
+        }
+        env->secureStore().setFailing(!storeBack);
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
-        env.secureStore().setFailing(false);
-        QCOMPARE(env.secureStore().contains(key), !storeBack);
+        env->secureStore().setFailing(false);
+        QCOMPARE(env->secureStore().contains(heldTokenKey), !storeBack);
+        if (restart) {
+            TokenStore::resetForTesting();
+            TokenStore::setSessionAccount(ownerAccount);
+        }
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
-        QVERIFY(!env.secureStore().contains(key));
+        QVERIFY(!env->secureStore().contains(heldTokenKey));
+        QVERIFY(!Preferences::instance().contains(QString::fromLatin1(TokenStore::removalOwedKey)));
         QCOMPARE(refused.count(), 1);
         runTask(TokenStore::setToken(QStringLiteral("fresh")));
         TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(ownerAccount);
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("fresh")));
     }
 
+    // The ownerAccount signs out on a store that reports the removal and keeps the token; at the next
+    // start a cashierAccount signs in on this computer: no request of its goes out with the ownerAccount's token.
+    void aTokenKeptPastItsSignOutNeverReachesAnotherAccount() {
+        env->secureStore().setKeepingRemoved(true);
+        const QString token = tokenExpiringIn(3600);
+        TokenStore::setSessionAccount(ownerAccount);
+        runTask(TokenStore::setToken(token));
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QVERIFY(env->secureStore().contains(heldTokenKey));
+
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(cashierAccount);
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+    }
+
 private:
-    TestEnvironment env;
+    std::unique_ptr<TestEnvironment> env;
 };
 
 QTEST_GUILESS_MAIN(TokenStoreTest)

@@ -21,8 +21,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -152,6 +155,78 @@ private slots:
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
         QTest::qWait(200);
         QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+    }
+
+    // While the backup downloads to be looked at, the page says so and how much of it has come (the
+    // answer held after its first bytes), and the sign-in cannot be started again; the words go when
+    // the question is asked, or when the download fails, which is said.
+    void theBackupDownloadShowsHowMuchHasCome_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("sentBeforeHold");
+        QTest::addColumn<QString>("failureToast");
+        QTest::newRow("the question follows") << 0 << qint64(200) << QString();
+        QTest::newRow("the download fails")
+            << 500 << qint64(10)
+            << "Your cloud backup could not be checked (Full sync failed). You can restore it from Settings.";
+    }
+
+    void theBackupDownloadShowsHowMuchHasCome() {
+        QFETCH(int, status);
+        QFETCH(qint64, sentBeforeHold);
+        QFETCH(QString, failureToast);
+        const QString email = newOwner(QStringLiteral("secret12"));
+        server.inServer([&email](DevAccountServer& dev) {
+            dev.store().insert(dev.store().accountByEmail(email)->id, QStringLiteral("categories"),
+                               QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
+        });
+        const auto hold = std::make_shared<DevHold>();
+        DevFault held;
+        held.status = status;
+        held.hold = hold;
+        held.sentBeforeHold = sentBeforeHold;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        // A check that fails leaves no answer held for the cases after it.
+        const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
+        openForm();
+        type(email, QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+
+        const QPointer<QLabel> look = shell->page()->findChild<QLabel*>(QStringLiteral("backupLookStatus"));
+        QVERIFY(look);
+        static const QRegularExpression share(QStringLiteral("^Downloading your cloud backup… (\\d+) %$"));
+        QRegularExpressionMatch shown;
+        QTRY_VERIFY2(look->isVisibleTo(shell->page()) && (shown = share.match(look->text())).hasMatch(),
+                     qPrintable(look->text()));
+        const int percent = shown.captured(1).toInt();
+        QVERIFY2(percent > 0 && percent < 100, qPrintable(look->text()));
+        QVERIFY(signIn()->isBusy());
+        QCOMPARE(shell->routeName(), AppRoutes::login);
+        QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+
+        // Whether the words still showed when the question came or the failure was said.
+        std::optional<bool> shownAtTheEnd;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* question = shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog"));
+            const bool ended = failureToast.isEmpty() ? question != nullptr && question->isVisible()
+                                                      : ShellFixture::toastMessages().contains(failureToast);
+            if (ended && !shownAtTheEnd) {
+                shownAtTheEnd = look && !look->isHidden();
+                if (question != nullptr) {
+                    QTest::mouseClick(question->findChild<QPushButton*>("restoreNotNow"), Qt::LeftButton);
+                }
+            }
+        });
+        watch.start();
+        hold->open();
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        watch.stop();
+        QCOMPARE(shownAtTheEnd, std::optional<bool>(false));
+        if (!failureToast.isEmpty()) {
+            QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+        }
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
     }
 
     // Staff land on the till when they may do something there; without any till right they are told

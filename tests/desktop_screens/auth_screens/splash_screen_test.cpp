@@ -16,6 +16,7 @@
 
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 // Where the splash sends the user: by whether an owner exists, the stored session, the POS PIN and
 // the role of the signed-in user.
@@ -213,10 +214,23 @@ private slots:
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
         runTask(TokenStore::setToken(QStringLiteral("session-token")));
 
+        // What the sign-in told the user, as it stood when the landing screen came: that screen's own
+        // start-up (the products' or the till's load, whose pull finds no server here and says so)
+        // speaks a moment later, so the toasts seen after the landing depend on how soon one looks.
+        std::optional<QStringList> toldBeforeLanding;
+        const QObject watch;
+        connect(&shell->navigator(), &AppNavigator::navigated, &watch,
+                [&toldBeforeLanding, &expectedRoute](const QString& route) {
+                    if (route == expectedRoute && !toldBeforeLanding) {
+                        toldBeforeLanding = ShellFixture::toastMessages();
+                    }
+                });
+
         shell->open(AppRoutes::splash);
         QTRY_COMPARE(shell->routeName(), expectedRoute);
         if (refusal.isEmpty()) {
-            QVERIFY(ShellFixture::toastMessages().isEmpty());
+            QVERIFY(toldBeforeLanding);
+            QVERIFY2(toldBeforeLanding->isEmpty(), qPrintable(toldBeforeLanding->join('|')));
             QCOMPARE(shell->providers().user().currentUser()->id, userId);
         } else {
             QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),

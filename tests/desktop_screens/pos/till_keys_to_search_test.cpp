@@ -1,5 +1,6 @@
 #include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
+#include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
@@ -331,6 +332,79 @@ private slots:
             QCOMPARE(screen->searchField()->text(), typedText);
             QCOMPARE(screen->searchField()->selectedText(), typedText); // ready for the next scan
         }
+    }
+
+    // Biscuit in the cart (PKR 100) and the cash calculator open on it (F10), perhaps with cash typed
+    // already. Milk's label scanned into the cash field is never the cash received and its Enter never
+    // confirms the payment: the field keeps what it held, Milk joins the sale, the calculator asks
+    // for the new total, and the sale is then paid with Milk in it. A person typing the cash, or a
+    // burst that names no product, keeps the field's way: Enter confirms what was typed.
+    void aScanIntoTheCashCalculator_data() {
+        QTest::addColumn<QString>("typedFirst"); // cash typed at a person's pace before the keys
+        QTest::addColumn<QString>("keys");       // "scan CODE" or "type TEXT"
+        QTest::addColumn<QStringList>("cart");   // the sale's lines once it is stored
+        QTest::addColumn<QString>("field");      // the cash field after the keys, while it is open
+        QTest::addColumn<QString>("total");      // the amount to pay it shows then
+        QTest::addColumn<QString>("cash");       // the stored sale's cash received
+        const QStringList both{"Biscuit x1", "Milk x1"};
+        const QStringList alone{"Biscuit x1"};
+        QTest::newRow("a scan, no cash typed") << "" << "scan 185704800" << both << "" << "200" << "200";
+        QTest::newRow("a scan after cash typed") << "150" << "scan 185704800" << both << "150" << "200" << "200";
+        QTest::newRow("cash typed") << "" << "type 150" << alone << "" << "" << "150";
+        QTest::newRow("a burst that names no product") << "" << "scan 999999" << alone << "" << "" << "999999";
+    }
+
+    void aScanIntoTheCashCalculator() {
+        QFETCH(QString, typedFirst);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, cart);
+        QFETCH(QString, field);
+        QFETCH(QString, total);
+        QFETCH(QString, cash);
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        TimedKeys timed(screen->window());
+        timed.scan(scannedShelf().at(2).label);
+        QCOMPARE(scannedCart(till()), QStringList{"Biscuit x1"});
+        timed.type(QStringLiteral("F10"));
+        auto* calculator = screen->window()->findChild<CashCalculatorDialog*>();
+        QVERIFY(calculator);
+        QVERIFY(calculator->cashField()->hasFocus());
+        QCOMPARE(calculator->totalAmount(), Money::fromWhole(100));
+        if (!typedFirst.isEmpty()) {
+            timed.type(typedFirst);
+            timed.wait(TimedKeys::personGap);
+        }
+
+        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        if (keys.startsWith(QLatin1String("scan"))) {
+            timed.scan(typedText);
+        } else {
+            timed.type(typedText + QStringLiteral(" Return"));
+        }
+
+        if (!total.isEmpty()) {
+            QVERIFY(calculator->isVisible());
+            QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+            QCOMPARE(calculator->cashField()->text(), field);
+            QVERIFY(calculator->cashField()->hasFocus());
+            QCOMPARE(scannedCart(till()), cart);
+            QCOMPARE(calculator->totalAmount(), *Money::parse(total));
+            QVERIFY(!calculator->confirmButton()->isEnabled());
+            // The cashier takes the new total: Exact, then Enter.
+            QTest::mouseClick(calculator->exactButton(), Qt::LeftButton);
+            timed.type(QStringLiteral("Return"));
+        }
+        QTRY_VERIFY(!screen->window()->findChild<CashCalculatorDialog*>());
+        const QList<Order> orders = OrderService::instance().getAllOrders();
+        QCOMPARE(orders.size(), 1);
+        QStringList stored;
+        for (const OrderLine& line : orders.first().items) {
+            stored << line.productName() + QStringLiteral(" x") + QString::number(line.quantity());
+        }
+        QCOMPARE(stored, cart);
+        QCOMPARE(orders.first().cashReceived, *Money::parse(cash));
+        QCOMPARE(orders.first().totalAmount, Money::fromWhole(100).times(qint64(cart.size())));
     }
 };
 

@@ -652,6 +652,19 @@ private slots:
         runTask(std::move(running));
     }
 
+    // The program keeps one restore holder: each restore downloads and rebuilds again, and the holder
+    // is the same after each (its progress told through a download did not spoil it).
+    void aRestoreRunsAgainOnTheSameHolder() {
+        seedCategories(1);
+        SyncProvider restore(nullptr, users.get());
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+            QCOMPARE(restore.progress(), QStringLiteral("Restore complete"));
+            QVERIFY(!restore.isRestoring());
+        }
+        QCOMPARE(localCount(QStringLiteral("categories")), 1);
+    }
+
     void aSecondRestoreWhileOneRunsIsRefused() {
         seedCategories(1);
         SyncProvider restore(nullptr, users.get());

@@ -1,8 +1,10 @@
 #include "core/network/api_client.h"
+#include "core/shell/app_config.h"
 #include "core/security/session_manager.h"
 #include "models/employee.h"
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"
+#include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -288,15 +290,35 @@ private slots:
         }
     }
 
-    void timeOutIsANetworkError() {
-        ApiClient::setTimeLimit(200ms);
-        DevFault slow;
-        slow.delayMs = 1000;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), slow);
+    // A write that fails on its way says so in the "message" of the result map, and says why in a
+    // sentence the screens translate.
+    void aWriteThatFailsOnItsWaySaysWhy_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no answer in time") << "slow" << "The server did not answer in time.";
+        QTest::newRow("server down") << "down" << "The server could not be reached.";
+        QTest::newRow("answer not JSON") << "garbled" << "The server's answer could not be read.";
+    }
+
+    void aWriteThatFailsOnItsWaySaysWhy() {
+        QFETCH(QString, way);
+        QFETCH(QString, failure);
+        if (way == QLatin1String("slow")) {
+            ApiClient::setTimeLimit(200ms);
+            DevFault slow;
+            slow.delayMs = 1000;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), slow);
+        } else if (way == QLatin1String("down")) {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        } else {
+            answer(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), 200, "oops");
+        }
         const QVariantMap result = runTask(RemoteAttendanceService::checkOut(token));
+        AppConfig::instance().setServerUrl(server.origin());
         QVERIFY(!result.value(QStringLiteral("success")).toBool());
         QVERIFY(
             result.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Network error: ")));
+        QCOMPARE(result.value(QStringLiteral("failure")).toString(), failure);
     }
 };
 

@@ -499,7 +499,7 @@ void AttendanceScreen::redrawRegister() {
     _registerModel->setRegister(_attendance->members(), _week.days(), today);
     const std::optional<QString>& failure = _attendance->registerFailure();
     _registerUnread->setText(attendanceText("The staff register could not be read.") + QLatin1Char('\n') +
-                             failure.value_or(QString()));
+                             Lang::translate(failure.value_or(QString())));
     _registerArea->setCurrentIndex(failure ? 2 : _attendance->members().isEmpty() ? 1 : 0);
 }
 
@@ -513,14 +513,15 @@ void AttendanceScreen::redrawSelf() {
     _checkInValue->setText(AttendanceHistoryModel::timeText(record ? record->checkIn : std::nullopt));
     _checkOutValue->setText(AttendanceHistoryModel::timeText(record ? record->checkOut : std::nullopt));
     _workedValue->setText(AttendanceHistoryModel::workedText(record));
-    const bool busy = _attendance->busy();
+    // A day whose record could not be read is neither checked in nor not: both wait for a read.
+    const bool ready = !_attendance->busy() && !_attendance->todayUnknown();
     const bool checkedIn = record && record->checkIn;
-    _checkIn->setEnabled(!busy && !checkedIn);
-    _checkOut->setEnabled(!busy && checkedIn && !record->checkOut);
+    _checkIn->setEnabled(ready && !checkedIn);
+    _checkOut->setEnabled(ready && checkedIn && !record->checkOut);
     _historyModel->setRecords(_attendance->mine(), today);
     const std::optional<QString>& failure = _attendance->mineFailure();
     _mineUnread->setText(attendanceText("Your attendance could not be read.") + QLatin1Char('\n') +
-                         failure.value_or(QString()));
+                         Lang::translate(failure.value_or(QString())));
     _mineUnread->setVisible(failure.has_value());
     _historyArea->setCurrentIndex(!_attendance->mine().isEmpty() ? 0 : failure ? 2 : 1);
 }
@@ -559,7 +560,17 @@ QCoro::Task<void> AttendanceScreen::punch(bool checkingIn) {
     const QString message = reply.value(QStringLiteral("message")).toString();
     if (reply.value(QStringLiteral("success")).toBool()) {
         AppNotifier::success(this, message.isEmpty() ? attendanceText("Done") : message);
-    } else {
-        AppNotifier::error(this, message.isEmpty() ? attendanceText("Failed") : message);
+        co_return;
     }
+    // What did not happen, then why: a request that failed on its way in the program's own words
+    // (translated), else what the server said, as it said it.
+    const QString failure = reply.value(QStringLiteral("failure")).toString();
+    QString cause = message;
+    if (!failure.isEmpty()) {
+        cause = Lang::translate(failure);
+    } else if (message.isEmpty()) {
+        cause = attendanceText("Failed");
+    }
+    AppNotifier::error(this, attendanceText(checkingIn ? "The check-in was not recorded." : "The check-out was not recorded.") +
+                                 QLatin1Char('\n') + cause);
 }

@@ -5,12 +5,14 @@
 #include "core/shell/detached_task.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/shift_provider.h"
+#include "providers/sync/synced_list_base.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
@@ -218,6 +220,7 @@ QCoro::Task<void> CashRegisterScreen::refresh() {
     if (!shifts || !_users || !_users->currentUser() || !_users->currentUser()->id) {
         co_return;
     }
+    std::optional<QString> failure;
     try {
         shifts->init();
         // What is stored shows at once; the push runs before the list is read again.
@@ -225,16 +228,28 @@ QCoro::Task<void> CashRegisterScreen::refresh() {
         if (!self || !shifts) {
             co_return;
         }
-        if (!shifts->shifts().isEmpty()) {
-            selectShift(shifts->shifts().first());
+        failure = shifts->syncedRows().error();
+        if (!failure) {
+            if (!shifts->shifts().isEmpty()) {
+                selectShift(shifts->shifts().first());
+            }
+            co_await shifts->syncUnsyncedShifts();
+            if (!self || !shifts) {
+                co_return;
+            }
+            co_await shifts->loadShifts();
+            if (!self || !shifts) {
+                co_return;
+            }
+            failure = shifts->syncedRows().error();
         }
-        co_await shifts->syncUnsyncedShifts();
-        if (!self || !shifts) {
-            co_return;
-        }
-        co_await shifts->loadShifts();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Load shifts error: " + AppError::messageOf(error);
+        failure = AppError::messageOf(error);
+    }
+    if (failure && self) {
+        // The list keeps what it showed (or nothing): the user learns that it is not what is stored.
+        qWarning().noquote() << "Load shifts error: " + *failure;
+        AppNotifier::error(this, registerText("The shifts could not be read.") + QLatin1Char('\n') + *failure);
     }
 }
 
@@ -246,8 +261,11 @@ void CashRegisterScreen::selectShift(const ShiftModel& shift) {
             _summary = _shifts->summaryOf(shift);
         }
     } catch (const std::exception& error) {
-        // The stored totals stand in; the previous shift's figures never show for this one.
-        qWarning().noquote() << "Load shift summary error: " + AppError::messageOf(error);
+        // The stored totals stand in; the previous shift's figures never show for this one, and the
+        // user learns that the cash in and out could not be added up.
+        const QString cause = AppError::messageOf(error);
+        qWarning().noquote() << "Load shift summary error: " + cause;
+        AppNotifier::error(this, registerText("The shift's figures could not be worked out.") + QLatin1Char('\n') + cause);
     }
     showSelection();
 }

@@ -8,6 +8,7 @@
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -175,9 +177,9 @@ void DashboardScreen::open() {
     if (_dashboard) {
         try {
             _dashboard->init();
-            DetachedTask::start(_dashboard->loadDashboardData(), QStringLiteral("Dashboard"));
+            DetachedTask::start(loadFigures(), QStringLiteral("Dashboard"));
         } catch (const std::exception& error) {
-            qWarning().noquote() << "Dashboard Error: " + AppError::messageOf(error);
+            sayUnread(AppError::messageOf(error));
         }
     }
     if (_lowStock) {
@@ -186,15 +188,34 @@ void DashboardScreen::open() {
             _lowStock->init();
             DetachedTask::start(_lowStock->loadProducts(), QStringLiteral("Low stock"));
         } catch (const std::exception& error) {
-            qWarning().noquote() << "Low stock not loaded: " + AppError::messageOf(error);
+            const QString cause = AppError::messageOf(error);
+            qWarning().noquote() << "Low stock not loaded: " + cause;
+            AppNotifier::error(this, homeText("The low stock list could not be read.") + QLatin1Char('\n') + cause);
         }
     }
+}
+
+QCoro::Task<void> DashboardScreen::loadFigures() {
+    QPointer<DashboardScreen> self(this);
+    QPointer<DashboardProvider> dashboard(_dashboard);
+    co_await dashboard->loadDashboardData();
+    // A newer load still running tells its own outcome.
+    if (self && dashboard && !dashboard->isLoading() && dashboard->loadFailure()) {
+        sayUnread(*dashboard->loadFailure());
+    }
+}
+
+void DashboardScreen::sayUnread(const QString& cause) {
+    qWarning().noquote() << "Dashboard Error: " + cause;
+    // The figures stay as they were (zero before the first read): the user learns they are not the
+    // stored ones.
+    AppNotifier::error(this, homeText("The dashboard's figures could not be read.") + QLatin1Char('\n') + cause);
 }
 
 void DashboardScreen::onSyncChanged() {
     const bool syncing = _sync && _sync->isRunning();
     if (_wasSyncing && !syncing && _dashboard) {
-        DetachedTask::start(_dashboard->loadDashboardData(), QStringLiteral("Dashboard"));
+        DetachedTask::start(loadFigures(), QStringLiteral("Dashboard"));
     }
     _wasSyncing = syncing;
 }

@@ -2,6 +2,7 @@
 
 #include "desktop_screens/dashboard_screen/widgets/dashboard_cards.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,9 @@ private:
     void showSetupState();
     void showFigures();
     void onSyncChanged();
+    // Reads the figures; a read that fails is said.
+    QCoro::Task<void> loadFigures();
+    void sayUnread(const QString& cause);
     QWidget* buildBody(QWidget* parent);
     // The cards are made in the canvas given.
     QWidget* buildListCard(const QString& objectName, const QString& title, const QString& icon,

@@ -14,6 +14,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "providers/category_provider.h"
 #include "providers/user_provider.h"
 
@@ -253,7 +254,7 @@ QCoro::Task<void> CategoryScreen::syncNow() {
         co_return;
     }
     if (report.offline) {
-        AppNotifier::warning(this, Lang::translate(QStringLiteral("You're offline")));
+        SyncOutcome::nothingSent(this);
     } else if (report.pending != 0) {
         const QString count =
             report.pending > 0 ? QString::number(report.pending) + QLatin1Char(' ') : QString();

@@ -1,7 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 
 #include "core/localization/app_language.h"
-#include "core/network/network_helper.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
@@ -112,39 +111,37 @@ void PrintBarcodeScreen::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<void> PrintBarcodeScreen::_open() {
+    QPointer<PrintBarcodeScreen> self(this);
     QPointer<BarcodeProvider> barcodes = _barcodes;
     if (!barcodes) {
         co_return;
     }
+    std::optional<QString> failure;
     try {
         co_await barcodes->init();
         if (!barcodes) {
             co_return;
         }
+        // The list keeps what it showed; the user learns that it is not the stored one.
+        failure = barcodes->error();
         barcodes->loadCompanyName();
         co_await barcodes->syncUnsyncedBarcodes();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
+        failure = AppError::messageOf(error);
+    }
+    if (failure) {
+        qWarning().noquote() << "Barcodes not loaded: " + *failure;
+        if (self) {
+            AppNotifier::error(this, *failure);
+        }
     }
 }
 
 QCoro::Task<void> PrintBarcodeScreen::_sync() {
     BarcodeProvider* barcodes = _barcodes;
-    bool present = false;
-    present = co_await ListScreenActions::sendThenReload(
-        this, barcodes, _syncButton, [barcodes] { return barcodes->syncUnsyncedBarcodes(); },
-        [barcodes] { return barcodes->loadBarcodesFromDB(); }, QStringLiteral("Sync failed: "));
-    if (!present) {
-        co_return;
-    }
-    const int pending = barcodes->unsyncedCount();
-    if (pending == 0) {
-        AppNotifier::success(this, printScreenText("Sync completed"));
-    } else if (!NetworkHelper::isConnected()) {
-        AppNotifier::warning(this, printScreenText("You're offline"));
-    } else {
-        AppNotifier::warning(this, QString::number(pending) + QLatin1Char(' ') + printScreenText("change(s) still pending"));
-    }
+    co_await ListScreenActions::sendThenReload(
+        this, barcodes, _syncButton, [barcodes] { return barcodes->syncedRows().push(); },
+        [barcodes] { return barcodes->loadBarcodesFromDB(); }, printScreenText("Barcode labels were not sent: "));
 }
 
 void PrintBarcodeScreen::_onAction(int row, const QString& action) {

@@ -20,6 +20,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
+#include "providers/sync/synced_list_base.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
@@ -249,8 +250,8 @@ QCoro::Task<void> ProductsScreen::_open() {
 QCoro::Task<void> ProductsScreen::_sync() {
     ProductProvider* products = _products;
     co_await ListScreenActions::sendThenReload(
-        this, products, _syncButton, [products] { return products->syncUnsyncedProducts(); },
-        [products] { return products->loadProducts(); }, QStringLiteral("Product sync failed: "));
+        this, products, _syncButton, [products] { return products->syncedRows().push(); },
+        [products] { return products->loadProducts(); }, productsText("Products were not sent: "));
 }
 
 void ProductsScreen::_onAction(int row, const QString& action) {

@@ -151,24 +151,40 @@ QCoro::Task<void> ListScreenActions::deleteAndTell(QWidget* screen, QObject* hol
     }
 }
 
-QCoro::Task<bool> ListScreenActions::sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send,
-                                                    Load reload, QString logLabel) {
+QCoro::Task<void> ListScreenActions::sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Push push,
+                                                    Load reload, QString failedText) {
     QPointer<QWidget> self(screen);
     QPointer<QObject> rows(holder);
+    QPointer<QPushButton> pressed(button);
     if (!rows) {
-        co_return false;
+        co_return;
     }
     button->setEnabled(false);
+    std::optional<SyncReport> report;
+    QString failure;
     try {
-        co_await send();
+        report = co_await push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << logLabel + AppError::messageOf(error);
+        failure = AppError::messageOf(error);
+        qWarning().noquote() << failedText + failure;
     }
     if (rows) {
         co_await reload();
     }
-    if (self) {
-        button->setEnabled(true);
+    if (!self) {
+        co_return;
     }
-    co_return self && rows;
+    if (pressed) {
+        pressed->setEnabled(true);
+    }
+    if (!report) {
+        AppNotifier::error(self, failedText + failure);
+    } else if (report->pending == 0) {
+        AppNotifier::success(self, Lang::translate(QStringLiteral("Sync completed")));
+    } else if (!report->online) {
+        SyncOutcome::nothingSent(self);
+    } else {
+        AppNotifier::warning(self, QString::number(report->pending) + QLatin1Char(' ') +
+                                       Lang::translate(QStringLiteral("change(s) still pending")));
+    }
 }

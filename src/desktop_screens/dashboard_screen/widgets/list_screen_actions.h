@@ -33,13 +33,13 @@ QCoro::Task<void> importAndReload(QWidget* screen, QObject* holder, Import impor
                                   ResultText resultText, QString resultName, QString okName);
 
 using Load = std::function<QCoro::Task<void>()>;
-using Send = std::function<QCoro::Task<void>()>;
 
-// A "Sync" button's push: the button is disabled while the holder sends (a failure is logged after
-// logLabel, "Sync failed: ") and the list is read again; the button comes back while the screen
-// exists. Answers whether the screen and the holder still exist.
-QCoro::Task<bool> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send, Load reload,
-                                 QString logLabel);
+// A "Sync" button's push: the button is disabled while the holder sends, the list is read again and
+// the button comes back while the screen exists. Then a toast: "Sync completed" when nothing waits
+// to be sent, "You're offline" when the machine is, else the number of changes still pending; a push
+// that fails says failedText (translated, ending in ": ") and the cause.
+QCoro::Task<void> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Push push, Load reload,
+                                 QString failedText);
 using Remove = std::function<QCoro::Task<bool>()>;
 using ErrorText = std::function<std::optional<QString>()>;
 

@@ -5,9 +5,13 @@
 class QWidget;
 
 // The toast after a list's Sync button: "Sync completed" only when everything reached the server;
-// "You're offline" (a warning) when nothing could be sent; otherwise an error with the number of
-// changes still pending.
+// when nothing could be sent, why (nothingSent); otherwise an error with the number of changes still
+// pending.
 class SyncOutcome {
 public:
     static void notify(QWidget* context, const SyncReport& report);
+    // Nothing could be sent: "You're offline" (a warning) only while the computer is offline; online,
+    // the session has no sign-in token to send with (signed in offline, or the token not kept over a
+    // restart), and the warning says to sign in again.
+    static void nothingSent(QWidget* context);
 };

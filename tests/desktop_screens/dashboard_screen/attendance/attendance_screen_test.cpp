@@ -12,6 +12,7 @@
 #include "providers/settings_provider.h"
 #include "services/local_settings_service.h"
 #include "support/held_attendance_gateway.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -85,6 +86,7 @@ private slots:
         gateway->releaseAll();
         QCoreApplication::processEvents();
         shell.reset();
+        Lang::setCurrent(AppLanguage::en);
     }
 
     void theRoleDecidesTheView_data() {
@@ -211,31 +213,43 @@ private slots:
 
     void aReadTheServerFailedSaysSo_data() {
         QTest::addColumn<bool>("asOwner"); // the register's reader; else a staff user's own records
-        QTest::newRow("the staff register") << true;
-        QTest::newRow("one's own records") << false;
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("the staff register") << true << false;
+        QTest::newRow("one's own records") << false << false;
+        QTest::newRow("the staff register, Urdu") << true << true;
+        QTest::newRow("one's own records, Urdu") << false << true;
     }
 
-    // Neither an empty register nor an empty history: the screen says what could not be read, and why.
+    // Neither an empty register nor an empty history: the screen says what could not be read, and why,
+    // in the language chosen. Nor is a day whose record could not be read one without a check-in:
+    // neither button can be pressed.
     void aReadTheServerFailedSaysSo() {
         QFETCH(bool, asOwner);
-        const QString cause = QStringLiteral("The server did not answer within 12 seconds.");
-        gateway->registerAnswer = [cause](const HeldAttendanceCall&) -> QList<RegisterMember> {
-            throw AppError(cause);
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        const auto noAnswer = [] { return TimeoutError(QStringLiteral("The server did not answer within 12 seconds.")); };
+        gateway->registerAnswer = [noAnswer](const HeldAttendanceCall&) -> QList<RegisterMember> {
+            throw noAnswer();
         };
-        gateway->todayAnswer = [cause](const HeldAttendanceCall&) -> std::optional<Attendance> {
-            throw AppError(cause);
+        gateway->todayAnswer = [noAnswer](const HeldAttendanceCall&) -> std::optional<Attendance> {
+            throw noAnswer();
         };
-        gateway->listAnswer = [cause](const HeldAttendanceCall&) -> QList<Attendance> {
-            throw AppError(cause);
+        gateway->listAnswer = [noAnswer](const HeldAttendanceCall&) -> QList<Attendance> {
+            throw noAnswer();
         };
         openAs(asOwner ? owner : addStaff("clerk@shop.test"));
         QTRY_VERIFY(!attendance().loading());
         const char* notice = asOwner ? "registerUnread" : "ownRecordsUnread";
         QTRY_VERIFY(part<QLabel>(notice)->isVisible());
-        QCOMPARE(text(notice), (asOwner ? QStringLiteral("The staff register could not be read.")
-                                      : QStringLiteral("Your attendance could not be read.")) +
-                                   QLatin1Char('\n') + cause);
+        QCOMPARE(text(notice), inLanguage(urdu, asOwner ? QStringLiteral("The staff register could not be read.")
+                                                        : QStringLiteral("Your attendance could not be read.")) +
+                                   QLatin1Char('\n') +
+                                   inLanguage(urdu, QStringLiteral("The server did not answer in time.")));
         QVERIFY(!part<QLabel>(asOwner ? "noStaff" : "noOwnRecords")->isVisible());
+        if (!asOwner) {
+            QVERIFY(!part<QPushButton>("checkInButton")->isEnabled());
+            QVERIFY(!part<QPushButton>("checkOutButton")->isEnabled());
+        }
     }
 
     void selfViewButtons() {
@@ -270,12 +284,50 @@ private slots:
         QVERIFY(!part<QPushButton>("checkOutButton")->isEnabled());
     }
 
-    void checkingInWithoutATokenSaysSo() {
+    void aCheckInThatFailedSaysItWasNotRecorded_data() {
+        QTest::addColumn<QString>("why");   // "signed out", "server down" or "refused"
+        QTest::addColumn<QString>("cause"); // the second line, in English
+        QTest::addColumn<bool>("translated");
+        QTest::addColumn<bool>("urdu");
+        for (const bool urdu : {false, true}) {
+            const char* language = urdu ? ", Urdu" : "";
+            QTest::addRow("signed out%s", language) << "signed out" << "Session expired" << true << urdu;
+            QTest::addRow("server down%s", language)
+                << "server down" << "The server could not be reached." << true << urdu;
+            // The server's own words, as it gave them.
+            QTest::addRow("refused%s", language)
+                << "refused" << "You have already checked in today." << false << urdu;
+        }
+    }
+
+    // The check-in did not reach the server: the toast says that it was not recorded, then why.
+    void aCheckInThatFailedSaysItWasNotRecorded() {
+        QFETCH(QString, why);
+        QFETCH(QString, cause);
+        QFETCH(bool, translated);
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
         openAs(addStaff("clerk@shop.test"));
         QTRY_VERIFY(part<QPushButton>("checkInButton")->isEnabled());
-        runTask(TokenStore::clear());
+        if (why == QLatin1String("signed out")) {
+            runTask(TokenStore::clear());
+        } else if (why == QLatin1String("server down")) {
+            // What the attendance client answers when the request gets no answer.
+            gateway->writeAnswer = [](const HeldAttendanceCall&) {
+                return QVariantMap{{QStringLiteral("success"), false},
+                                   {QStringLiteral("message"),
+                                    QStringLiteral("Network error: Cannot reach the server: Connection refused")},
+                                   {QStringLiteral("failure"), QStringLiteral("The server could not be reached.")}};
+            };
+        } else {
+            gateway->writeAnswer = [cause](const HeldAttendanceCall&) {
+                return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), cause}};
+            };
+        }
         QTest::mouseClick(part<QPushButton>("checkInButton"), Qt::LeftButton);
-        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Session expired")});
+        QTRY_COMPARE(ShellFixture::toastMessages(),
+                     QStringList{inLanguage(urdu, QStringLiteral("The check-in was not recorded.")) +
+                                 QLatin1Char('\n') + (translated ? inLanguage(urdu, cause) : cause)});
     }
 
     void theNextUserNeverSeesTheFormersTimes() {

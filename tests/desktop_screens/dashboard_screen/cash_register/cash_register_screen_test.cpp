@@ -8,11 +8,13 @@
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
+#include "services/database/database_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
+#include "support/toast_texts.h"
 #include "support/test_environment.h"
 
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -153,6 +156,33 @@ private slots:
         QCOMPARE(screen.listArea()->currentIndex(), int(CashRegisterScreen::noShiftsPage));
         QVERIFY(!screen.cards()->isHidden());
         QCOMPARE(screen.figure("card:Total Shifts")->text(), QStringLiteral("2"));
+    }
+
+    // A list or figures that could not be read are not passed off as the stored ones: the screen says
+    // what could not be read, and why.
+    void whatCouldNotBeReadIsSaid_data() {
+        QTest::addColumn<QString>("broken"); // the table that cannot be read
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the shifts") << "shifts" << "The shifts could not be read.";
+        QTest::newRow("a shift's orders") << "orders" << "The shift's figures could not be worked out.";
+    }
+
+    void whatCouldNotBeReadIsSaid() {
+        QFETCH(QString, broken);
+        QFETCH(QString, told);
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("ali@shop.test"), QStringLiteral("secret1"),
+                                                   QStringLiteral("owner"));
+        ShellFixture::bindShop(owner);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+        LocalShiftService::instance().startShift(registerShift(owner, QStringLiteral("ali"), start, std::nullopt));
+        AppProviders providers(nullptr);
+        QVERIFY(runTask(
+            providers.user().loginUser(QStringLiteral("ali@shop.test"), QStringLiteral("secret1"), false)));
+        DatabaseService::db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(broken).toStdString());
+        AppNotifier::reset();
+        CashRegisterScreen screen(FrameHolders::of(providers), providers.shift());
+        QTRY_COMPARE(toastTexts().size(), 1);
+        QVERIFY2(toastTexts().constFirst().startsWith(told + QLatin1Char('\n')), qPrintable(toastTexts().constFirst()));
     }
 
     // What was counted at the close shows beside the expected cash; a shift closed without a count

@@ -10,16 +10,19 @@
 #include "providers/low_stock_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "services/database/database_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/language_rows.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -128,6 +131,29 @@ private slots:
 
     // One low-stock product: the banner and the card say so; the lists show their entries. The
     // sentences and badges in the language chosen.
+    // Figures that could not be read are not passed off as the shop's: the screen says so, in the
+    // language chosen, with the cause.
+    void figuresThatCannotBeReadAreSaid_data() { addLanguageRows(); }
+
+    void figuresThatCannotBeReadAreSaid() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        DatabaseService::db().exec("ALTER TABLE orders RENAME TO orders_away");
+        AppNotifier::reset();
+        DashboardProvider dashboard;
+        DashboardScreen screen(frame(), &dashboard, nullptr, nullptr, nullptr);
+        screen.show();
+        QTRY_COMPARE(toastTexts().size(), 1);
+        const QString told = inLanguage(urdu, QStringLiteral("The dashboard's figures could not be read.")) +
+                             QLatin1Char('\n');
+        QVERIFY2(toastTexts().constFirst().startsWith(told), qPrintable(toastTexts().constFirst()));
+        QVERIFY(dashboard.loadFailure().has_value());
+        // A read that works again forgets the failure.
+        DatabaseService::db().exec("ALTER TABLE orders_away RENAME TO orders");
+        runTask(dashboard.loadDashboardData());
+        QVERIFY(!dashboard.loadFailure().has_value());
+    }
+
     void oneLowStockProduct_data() { addLanguageRows(); }
 
     void oneLowStockProduct() {

@@ -255,21 +255,25 @@ private slots:
 
     void syncButtonSaysWhatHappened_data() {
         QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("token"); // the session has a sign-in token to send with
         QTest::addColumn<int>("failure"); // status the server answers creates with; 0: none
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("offline") << false << 0 << int(AppNotifType::warning) << "You're offline"
+        QTest::newRow("offline") << false << true << 0 << int(AppNotifType::warning) << "You're offline"
                                  << "Pending";
-        QTest::newRow("sent") << true << 0 << int(AppNotifType::success) << "Sync completed"
+        QTest::newRow("online without a token") << true << false << 0 << int(AppNotifType::warning)
+                                                << "Sign in again to send changes" << "Pending";
+        QTest::newRow("sent") << true << true << 0 << int(AppNotifType::success) << "Sync completed"
                               << "Synced";
         QTest::newRow("server refuses")
-            << true << 500 << int(AppNotifType::error) << "2 change(s) still pending"
+            << true << true << 500 << int(AppNotifType::error) << "2 change(s) still pending"
             << "Pending";
     }
 
     void syncButtonSaysWhatHappened() {
         QFETCH(bool, online);
+        QFETCH(bool, token);
         QFETCH(int, failure);
         QFETCH(int, type);
         QFETCH(QString, message);
@@ -281,7 +285,11 @@ private slots:
         static int round = 0;
         const auto account =
             server.createAccount(QStringLiteral("sync%1@shop.test").arg(++round), QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(account.token));
+        if (token) {
+            runTask(TokenStore::setToken(account.token));
+        } else {
+            runTask(TokenStore::clear());
+        }
         monitor->setConnected(online);
         if (failure != 0) {
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"), fault(failure));

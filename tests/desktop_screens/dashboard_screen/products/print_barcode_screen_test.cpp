@@ -288,20 +288,25 @@ private slots:
         QCOMPARE(BarcodeCardDelegate::sequenceText(sequence), badge);
     }
 
-    // Opening pushes; "Sync" pushes, reloads and says what is left.
+    // Opening pushes; "Sync" pushes, reloads and says what is left, or that the push could not run.
     void syncPushesAndTells_data() {
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("unreadable"); // the unsent labels cannot be read
+        QTest::addColumn<QString>("toast");   // the toast, or how it begins
         QTest::addColumn<bool>("synced");
-        QTest::newRow("online and signed in") << true << true << "Sync completed" << true;
-        QTest::newRow("offline") << false << true << "You're offline" << false;
-        QTest::newRow("signed out") << true << false << "2 change(s) still pending" << false;
+        QTest::newRow("online and signed in") << true << true << false << "Sync completed" << true;
+        QTest::newRow("offline") << false << true << false << "You're offline" << false;
+        QTest::newRow("online without a token")
+            << true << false << false << "Sign in again to send changes" << false;
+        QTest::newRow("the labels cannot be read")
+            << true << true << true << "Barcode labels were not sent: " << false;
     }
 
     void syncPushesAndTells() {
         QFETCH(bool, online);
         QFETCH(bool, signedIn);
+        QFETCH(bool, unreadable);
         QFETCH(QString, toast);
         QFETCH(bool, synced);
         signInLocally(QStringLiteral("owner"));
@@ -309,15 +314,23 @@ private slots:
         PrintBarcodeScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
         storeLabels({{QStringLiteral("111"), 1}, {QStringLiteral("222"), 1}});
+        if (unreadable) {
+            // Before the sign-in, whose token starts a push of its own.
+            DatabaseService::db().exec("ALTER TABLE generated_barcodes RENAME TO labels_away");
+        }
         monitor->setConnected(online);
         if (signedIn) {
             signInOnServer();
         }
         server.clearRequests();
         QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
-        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{toast});
-        QCOMPARE(screen->table()->model()->rowCount(), 2);
-        for (int row = 0; row < 2; ++row) {
+        QTRY_COMPARE(ShellFixture::toastMessages().size(), 1);
+        QVERIFY2(ShellFixture::toastMessages().constFirst().startsWith(toast),
+                 qPrintable(ShellFixture::toastMessages().constFirst()));
+        // A list that could not be read again keeps what it showed.
+        const int shown = unreadable ? 0 : 2;
+        QCOMPARE(screen->table()->model()->rowCount(), shown);
+        for (int row = 0; row < shown; ++row) {
             QCOMPARE(screen->tableModel()->index(row, BarcodeTableModel::syncColumn).data(BarcodeTableModel::syncedRole),
                      QVariant(synced));
         }

@@ -3,6 +3,7 @@
 #include "core/security/token_store.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/list_cell.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
@@ -20,6 +21,7 @@
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
+#include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
 #include <QComboBox>
@@ -282,6 +284,54 @@ private slots:
         QSignalSpy opened(screen, &ProductsScreen::opened);
         QVERIFY(opened.wait(10000));
         QCOMPARE(ShellFixture::toastMessages(), QStringList{told});
+    }
+
+    // The Sync button says what came of its push: all sent, nothing sent while offline or by a session
+    // without a sign-in token, products the server did not take, or a push that could not run at all.
+    void syncButtonSaysWhatHappened_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("told"); // the toast, or how it begins
+        QTest::newRow("sent") << "sent" << int(AppNotifType::success) << "Sync completed";
+        QTest::newRow("offline") << "offline" << int(AppNotifType::warning) << "You're offline";
+        QTest::newRow("online without a token")
+            << "without a token" << int(AppNotifType::warning) << "Sign in again to send changes";
+        QTest::newRow("the server fails them")
+            << "server fails" << int(AppNotifType::warning) << "2 change(s) still pending";
+        QTest::newRow("the unsent products cannot be read")
+            << "unreadable" << int(AppNotifType::error) << "Products were not sent: ";
+    }
+
+    void syncButtonSaysWhatHappened() {
+        QFETCH(QString, way);
+        QFETCH(int, type);
+        QFETCH(QString, told);
+        storeShopProduct(QStringLiteral("Tea"));
+        storeShopProduct(QStringLiteral("Milk"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        // The faults before the token, which may start a push of its own.
+        if (way == QLatin1String("server fails")) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), fault(500));
+        } else if (way == QLatin1String("unreadable")) {
+            DatabaseService::db().exec("ALTER TABLE products RENAME TO products_away");
+        }
+        if (way == QLatin1String("without a token")) {
+            runTask(TokenStore::clear());
+        } else {
+            runTask(TokenStore::setToken(
+                server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts),
+                                     QStringLiteral("secret1"))
+                    .token));
+        }
+        monitor->setConnected(way != QLatin1String("offline"));
+        AppNotifier::reset();
+        QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
+        QVERIFY2(lastToast()->message.startsWith(told), qPrintable(lastToast()->message));
+        QCOMPARE(int(lastToast()->type), type);
+        QVERIFY(screen->syncButton()->isEnabled());
     }
 
     void exportOfNothingSaysSo() {

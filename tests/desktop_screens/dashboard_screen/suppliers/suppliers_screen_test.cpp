@@ -3,6 +3,7 @@
 #include "services/csv_import_service.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
@@ -24,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
+#include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -130,21 +132,44 @@ private slots:
                  QStringLiteral("Total Suppliers: 1"));
     }
 
-    void pendingThenSynced() {
+    // The Sync button says what came of its push: sent; nothing sent while offline; nothing sent
+    // online by a session without a sign-in token (signed in offline, or the token not kept over a
+    // restart), which must sign in again, not told that it is offline.
+    void syncButtonSaysWhatCameOfIt_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("offline") << false << true << int(AppNotifType::warning) << "You're offline" << "Pending";
+        QTest::newRow("online without a token")
+            << true << false << int(AppNotifType::warning) << "Sign in again to send changes" << "Pending";
+        QTest::newRow("online with a token") << true << true << int(AppNotifType::success) << "Sync completed"
+                                             << "Synced";
+    }
+
+    void syncButtonSaysWhatCameOfIt() {
+        QFETCH(bool, online);
+        QFETCH(bool, token);
+        QFETCH(int, type);
+        QFETCH(QString, told);
+        QFETCH(QString, badge);
         signIn(QStringLiteral("owner"), {});
         storedSupplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
         openScreen();
         QCOMPARE(cell(0, SupplierTableModel::sync), QStringLiteral("Pending"));
-        // Offline: nothing is sent, and the button says so.
+        static int accounts = 0;
+        if (token) {
+            runTask(TokenStore::setToken(
+                server.createAccount(QStringLiteral("suppliers%1@shop.pk").arg(++accounts), QStringLiteral("secret1"))
+                    .token));
+        }
+        monitor->setConnected(online);
+        AppNotifier::reset();
         QTest::mouseClick(button("syncSuppliersButton"), Qt::LeftButton);
-        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("You're offline")});
-        runTask(TokenStore::setToken(server.createAccount(QStringLiteral("suppliers@shop.pk"),
-                                                          QStringLiteral("secret1"))
-                                         .token));
-        monitor->setConnected(true);
-        QTest::mouseClick(button("syncSuppliersButton"), Qt::LeftButton);
-        QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Sync completed")));
-        QCOMPARE(cell(0, SupplierTableModel::sync), QStringLiteral("Synced"));
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{told});
+        QCOMPARE(int(lastToast()->type), type);
+        QCOMPARE(cell(0, SupplierTableModel::sync), badge);
         runTask(TokenStore::clear());
     }
 

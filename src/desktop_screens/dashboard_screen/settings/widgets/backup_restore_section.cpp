@@ -156,10 +156,10 @@ void BackupRestoreSection::refresh() {
                                : SettingsControls::text("Back up now"));
     _backUp->setEnabled(!backingUp);
     const bool restoring = _restore->isRestoring();
-    // The restore's own progress words are shown as they come, with how far the step is when known.
+    // The restore's own progress words, with how far the step is when known.
     QString label = SettingsControls::text("Restore from cloud");
     if (restoring && !_restore->progress().isEmpty()) {
-        label = _restore->progress();
+        label = Lang::translate(_restore->progress());
         if (_restore->progressShare() >= 0) {
             label += QStringLiteral(" %1 %").arg(std::lround(_restore->progressShare() * 100));
         }
