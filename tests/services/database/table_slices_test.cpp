@@ -13,6 +13,19 @@ void writeSliceRows(SQLite::Database& db) {
     db.exec("INSERT INTO shelf (id, label, kept) VALUES (-5, 'a', 1), (2, 'b', 1), (3, 'c', 0), (7, 'g', 1), "
             "(8, 'h', 1), (20, 't', 0), (21, 'u', 1), (9000000000000, 'x', 1)");
 }
+
+// A read of the shelf's ids and labels, of every row or the kept ones.
+TableSlices::Read shelfRead(bool keptOnly, int sliceRows) {
+    TableSlices::Read read;
+    read.table = QStringLiteral("shelf");
+    read.columns = QStringLiteral("id, label");
+    if (keptOnly) {
+        read.where = QStringLiteral("kept = ?");
+        read.arguments = {1};
+    }
+    read.span = sliceRows;
+    return read;
+}
 } // namespace
 
 // A table read in slices of short statements gives what one statement over the table would.
@@ -45,15 +58,7 @@ private slots:
         QStringList seen;
         QList<qint64> ids;
         QList<qint64> rowids;
-        TableSlices::Read read;
-        read.table = QStringLiteral("shelf");
-        read.columns = QStringLiteral("id, label");
-        if (keptOnly) {
-            read.where = QStringLiteral("kept = ?");
-            read.arguments = {1};
-        }
-        read.span = sliceRows;
-        TableSlices::forEach(db, read, [&seen, &ids, &rowids](const RowCursor& row) {
+        TableSlices::forEach(db, shelfRead(keptOnly, sliceRows), [&seen, &ids, &rowids](const RowCursor& row) {
             seen.append(row.value(QStringLiteral("label")).toString());
             ids.append(row.value(QStringLiteral("id")).toLongLong());
             rowids.append(row.value(QStringLiteral("slice_rowid")).toLongLong());
@@ -80,14 +85,7 @@ private slots:
         SQLite::Database& db = DatabaseService::instance().database();
         writeSliceRows(db);
         const TableSlices::SlicesOnThisThread slices(inSlices);
-        TableSlices::Read read;
-        read.table = QStringLiteral("shelf");
-        read.columns = QStringLiteral("id, label");
-        if (keptOnly) {
-            read.where = QStringLiteral("kept = ?");
-            read.arguments = {1};
-        }
-        read.span = 2;
+        const TableSlices::Read read = shelfRead(keptOnly, 2);
         QStringList seen;
         TableSlices::forEachRow(db, read, [&seen](const RowCursor& row) {
             QCOMPARE(row.value(QStringLiteral("slice_rowid")), row.value(QStringLiteral("id")));
