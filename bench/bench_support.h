@@ -33,6 +33,7 @@
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,8 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace bench {
@@ -313,6 +316,56 @@ inline void readEveryProduct(benchmark::State& state, const std::string& sql) {
             rows.push_back(rawProductRow(all));
         }
         benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// The floor of a product list that is searched as the till and the catalogue search it: every row of
+// sql read into plain rows (as readEveryProduct), and what such a list keeps beside them, made in plain
+// C++: each product's key (its name, SKU and category lower-cased, kept apart by a character nobody
+// types) in one text, the product of each id and of each SKU, and the distinct categories and brands
+// in the order first met.
+inline void readEveryProductIndexed(benchmark::State& state, const std::string& sql) {
+    RawStatement all(sql);
+    const auto lowered = [](std::string& keys, const std::string& text) {
+        for (const char c : text) {
+            keys.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    };
+    for (auto _ : state) {
+        all.reset();
+        const auto expected = static_cast<size_t>(shop().size.products);
+        std::vector<RawProductRow> rows;
+        rows.reserve(expected);
+        std::string keys;
+        std::vector<std::pair<size_t, size_t>> keyPlaces;
+        keyPlaces.reserve(expected);
+        std::unordered_map<int64_t, size_t> byId;
+        byId.reserve(expected);
+        std::unordered_map<std::string, size_t> bySku;
+        bySku.reserve(expected);
+        std::vector<std::string> categories, brands;
+        std::unordered_set<std::string> seenCategories, seenBrands;
+        while (all.step()) {
+            RawProductRow row = rawProductRow(all);
+            const size_t start = keys.size();
+            lowered(keys, row.name);
+            keys.push_back('\x1f');
+            lowered(keys, row.sku);
+            keys.push_back('\x1f');
+            lowered(keys, row.category);
+            keyPlaces.emplace_back(start, keys.size() - start);
+            byId.emplace(row.id, rows.size());
+            bySku.emplace(row.sku, rows.size());
+            if (seenCategories.insert(row.category).second) {
+                categories.push_back(row.category);
+            }
+            if (seenBrands.insert(row.brand).second) {
+                brands.push_back(row.brand);
+            }
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(keys.data());
     }
 }
 

@@ -6,7 +6,7 @@
 //    view, and the rows of the view on screen read again, against an UPDATE and a re-read of the row;
 //  - a new SKU, against the COUNT(*) and the SKU lookup it needs;
 //  - the load of the screen's opening (every product read and its search key made), against reading
-//    every column of every row.
+//    every column of every row and making the same keys and lookups in plain C++.
 #include "bench_support.h"
 #include "core/network/connectivity_monitor.h"
 #include "core/security/memory_secure_store.h"
@@ -173,7 +173,7 @@ void loadStore(benchmark::State& state) {
 
 void loadRaw(benchmark::State& state) {
     catalogue();
-    bench::readEveryProduct(state, bench::rawProductColumns);
+    bench::readEveryProductIndexed(state, bench::rawProductColumns);
 }
 
 } // namespace

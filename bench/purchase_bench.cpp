@@ -2,8 +2,9 @@
 // prepared once, values read into plain C++ types), and the list's search and the purchase dialog's
 // product suggestions per keystroke (no raw side: their goal is a time, under 16 ms). The purchase
 // list, the supplier list and the product picker of the purchase and return dialogs load on the
-// database reader's thread: each load beside its floor (the same rows read through the C API), and
-// the longest block of the interface thread while each opens (goal: at most 16 ms).
+// database reader's thread: each load beside its floor (the same rows read through the C API; for the
+// picker, its search keys made in plain C++ too), and the longest block of the interface thread while
+// each opens (goal: at most 16 ms).
 #include "bench_support.h"
 #include "core/security/memory_secure_store.h"
 #include "core/values/iso_date_time.h"
@@ -20,6 +21,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -480,8 +482,36 @@ void productPickerLoadStore(benchmark::State& state) {
     bench::listLoadThroughReader<ProductSuggestions>(state, picker, &loadPicker, &pickerRows);
 }
 
+// The floor of the picker's load: what a line is picked by read into plain rows, and each product's
+// key (its name and SKU lower-cased, kept apart by a character nobody types) made in plain C++.
 void productPickerLoadRaw(benchmark::State& state) {
-    bench::readEveryProduct(state, bench::rawProductColumns);
+    struct RawPickable {
+        int64_t id = 0;
+        std::string name, sku;
+        int64_t quantity = 0;
+        double purchasePrice = 0;
+    };
+    bench::RawStatement all("SELECT id, name, sku, quantity, purchasePrice FROM products");
+    for (auto _ : state) {
+        all.reset();
+        std::vector<RawPickable> rows;
+        std::vector<std::string> keys;
+        rows.reserve(static_cast<size_t>(bench::shop().size.products));
+        keys.reserve(static_cast<size_t>(bench::shop().size.products));
+        while (all.step()) {
+            RawPickable row{all.integer(0), all.text(1), all.text(2), all.integer(3), all.real(4)};
+            std::string key;
+            key.reserve(row.name.size() + 1 + row.sku.size());
+            key.append(row.name).append(1, '\x1f').append(row.sku);
+            for (char& c : key) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            keys.push_back(std::move(key));
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(keys.data());
+    }
 }
 
 void productPickerInterfaceBlock(benchmark::State& state) {

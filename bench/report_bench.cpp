@@ -3,7 +3,8 @@
 // values read into plain C++ types, sums into plain arrays):
 //  - Sales and Profit & Loss over a year and over a month, a new range every iteration (so nothing
 //    comes from the engine's cache), against the period's order lines summed per product into an
-//    array indexed by product id;
+//    array indexed by product id, and what both reports show beside their rows: the period's orders
+//    added up (their number, total and customers), and for Profit & Loss the period's purchases;
 //  - Invoice, Daily Sales and Customers over a year and a month, against the period's orders read
 //    from the orders table and added up (the invoice rows kept, the days and the customer names
 //    summed);
@@ -40,11 +41,12 @@
 #include <cmath>
 #include <cstdint>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -191,17 +193,89 @@ size_t sumPlainLines(bench::RawStatement& lines, const PlainProductIndex& produc
     return shown;
 }
 
-// The period's lines summed per product, the products looked up in maps made before the timed loop.
-void linesRaw(benchmark::State& state, int days) {
+// The period's orders as the Sales and Profit & Loss reports show them beside their rows: how many,
+// their total, and the customers among them (each id once, each name once, one walk-in; a name that
+// reads as a counted id is that customer).
+struct PlainOrderFigures {
+    int64_t count = 0;
+    int64_t total = 0;
+    int64_t customers = 0;
+};
+
+const char* const plainOrdersSql =
+    "SELECT totalAmount, customerId, customerName FROM orders WHERE createdOn >= ?1 AND createdOn < ?2";
+
+PlainOrderFigures sumPlainOrders(bench::RawStatement& orders, const PlainBounds& bounds) {
+    PlainOrderFigures figures;
+    std::unordered_set<int64_t> ids;
+    std::unordered_set<std::string> names;
+    bool walkIn = false;
+    orders.reset();
+    orders.bind(1, bounds.start);
+    orders.bind(2, bounds.end);
+    while (orders.step()) {
+        ++figures.count;
+        figures.total += minorUnits(orders.real(0));
+        if (!orders.isNull(1)) {
+            ids.insert(orders.integer(1));
+        } else if (!orders.isNull(2)) {
+            names.insert(orders.text(2));
+        } else {
+            walkIn = true;
+        }
+    }
+    figures.customers = static_cast<int64_t>(ids.size() + names.size()) + (walkIn ? 1 : 0);
+    for (const std::string& name : names) {
+        const bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+        if ((walkIn && name == "walkin") || (digits && name.size() < 19 && ids.count(std::stoll(name)) > 0)) {
+            --figures.customers;
+        }
+    }
+    return figures;
+}
+
+// The purchases as the engine holds them for the Profit & Loss report: each one's date (canonical
+// text) and total, read before the timed loop.
+struct PlainPurchase {
+    std::string date;
+    int64_t total = 0;
+};
+
+std::vector<PlainPurchase> plainPurchases() {
+    bench::RawStatement read("SELECT purchaseDate, totalAmount FROM purchases");
+    std::vector<PlainPurchase> purchases;
+    while (read.step()) {
+        purchases.push_back({read.text(0), minorUnits(read.real(1))});
+    }
+    return purchases;
+}
+
+// The period's lines summed per product, the products looked up in maps made before the timed loop;
+// and, as both reports show them, the period's orders added up; for the Profit & Loss report the
+// period's purchases too.
+void linesRaw(benchmark::State& state, int days, bool purchasesToo) {
     bench::RawStatement products("SELECT id, serverId, purchasePrice FROM products");
     PlainProductIndex index;
     while (products.step()) {
         index.add(products);
     }
+    const std::vector<PlainPurchase> purchases =
+        purchasesToo ? plainPurchases() : std::vector<PlainPurchase>();
     bench::RawStatement lines(plainLinesSql);
+    bench::RawStatement orders(plainOrdersSql);
     size_t shown = 0;
     for (auto _ : state) {
         shown = sumPlainLines(lines, index, days);
+        // The same period again (sumPlainLines moved on to it).
+        const PlainBounds bounds = plainBounds(days, reportShift % 60);
+        benchmark::DoNotOptimize(sumPlainOrders(orders, bounds));
+        int64_t bought = 0;
+        for (const PlainPurchase& purchase : purchases) {
+            if (purchase.date >= bounds.start && purchase.date < bounds.end) {
+                bought += purchase.total;
+            }
+        }
+        benchmark::DoNotOptimize(bought);
     }
     state.counters["rows"] = static_cast<double>(shown);
 }
@@ -527,19 +601,23 @@ BENCHMARK(firstOpenRaw)->Name("SalesMonthFirstOpen/raw")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(reportStore, year, ReportType::sales, reportYear)
     ->Name("SalesYear/store")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(linesRaw, year, reportYear)->Name("SalesYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, year, reportYear, false)->Name("SalesYear/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, month, ReportType::sales, reportMonth)
     ->Name("SalesMonth/store")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(linesRaw, month, reportMonth)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, month, reportMonth, false)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, plYear, ReportType::profitLoss, reportYear)
     ->Name("ProfitLossYear/store")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(linesRaw, plYear, reportYear)->Name("ProfitLossYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, plYear, reportYear, true)
+    ->Name("ProfitLossYear/raw")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, plMonth, ReportType::profitLoss, reportMonth)
     ->Name("ProfitLossMonth/store")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(linesRaw, plMonth, reportMonth)->Name("ProfitLossMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, plMonth, reportMonth, true)
+    ->Name("ProfitLossMonth/raw")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, invoiceYear, ReportType::invoice, reportYear)
     ->Name("InvoiceYear/store")
     ->Unit(benchmark::kMillisecond);

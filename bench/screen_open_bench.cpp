@@ -1,5 +1,6 @@
 // Opening the screens of a large shop as the side menu does, in the program's real window (offscreen):
-// the products, purchases, customers, suppliers and barcode labels lists and the home dashboard. Each
+// the till, the products, purchases, customers, suppliers, barcode labels, low stock and categories
+// lists, the sales history, settings, attendance, and the home and sales dashboards. Each
 // case makes the window anew (icons once drawn stay drawn for the whole process). Each iteration goes
 // from the reports hub (a screen without a list) to the screen (its open) and back (its leaving: the
 // screen closed and deleted, and the hub made, as every screen change makes its screen), and waits
@@ -55,10 +56,19 @@ void screenOpen(benchmark::State& state, const QString& route) {
 
 // The routes as the side menu opens them; each named after its list (read when the case runs).
 [[maybe_unused]] const bool screenOpenCases = [] {
-    const std::pair<const char*, const QString*> screens[] = {
-        {"products", &AppRoutes::products},   {"purchases", &AppRoutes::purchaseList},
-        {"customers", &AppRoutes::customers}, {"labels", &AppRoutes::printBarcode},
-        {"dashboard", &AppRoutes::dashboard}, {"suppliers", &AppRoutes::suppliers}};
+    const std::pair<const char*, const QString*> screens[] = {{"products", &AppRoutes::products},
+                                                              {"purchases", &AppRoutes::purchaseList},
+                                                              {"customers", &AppRoutes::customers},
+                                                              {"labels", &AppRoutes::printBarcode},
+                                                              {"dashboard", &AppRoutes::dashboard},
+                                                              {"suppliers", &AppRoutes::suppliers},
+                                                              {"till", &AppRoutes::pos},
+                                                              {"lowstock", &AppRoutes::lowStocks},
+                                                              {"categories", &AppRoutes::category},
+                                                              {"history", &AppRoutes::orderHistory},
+                                                              {"settings", &AppRoutes::settings},
+                                                              {"attendance", &AppRoutes::attendance},
+                                                              {"salesdashboard", &AppRoutes::salesDashboard}};
     for (const auto& [name, route] : screens) {
         benchmark::RegisterBenchmark((std::string("ScreenOpen/") + name).c_str(),
                                      [route](benchmark::State& state) { screenOpen(state, *route); })

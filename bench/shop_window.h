@@ -14,17 +14,24 @@
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/my_app.h"
 #include "providers/app_providers.h"
+#include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/dashboard_provider.h"
+#include "providers/digital_banking_provider.h"
 #include "providers/low_stock_provider.h"
+#include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
+#include "providers/sales_dashboard_provider.h"
+#include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/sql_rows.h"
+#include "services/local_settings_service.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -47,6 +54,14 @@ public:
         const qint64 owner = SqlRows::scalar(DatabaseService::db(),
                                              QStringLiteral("SELECT id FROM users WHERE role = 'owner' LIMIT 1"));
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        // A shop in use has finished its setup (the home dashboard shows its side menu, the settings
+        // their full page): a POS PIN is added to the copy when it has none.
+        LocalSettingsService::instance().init();
+        Settings required = LocalSettingsService::instance().getSettings().value_or(Settings());
+        if (!required.posPin || required.posPin->isEmpty()) {
+            required.posPin = QStringLiteral("1234");
+            LocalSettingsService::instance().saveSecurity(required);
+        }
         AppTheme::apply(*qApp);
         _settings = std::make_unique<SettingsProvider>();
         _settings->init();
@@ -60,7 +75,7 @@ public:
     AppProviders& providers() const { return _root->providers(); }
     AppNavigator& navigator() const { return _root->navigator(); }
 
-    // Whether no state holder a list screen or the home dashboard uses is reading or sending.
+    // Whether no state holder a screen of the benchmarks uses is reading or sending.
     bool holdersIdle() const {
         AppProviders& p = providers();
         for (const SyncedListBase* rows : {&p.product().syncedRows(), &p.barcode().syncedRows(),
@@ -70,7 +85,21 @@ public:
                 return false;
             }
         }
-        return !p.lowStock().isLoading() && !p.dashboard().isLoading();
+        if (p.lowStock().isLoading() || p.dashboard().isLoading()) {
+            return false;
+        }
+        // The holders of the till and of the other screens, once a screen made them (asking for one
+        // here would make it before its screen does).
+        const QStringList& made = p.createdHolders();
+        const auto busy = [&made](const char* holder, const auto& isBusy) {
+            return made.contains(QLatin1String(holder)) && isBusy();
+        };
+        return !busy("PosProvider", [&p] { return p.pos().isLoading() || p.pos().isPushing(); }) &&
+               !busy("ShiftProvider", [&p] { return p.shift().isLoading() || p.shift().isPushing(); }) &&
+               !busy("ServiceModuleProvider", [&p] { return p.serviceModule().isLoading(); }) &&
+               !busy("DigitalBankingProvider", [&p] { return p.digitalBanking().isLoading(); }) &&
+               !busy("SalesDashboardProvider", [&p] { return p.salesDashboard().isLoading(); }) &&
+               !busy("AttendanceProvider", [&p] { return p.attendance().loading(); });
     }
 
     // Opens the route as the side menu does (the screen shown is replaced) and returns once every

@@ -7,7 +7,7 @@
 //  - a sale of five lines: the order row and the five stock decrements in one transaction, each
 //    decrement in its savepoint, against the same statements;
 //  - the till's product load (every active product read and its search key made), against reading
-//    every column of the active rows.
+//    every column of the active rows and making the same keys and lookups in plain C++.
 // And cases without a floor: from placing a five-line sale to the next scanned product in the
 // cart, with the network up and the account server unreachable, what the sale queued on the interface
 // thread included (its time must stay under 100 ms); and the till opening, first with a new till
@@ -325,7 +325,7 @@ void tillLoadStore(benchmark::State& state) {
 
 void tillLoadRaw(benchmark::State& state) {
     till();
-    bench::readEveryProduct(state, std::string(bench::rawProductColumns) + " WHERE status = 1");
+    bench::readEveryProductIndexed(state, std::string(bench::rawProductColumns) + " WHERE status = 1");
 }
 
 // The till opening: its product load, once on a till state that holds nothing yet and once more on

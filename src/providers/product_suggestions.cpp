@@ -11,11 +11,26 @@ ProductSuggestions::~ProductSuggestions() {
     DatabaseReader::disposeOf(Catalogue{std::move(_products), std::move(_keys)});
 }
 
-ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<Product> products) {
+ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<ProductPick> products) {
     Catalogue catalogue;
     catalogue.keys.reserve(products.size());
-    for (const Product& product : products) {
-        catalogue.keys.append(product.name.toLower() + QChar(0x1F) + product.sku.toLower());
+    for (const ProductPick& product : products) {
+        // Made in one text: letters of plain ASCII (nearly all) are lowered in place, any other text
+        // goes through the library (lowering letter by letter, the name and SKU lower the same joined).
+        QString key;
+        key.reserve(product.name.size() + 1 + product.sku.size());
+        key.append(product.name);
+        key.append(QChar(0x1F));
+        key.append(product.sku);
+        char16_t* letters = reinterpret_cast<char16_t*>(key.data());
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            seen |= letters[i];
+            if (letters[i] >= u'A' && letters[i] <= u'Z') {
+                letters[i] = char16_t(letters[i] + 32);
+            }
+        }
+        catalogue.keys.append(seen >= 0x80 ? key.toLower() : std::move(key));
     }
     catalogue.products = std::move(products);
     return catalogue;
@@ -23,9 +38,9 @@ ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<Product> pro
 
 QCoro::Task<ProductSuggestions::Catalogue> ProductSuggestions::read() {
     std::function<Catalogue(SQLite::Database&)> work = [](SQLite::Database& db) {
-        QList<Product> products;
-        LocalProductService::instance().forEachProduct(
-            db, [&products](Product&& product) { products.append(std::move(product)); });
+        QList<ProductPick> products;
+        LocalProductService::instance().forEachPickable(
+            db, [&products](ProductPick&& product) { products.append(std::move(product)); });
         return catalogueOf(std::move(products));
     };
     co_return co_await DatabaseReader::read(std::move(work));
@@ -40,8 +55,13 @@ void ProductSuggestions::discard(Catalogue catalogue) {
     DatabaseReader::disposeOf(std::move(catalogue));
 }
 
-void ProductSuggestions::setProducts(QList<Product> products) {
-    take(catalogueOf(std::move(products)));
+void ProductSuggestions::setProducts(const QList<Product>& products) {
+    QList<ProductPick> picks;
+    picks.reserve(products.size());
+    for (const Product& product : products) {
+        picks.append(ProductPick::of(product));
+    }
+    take(catalogueOf(std::move(picks)));
 }
 
 QList<qsizetype> ProductSuggestions::match(const QString& text) const {

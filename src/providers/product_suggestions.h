@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product.h"
+#include "models/product_pick.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,7 +15,7 @@ class ProductSuggestions {
 public:
     // Every product with its key, as a load hands them over.
     struct Catalogue {
-        QList<Product> products;
+        QList<ProductPick> products;
         QStringList keys;
     };
 
@@ -23,24 +24,25 @@ public:
     ProductSuggestions(const ProductSuggestions&) = delete;
     ProductSuggestions& operator=(const ProductSuggestions&) = delete;
 
-    // Every product of the store, active or not, with its key, read on the database reader's thread
-    // in slices of the table (the interface thread only waits). Raises the read's failure. The
-    // caller takes it once it has checked that its picker is still there.
+    // Every product of the store, active or not, with what a line is picked by (the id, name, SKU,
+    // stock and cost price) and its key, read on the database reader's thread (the interface thread
+    // only waits). Raises the read's failure. The caller takes it once it has checked that its picker
+    // is still there.
     static QCoro::Task<Catalogue> read();
     // Replaces the products by a catalogue read; the list replaced is freed on the reader's thread.
     void take(Catalogue catalogue);
     // Frees a catalogue read for a picker that went meanwhile, on the reader's thread.
     static void discard(Catalogue catalogue);
-    void setProducts(QList<Product> products);
+    void setProducts(const QList<Product>& products);
 
-    const QList<Product>& products() const { return _products; }
+    const QList<ProductPick>& products() const { return _products; }
     // Positions in products() of the products that match; none for an empty text.
     QList<qsizetype> match(const QString& text) const;
 
 private:
-    static Catalogue catalogueOf(QList<Product> products);
+    static Catalogue catalogueOf(QList<ProductPick> products);
 
-    QList<Product> _products;
+    QList<ProductPick> _products;
     // Per product: its name and its SKU in lower case, kept apart by a character nobody types.
     QStringList _keys;
 };

@@ -70,7 +70,8 @@ QCoro::Task<void> SupplierLedgerProvider::loadLedger(qint64 supplierId) {
     _errorMessage.reset();
     emit changed();
     try {
-        init();
+        // The ledger's tables are made when the file is opened: a load only needs it open.
+        LocalPurchaseService::instance().init();
         QList<Purchase> purchases = LocalPurchaseService::instance().getPurchasesOfSupplier(supplierId);
         QList<SupplierPayment> payments = ledgerStore().getPayments(supplierId);
         QList<SupplierCreditNote> notes = ledgerStore().getCreditNotes(supplierId);

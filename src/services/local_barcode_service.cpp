@@ -137,7 +137,7 @@ QList<Product> LocalBarcodeService::readProductsWithoutLabel(SQLite::Database& d
         read.where = QStringLiteral(
             "NOT EXISTS (SELECT 1 FROM generated_barcodes WHERE generated_barcodes.productId = products.id)");
         QList<Product> products;
-        TableSlices::forEach(
+        TableSlices::forEachRow(
             db, read, [&products](const RowCursor& row) { products.append(Product::fromSource(row)); });
         return products;
     });

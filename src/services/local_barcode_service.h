@@ -34,7 +34,8 @@ public:
 
     // Most recently generated first.
     QList<GeneratedBarcode> getAllBarcodes();
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read in one statement where that
+    // holds up no write, else in slices of the table.
     QList<GeneratedBarcode> readAllBarcodes(SQLite::Database& db);
     // Insert or replace, all in one transaction: a record whose id matches a stored row overwrites
     // it, one without an id makes a new row. When one fails, none is stored.
@@ -52,7 +53,8 @@ public:
     // last); nothing when the product has none.
     std::optional<GeneratedBarcode> getLatestBarcodeForProduct(qint64 productId);
     // The stored products that have no label row, in the products' order, read on the connection
-    // given (the database reader's) in slices of the products table.
+    // given (the database reader's) in one statement where that holds up no write, else in slices of
+    // the products table.
     QList<Product> readProductsWithoutLabel(SQLite::Database& db);
     // The unsent rows in the order they were stored, each with the state of its product; with an id,
     // only that row (when it is unsent).

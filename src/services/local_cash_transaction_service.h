@@ -30,7 +30,7 @@ public:
     qint64 addTransaction(const CashTransaction& entry);
     // Newest first.
     QList<CashTransaction> getAll();
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
     QList<CashTransaction> readAll(SQLite::Database& db);
     QList<CashTransaction> getUnsynced();
     // One entry by its local id; nothing when there is none.

@@ -20,7 +20,7 @@ public:
 
     // Newest first.
     QList<Category> getAllCategories();
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
     QList<Category> readAllCategories(SQLite::Database& db);
     std::optional<Category> getCategoryById(qint64 id);
     // Stores the category as not yet synced; the name is not tested here (the table refuses a

@@ -22,7 +22,7 @@ public:
 
     QList<DigitalAccount> getAllAccounts(); // newest first
 
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
 
     QList<DigitalAccount> readAllAccounts(SQLite::Database& db);
     QList<DigitalAccount> getUnsyncedAccounts();

@@ -21,7 +21,7 @@ public:
 
     QList<Employee> getAllEmployees(); // newest first
 
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
 
     QList<Employee> readAllEmployees(SQLite::Database& db);
     QList<Employee> getUnsyncedEmployees();

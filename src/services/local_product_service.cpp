@@ -4,6 +4,7 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/value_reader.h"
 #include "models/row_values.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
@@ -27,13 +28,15 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
+// The products the condition selects, in the table's order: in one statement where that holds up no
+// write, else in slices (TableSlices::forEachRow).
 void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
     TableSlices::Read read;
     read.table = QStringLiteral("products");
     read.where = where;
     read.arguments = arguments;
-    TableSlices::forEach(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
+    TableSlices::forEachRow(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
 // The columns of a product that its update sends, kept as the server holds them (product_sale_bases).
@@ -187,6 +190,22 @@ void LocalProductService::forEachProduct(const std::function<void(Product&&)>& t
 void LocalProductService::forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "),
                       [&db, &take] { readEachProduct(db, QString(), {}, take); });
+}
+
+void LocalProductService::forEachPickable(SQLite::Database& db,
+                                          const std::function<void(ProductPick&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db, &take] {
+        const QString sql = QStringLiteral("SELECT id, name, sku, quantity, purchasePrice FROM products "
+                                           "WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
+        TableSlices::forEachRange(db, QStringLiteral("products"), TableSlices::defaultSpan,
+                                  [&sql, &db, &take](const QVariant& after, const QVariant& last) {
+                                      ColumnReader row(db, sql, {after, last});
+                                      while (row.next()) {
+                                          take(ProductPick{row.optionalInteger(0), row.text(1), row.text(2),
+                                                           row.integer(3), row.money(4)});
+                                      }
+                                  });
+    });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {

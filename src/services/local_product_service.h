@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product.h"
+#include "models/product_pick.h"
 #include "services/database/sql_rows.h"
 
 #include <QJsonArray>
@@ -34,13 +35,17 @@ public:
     QList<Product> getActiveProducts();
     // The same products handed to take one at a time as they are read, for a caller that keeps them
     // in a structure of its own (each is still fresh in memory when it arrives). What take raises
-    // ends the read and is raised as a read failure. The table is read in slices (TableSlices): a
-    // product changed during the read may come as it was before the change.
+    // ends the read and is raised as a read failure. One statement where that holds up no write
+    // (TableSlices::oneStatementHoldsNoWrite); elsewhere the table is read in slices (TableSlices), and
+    // a product changed during the read may come as it was before the change.
     void forEachProduct(const std::function<void(Product&&)>& take);
     void forEachActiveProduct(const std::function<void(Product&&)>& take);
     // The same on the given connection.
     void forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
     void forEachActiveProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
+    // Every product, active or not, with only what a purchase or return line is picked by, read as
+    // forEachProduct reads.
+    void forEachPickable(SQLite::Database& db, const std::function<void(ProductPick&&)>& take);
     std::optional<Product> getProductById(qint64 id);
     // The product with exactly this SKU, for the scanner and the search of the till.
     std::optional<Product> getProductBySku(const QString& sku);

@@ -129,9 +129,8 @@ private:
 // through the lines' purchase index; otherwise every line in one pass.
 QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                                    const QString& order, const QString& linesOfWhere = QString()) {
+    // The list grows as the bills are read: counting them first would be a statement of its own.
     QList<Purchase> list;
-    // The list is made at its full size at once rather than grown and moved while it is read.
-    list.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases %1").arg(where), arguments));
     {
         ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchases %2 ORDER BY %3").arg(purchaseColumns, where, order),
                          arguments);
@@ -175,9 +174,10 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
     return list;
 }
 
-// Every purchase with its lines, the table and the lines each read in slices, newest createdOn
-// first as "ORDER BY createdOn DESC" gives them. A line whose purchase was not read (stored after the
-// purchases' pass) is left out.
+// Every purchase with its lines, the table and the lines each read in one statement where that holds
+// up no write, else in slices (TableSlices::forEachRange), newest createdOn first as "ORDER BY
+// createdOn DESC" gives them. A line whose purchase was not read (stored after the purchases' pass)
+// is left out.
 QList<Purchase> slicedPurchasesWithLines(SQLite::Database& db) {
     constexpr int createdOnColumn = 17;
     std::vector<std::pair<OrderedSlices::Key, Purchase>> read = OrderedSlices::readByPosition<Purchase>(
@@ -191,7 +191,7 @@ QList<Purchase> slicedPurchasesWithLines(SQLite::Database& db) {
     const QString linesSql =
         QStringLiteral("SELECT %1 FROM purchase_items WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
             .arg(lineColumns);
-    TableSlices::forEachSlice(
+    TableSlices::forEachRange(
         db, purchaseItems, TableSlices::defaultSpan,
         [&db, &read, &positions, &linesSql](const QVariant& after, const QVariant& last) {
             ColumnReader row(db, linesSql, {after, last});

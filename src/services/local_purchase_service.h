@@ -20,7 +20,8 @@ public:
     void init();
 
     // Newest first, each with its lines in the order they were stored. The purchases and then the
-    // lines are read in slices of their tables (a commit elsewhere waits for one slice at most).
+    // lines are read each in one statement where that holds up no write, else in slices of their
+    // tables (a commit elsewhere waits for one slice at most).
     QList<Purchase> getAllPurchases();
     // The same on the connection given (the database reader's): touches nothing else.
     QList<Purchase> readAllPurchases(SQLite::Database& db);

@@ -201,17 +201,19 @@ Money moneyOfReal(double amount) {
     return Money::fromDouble(amount);
 }
 
-// Every row of a table through its slices, read by column position.
+// Every row of a table, read by column position: in one statement where that holds up no write, else
+// through its slices (TableSlices::forEachRange).
 void forEachRowOf(SQLite::Database& db, const QString& table, const QString& columns,
                   const std::function<void(ColumnReader&)>& take) {
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(columns, SqlRows::identifier(table));
-    TableSlices::forEachSlice(db, table, reportRowsPerTableSlice, [&](const QVariant& after, const QVariant& last) {
-        ColumnReader row(db, sql, {after, last});
-        while (row.next()) {
-            take(row);
-        }
-    });
+    TableSlices::forEachRange(db, table, reportRowsPerTableSlice,
+                              [&](const QVariant& after, const QVariant& last) {
+                                  ColumnReader row(db, sql, {after, last});
+                                  while (row.next()) {
+                                      take(row);
+                                  }
+                              });
 }
 
 // Contacts newest registered first: by their stored time, then by id.

@@ -19,10 +19,12 @@ class LineGroups;
 class ProductPlaces;
 
 // What the reports read from the database, on the connection they are given (the database reader's,
-// on its thread). Long reads go in slices: each slice is one short statement over a range of an
-// index, so a sale's commit on the interface thread waits for one slice at most. A read given a stop
-// flag looks at it between slices and raises AppError(stopped) once it is set, for an engine that no
-// longer needs what it asked.
+// on its thread). A long read is one statement where that holds up no write (the reader of a file with
+// the write-ahead log, TableSlices::oneStatementHoldsNoWrite); elsewhere it goes in slices: each slice
+// is one short statement over a range of an index, so a sale's commit on the interface thread waits
+// for one slice at most. A read given a stop flag looks at it between slices (every so many rows in
+// one statement) and raises AppError(stopped) once it is set, for an engine that no longer needs what
+// it asked.
 //
 // A period is a DateRange (half-open days); none reads everything. Orders are found by their stored
 // time: canonical local texts compare with the period's bounds; a time stored in another form (with

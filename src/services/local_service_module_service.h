@@ -23,7 +23,7 @@ public:
 
     QList<Sim> getAllSims();      // ordered by name
 
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
 
     QList<Sim> readAllSims(SQLite::Database& db);
     QList<Sim> getUnsyncedSims(); // isSynced = 0
@@ -47,7 +47,7 @@ public:
 
     QList<SimPackage> getAllPackages(); // ordered by price
 
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
 
     QList<SimPackage> readAllPackages(SQLite::Database& db);
     QList<SimPackage> getUnsyncedPackages();

@@ -35,7 +35,7 @@ public:
     int closeShift(qint64 id, Money totalSales, qint64 totalOrders, std::optional<Money> closingCash = std::nullopt);
     // Latest start first.
     QList<ShiftModel> getAllShifts();
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read whole (OrderedSlices::read).
     QList<ShiftModel> readAllShifts(SQLite::Database& db);
     // Earliest start first, so that a push opens and closes them on the server in the order they ran.
     QList<ShiftModel> getUnsyncedShifts();

@@ -34,7 +34,9 @@ public:
         const QString text = row.text(column);
         auto found = _days.constFind(text);
         if (found == _days.cend()) {
-            found = _days.insert(text, IsoDateTime::parse(text).value_or(QDateTime::currentDateTime()));
+            // The clock is read only for a day that cannot be read.
+            std::optional<QDateTime> read = IsoDateTime::parse(text);
+            found = _days.insert(text, read ? std::move(*read) : QDateTime::currentDateTime());
         }
         return found.value();
     }

@@ -19,7 +19,8 @@ public:
     void init();
 
     QList<Supplier> getAllSuppliers(); // newest first
-    // The same on the connection given (the database reader's), read in slices of the table.
+    // The same on the connection given (the database reader's), read in one query where that holds
+    // up no write, else in slices of the table.
     QList<Supplier> readAllSuppliers(SQLite::Database& db);
     std::optional<Supplier> getSupplierById(qint64 id);
     qint64 addSupplier(const Supplier& supplier);

@@ -185,15 +185,16 @@ QList<OrderService::HistoryRow> OrderService::getOrdersPage(const QString& searc
 
 namespace {
 
-// The count and the sum of every order the filter keeps, the orders table read in slices of rowids:
-// the filter looks at the order's number and its customer, which the figures index lacks.
+// The count and the sum of every order the filter keeps, along the orders table (in one statement
+// where that holds up no write, else in slices of rowids: TableSlices::forEachRange): the filter
+// looks at the order's number and its customer, which the figures index lacks.
 OrderService::Summary summaryAlongTable(SQLite::Database& db, const QString& filter, const QVariantList& arguments) {
     const QString sql = QStringLiteral("SELECT totalAmount FROM orders WHERE rowid > ? AND rowid <= ?") +
                         (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
     OrderService::Summary summary;
     // A slice of orders takes about a millisecond to add up.
     constexpr int ordersPerSlice = 2000;
-    TableSlices::forEachSlice(db, QStringLiteral("orders"), ordersPerSlice,
+    TableSlices::forEachRange(db, QStringLiteral("orders"), ordersPerSlice,
                               [&](const QVariant& after, const QVariant& last) {
                                   QVariantList bound{after, last};
                                   bound.append(arguments);

@@ -226,6 +226,12 @@ private slots:
         QCOMPARE(suggestions.match(QStringLiteral("TEA")), (QList<qsizetype>{0, 1}));
         QCOMPARE(suggestions.match(QStringLiteral("r-1")), (QList<qsizetype>{2}));
         QVERIFY(suggestions.match(QString()).isEmpty());
+        // Letters beyond plain ASCII are found whatever their case; a name never runs into its SKU.
+        suggestions.setProducts({entryProduct(1, QStringLiteral("ÉCLAIR Deluxe"), QStringLiteral("ÉC-1")),
+                                 entryProduct(2, QStringLiteral("Ab"), QStringLiteral("Cd"))});
+        QCOMPARE(suggestions.match(QStringLiteral("éclair d")), (QList<qsizetype>{0}));
+        QCOMPARE(suggestions.match(QStringLiteral("éc-1")), (QList<qsizetype>{0}));
+        QVERIFY(suggestions.match(QStringLiteral("abcd")).isEmpty());
         // The store's products, active or not.
         addProduct(QStringLiteral("Tea"), 3);
         const qint64 inactive = addProduct(QStringLiteral("Old Tea"), 0);

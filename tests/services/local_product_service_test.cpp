@@ -1,5 +1,6 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
 #include "services/database/table_slices.h"
 #include "services/local_product_service.h"
@@ -251,6 +252,60 @@ private slots:
         std::sort(ids.begin(), ids.end());
         QCOMPARE(ids, (QList<qint64>{a, c}));
         QVERIFY(productStore().getProductsByIds({}).isEmpty());
+    }
+
+    // The whole-table reads of the lists (the catalogue's, the till's active products, the purchase
+    // picker's), in one statement and in slices: every product the read selects, in the table's order,
+    // each as its own row reads (the picker's with only what a line is picked by).
+    void wholeTableReads_data() { addReadWays(); }
+    void wholeTableReads() {
+        QFETCH(bool, inSlices);
+        SQLite::Database& db = DatabaseService::instance().database();
+        // Ids out of the order of writing, an inactive product, a NULL description and picture, and a
+        // product deleted since.
+        db.exec(
+            "INSERT INTO products (id, serverId, name, sku, category, brand, purchasePrice, salePrice, unit, "
+            "quantity, createdBy, description, quantityAlert, productType, status, imagePath, createdOn) "
+            "VALUES "
+            "(7, 70, 'Tea', 'TEA', 'Drinks', 'B', 1.25, 2, 'pc', 5, 'o', 'green', 2, 'product', 1, NULL, "
+            "'2024-01-01T00:00:00.000'), "
+            "(3, NULL, 'Rice', 'RICE', 'Food', 'B', 80, 95, 'kg', 0, 'o', NULL, 5, 'product', 0, '/p/r.png', "
+            "'2024-01-02T00:00:00.000'), "
+            "(9, NULL, 'Gone', 'GONE', 'Food', 'B', 1, 2, 'pc', 1, 'o', NULL, 5, 'product', 1, NULL, "
+            "'2024-01-03T00:00:00.000'), "
+            "(5, 50, 'چائے', 'CHAI', 'Drinks', 'B', 40.5, 60, 'pc', -2, 'o', NULL, 0, 'product', 1, NULL, "
+            "'2024-01-04T00:00:00.000')");
+        db.exec("DELETE FROM products WHERE id = 9");
+        const auto rowsOf = [&db](const QString& where) {
+            QList<QVariantMap> rows;
+            RowCursor row(db, QStringLiteral("SELECT * FROM products %1 ORDER BY id").arg(where));
+            while (row.next()) {
+                rows.append(Product::fromSource(row).toMap());
+            }
+            return rows;
+        };
+        const QList<QVariantMap> every = rowsOf(QString());
+        const QList<QVariantMap> active = rowsOf(QStringLiteral("WHERE status = 1"));
+        QCOMPARE(every.size(), 3);
+        QCOMPARE(active.size(), 2);
+        const TableSlices::SlicesOnThisThread slices(inSlices);
+        QList<QVariantMap> read;
+        productStore().forEachProduct(db, [&read](Product&& each) { read.append(each.toMap()); });
+        QCOMPARE(read, every);
+        read.clear();
+        productStore().forEachActiveProduct(db, [&read](Product&& each) { read.append(each.toMap()); });
+        QCOMPARE(read, active);
+        QList<ProductPick> picked;
+        productStore().forEachPickable(db, [&picked](ProductPick&& each) { picked.append(std::move(each)); });
+        QCOMPARE(picked.size(), every.size());
+        for (qsizetype i = 0; i < picked.size(); ++i) {
+            const Product whole = Product::fromMap(every.at(i));
+            QCOMPARE(picked.at(i).id, whole.id);
+            QCOMPARE(picked.at(i).name, whole.name);
+            QCOMPARE(picked.at(i).sku, whole.sku);
+            QCOMPARE(picked.at(i).quantity, whole.quantity);
+            QCOMPARE(picked.at(i).purchasePrice, whole.purchasePrice);
+        }
     }
 
     void lowStock() {

@@ -154,17 +154,33 @@ QString Money::toString(int shownDecimals) const {
         step *= 10;
     }
     const qint64 rounded = roundedQuotient(_units, step);
-    const qint64 magnitude = rounded < 0 ? -rounded : rounded;
-    qint64 scale = 1;
+    const quint64 magnitude = rounded < 0 ? 0 - static_cast<quint64>(rounded) : static_cast<quint64>(rounded);
+    quint64 scale = 1;
     for (int i = 0; i < shownDecimals; ++i) {
         scale *= 10;
     }
-    QString text = rounded < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(magnitude / scale);
-    if (shownDecimals > 0) {
-        text += u'.' + QStringLiteral("%1").arg(magnitude % scale, shownDecimals, 10, QLatin1Char('0'));
+    // The digits written from the right into one buffer, made into a text once (amounts are shown
+    // by the thousand in lists and statements).
+    char digits[48];
+    char* const end = digits + sizeof digits;
+    char* at = end;
+    quint64 fraction = magnitude % scale;
+    for (int i = 0; i < shownDecimals; ++i) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
     }
-    return text;
+    if (shownDecimals > 0) {
+        *--at = '.';
+    }
+    quint64 whole = magnitude / scale;
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (rounded < 0) {
+        *--at = '-';
+    }
+    return QString::fromLatin1(at, end - at);
 }
 
 Money Money::times(double factor) const {

@@ -238,9 +238,10 @@ bool PosHeader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Measured on the row itself: the parts' own sizes in this language, scale and state. When even the
-// fewest words do not fit, the fewest stay.
+// fewest words do not fit, the fewest stay. Not before the bar is shown: until then it has neither
+// its width nor its fonts, and showing it fits it.
 void PosHeader::_fitToWidth() {
-    if (_row == nullptr || _fitting) {
+    if (_row == nullptr || _fitting || !isVisible()) {
         return;
     }
     _fitting = true;

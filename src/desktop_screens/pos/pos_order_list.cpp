@@ -144,40 +144,44 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
     // Services sold at the till: "Add Service" with every kind, Ctrl+1 to Ctrl+8 preset.
     _services = new ServiceSaleLauncher(_pos, more.sims, more.accounts, more.settings, this);
 
+    // The panel's sheet and the scrolling column come before their content: a widget added where it
+    // stays takes its style once, where one moved in afterwards (or under a sheet set afterwards) is
+    // styled again with everything in it.
+    DesignScale::bind(this, [this](const DesignScale& scale) {
+        setStyleSheet(orderPanelSheet(scale));
+        setMaximumWidth(scale.w(450));
+    });
     // Everything above the footer scrolls as one column.
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("orderListColumn"));
-    auto* lines = new QVBoxLayout(column);
-    _customer = new PosCustomerSection(pos);
-    connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
-    _cart = new CartTableView(_model);
-    _empty = new EmptyCartState;
-
-    lines->addWidget(_buildHeader());
-    lines->addWidget(orderPanelDivider(column));
-    lines->addWidget(_customer);
-    lines->addWidget(_buildOrderDetailsHeader());
-    lines->addWidget(_cart);
-    lines->addWidget(_empty);
-    lines->addWidget(_buildPaymentSummary());
-    lines->addWidget(_buildPaymentSelection());
-    lines->addStretch(1);
-
-    _scroll = new QScrollArea;
+    _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("orderListScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("orderListColumn"));
+    auto* lines = new QVBoxLayout(column);
     _scroll->setWidget(column);
     _scroll->viewport()->setAutoFillBackground(false);
+    _customer = new PosCustomerSection(pos, column);
+    connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
+    _cart = new CartTableView(_model, column);
+    _empty = new EmptyCartState(column);
+
+    lines->addWidget(_buildHeader(column));
+    lines->addWidget(orderPanelDivider(column));
+    lines->addWidget(_customer);
+    lines->addWidget(_buildOrderDetailsHeader(column));
+    lines->addWidget(_cart);
+    lines->addWidget(_empty);
+    lines->addWidget(_buildPaymentSummary(column));
+    lines->addWidget(_buildPaymentSelection(column));
+    lines->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(_scroll, 1);
-    layout->addWidget(_buildFooterButtons());
+    layout->addWidget(_buildFooterButtons(this));
 
-    DesignScale::bind(this, [this, lines, layout](const DesignScale& scale) {
-        setStyleSheet(orderPanelSheet(scale));
-        setMaximumWidth(scale.w(450));
+    DesignScale::bind(this, [lines, layout](const DesignScale& scale) {
         lines->setContentsMargins(scale.w(16), scale.h(14), scale.w(12), scale.h(8));
         lines->setSpacing(scale.h(10));
         layout->setContentsMargins(0, 0, 0, scale.h(12));
@@ -213,8 +217,8 @@ PosOrderList::~PosOrderList() {
     disconnect(_following);
 }
 
-QWidget* PosOrderList::_buildHeader() {
-    auto* header = new QWidget;
+QWidget* PosOrderList::_buildHeader(QWidget* parent) {
+    auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order List")),
@@ -252,7 +256,7 @@ QWidget* PosOrderList::_buildHeader() {
     return header;
 }
 
-QWidget* PosOrderList::_buildOrderDetailsHeader() {
+QWidget* PosOrderList::_buildOrderDetailsHeader(QWidget* parent) {
     auto* heading = new QWidget;
     auto* left = new QHBoxLayout(heading);
     left->setContentsMargins(0, 0, 0, 0);
@@ -288,11 +292,11 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
     connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _heldSales); });
     connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _heldSales); });
     connect(_clearAll, &QPushButton::clicked, this, [this] { askToClearCart(); });
-    return new ChipHeaderRow(heading, chips);
+    return new ChipHeaderRow(heading, chips, parent);
 }
 
-QWidget* PosOrderList::_buildPaymentSummary() {
-    auto* summary = new QWidget;
+QWidget* PosOrderList::_buildPaymentSummary(QWidget* parent) {
+    auto* summary = new QWidget(parent);
     auto* rows = new QGridLayout(summary);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setColumnStretch(0, 1);
@@ -329,8 +333,8 @@ QWidget* PosOrderList::_buildPaymentSummary() {
     return summary;
 }
 
-QWidget* PosOrderList::_buildPaymentSelection() {
-    auto* selection = new QWidget;
+QWidget* PosOrderList::_buildPaymentSelection(QWidget* parent) {
+    auto* selection = new QWidget(parent);
     auto* column = new QVBoxLayout(selection);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(orderPanelText(Lang::translate(QStringLiteral("Select Payment")),
@@ -352,8 +356,8 @@ QWidget* PosOrderList::_buildPaymentSelection() {
     return selection;
 }
 
-QWidget* PosOrderList::_buildFooterButtons() {
-    auto* footer = new QWidget;
+QWidget* PosOrderList::_buildFooterButtons(QWidget* parent) {
+    auto* footer = new QWidget(parent);
     auto* row = new QHBoxLayout(footer);
     _addService =
         new BadgeButton(QStringLiteral("add_circle"), Lang::translate(QStringLiteral("Add Service")),

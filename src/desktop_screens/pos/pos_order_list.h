@@ -105,11 +105,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* _buildHeader();
-    QWidget* _buildOrderDetailsHeader();
-    QWidget* _buildPaymentSummary();
-    QWidget* _buildPaymentSelection();
-    QWidget* _buildFooterButtons();
+    // Each part is made in the widget given, where it stays.
+    QWidget* _buildHeader(QWidget* parent);
+    QWidget* _buildOrderDetailsHeader(QWidget* parent);
+    QWidget* _buildPaymentSummary(QWidget* parent);
+    QWidget* _buildPaymentSelection(QWidget* parent);
+    QWidget* _buildFooterButtons(QWidget* parent);
     void _refresh();
     void _applyTypedDiscount(const QString& text);
     void _showDiscount(Money discount);

@@ -50,25 +50,25 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // Categories, then the search bar over the product cards.
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    _sidebar = new PosSidebar(*_pos);
+    _sidebar = new PosSidebar(*_pos, this);
     body->addWidget(_sidebar);
     auto* products = new QVBoxLayout;
     DesignScale::bind(this, [products](const DesignScale& scale) {
         products->setContentsMargins(scale.w(24), scale.h(24), scale.w(24), scale.h(12));
         products->setSpacing(scale.h(16));
     });
-    _searchBar = new PosSearchBar;
+    _searchBar = new PosSearchBar(this);
     _search = _searchBar->field();
     products->addWidget(_searchBar);
     _marked = new MarkedProducts(*_pos, this);
     _model = new PosProductGridModel(*_pos, this);
     _model->setMarkedProducts(_marked);
-    _grid = new PosProductGrid;
+    _grid = new PosProductGrid(this);
     _grid->setModel(_model);
     products->addWidget(_grid, 1);
     _orderList = new PosOrderList(
         holders.pos, holders.heldSales, holders.shift, &holders.user,
-        {&holders.settings, &holders.customer, &holders.serviceModule, &holders.digitalBanking});
+        {&holders.settings, &holders.customer, &holders.serviceModule, &holders.digitalBanking}, this);
     // After a sale: its receipt preview, with the sale's own lines.
     connect(_orderList, &PosOrderList::receiptRequested, this,
             [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
@@ -80,7 +80,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     body->addLayout(products, 3);
     body->addWidget(_orderList, 2);
     column->addLayout(body, 1);
-    _footer = new PosFooter;
+    _footer = new PosFooter(this);
     column->addWidget(_footer);
 
     // Typing searches in the current mode once it pauses; the clear icon shows the category again at

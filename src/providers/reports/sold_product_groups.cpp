@@ -21,8 +21,13 @@ QString loweredLineName(const QString& name) {
 
 std::vector<SoldProductGroup> groupSoldLines(const std::vector<LocalReportService::LineTotal>& lines,
                                              const ProductDictionary& products) {
+    // The sums of a group, and which line gives it its name: the lines outlive the grouping, so the
+    // name is copied once per group, at the end, rather than at every line that takes the lead.
     struct Group {
-        SoldProductGroup sold;
+        const ProductDictionary::Product* product = nullptr;
+        const QString* name = nullptr;
+        qint64 quantity = 0;
+        Money amount;
         qint64 newestOrder = std::numeric_limits<qint64>::min();
         qint64 line = 0;
     };
@@ -57,21 +62,32 @@ std::vector<SoldProductGroup> groupSoldLines(const std::vector<LocalReportServic
         }
         if (at == groups.size()) {
             Group made;
-            made.sold.product = product;
+            made.product = product;
             groups.push_back(made);
         }
         Group& group = groups[at];
-        group.sold.quantity += total.quantity;
-        group.sold.amount += total.amount;
+        group.quantity += total.quantity;
+        group.amount += total.amount;
         // The spelling met first: in the newest order, on its earliest line.
         if (total.newestOrder > group.newestOrder ||
             (total.newestOrder == group.newestOrder && total.line < group.line)) {
             group.newestOrder = total.newestOrder;
             group.line = total.line;
-            group.sold.name = total.name;
+            group.name = &total.name;
         }
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    // In the order first met: the groups' keys are sorted, not the groups themselves.
+    struct Place {
+        qint64 newestOrder;
+        qint64 line;
+        size_t group;
+    };
+    std::vector<Place> order;
+    order.reserve(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        order.push_back({groups[i].newestOrder, groups[i].line, i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
         if (a.newestOrder != b.newestOrder) {
             return a.newestOrder > b.newestOrder;
         }
@@ -79,8 +95,10 @@ std::vector<SoldProductGroup> groupSoldLines(const std::vector<LocalReportServic
     });
     std::vector<SoldProductGroup> ordered;
     ordered.reserve(groups.size());
-    for (Group& group : groups) {
-        ordered.push_back(std::move(group.sold));
+    for (const Place& place : order) {
+        const Group& group = groups[place.group];
+        ordered.push_back(
+            {group.product, group.name ? *group.name : QString(), group.quantity, group.amount});
     }
     return ordered;
 }

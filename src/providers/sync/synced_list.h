@@ -130,7 +130,8 @@ protected:
     virtual bool tableEmpty() = 0;
     // The whole table as the rows show it (in their order), read on the connection given. A load runs
     // it on the database reader's thread: it touches nothing but that connection and what it holds by
-    // value (never the holder), and hands back plain values. Long tables are read in slices
+    // value (never the holder), and hands back plain values. Long tables are read in one statement
+    // where that holds up no write (the reader of a file with the write-ahead log), else in slices
     // (TableSlices, OrderedSlices), so that a sale's commit waits for one slice at most.
     using TableRead = std::function<List(SQLite::Database&)>;
     virtual TableRead tableRead() const = 0;

@@ -75,7 +75,8 @@ public:
     }
 
     // Every row of the table read by position: the columns of the select list, the key in the one at
-    // keyColumn, each record read by take from the reader's current row. The rows come in the table's
+    // keyColumn, each record read by take from the reader's current row; in one statement where that
+    // holds up no write, else in slices (TableSlices::forEachRange). The rows come in the table's
     // order, each with its key, for the caller to complete and then put in order (sorted).
     template <typename Record>
     static std::vector<std::pair<Key, Record>> readByPosition(SQLite::Database& db, const QString& table,
@@ -84,7 +85,7 @@ public:
         std::vector<std::pair<Key, Record>> rows;
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
                                 .arg(columns, SqlRows::identifier(table));
-        TableSlices::forEachSlice(db, table, TableSlices::defaultSpan,
+        TableSlices::forEachRange(db, table, TableSlices::defaultSpan,
                                   [&](const QVariant& after, const QVariant& last) {
                                       ColumnReader row(db, sql, {after, last});
                                       while (row.next()) {

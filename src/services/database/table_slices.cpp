@@ -78,3 +78,33 @@ void TableSlices::forEach(SQLite::Database& db, const Read& read,
         }
     });
 }
+
+void TableSlices::forEachRow(SQLite::Database& db, const Read& read,
+                             const std::function<void(const RowCursor&)>& take) {
+    if (!oneStatementHoldsNoWrite()) {
+        forEach(db, read, take);
+        return;
+    }
+    // The same rows and columns as the slices give, in the same order.
+    RowCursor rows(db,
+                   QStringLiteral("SELECT %1, rowid AS slice_rowid FROM %2%3 ORDER BY rowid")
+                       .arg(read.columns, SqlRows::identifier(read.table),
+                            read.where.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
+                   read.arguments);
+    while (rows.next()) {
+        take(rows);
+    }
+}
+
+void TableSlices::forEachRange(SQLite::Database& db, const QString& table, int span,
+                               const std::function<void(const QVariant& after, const QVariant& last)>& take) {
+    if (!oneStatementHoldsNoWrite()) {
+        forEachSlice(db, table, span, take);
+        return;
+    }
+    // As in the slices, a row at the lowest rowid of all would be left out.
+    take(QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min()),
+         QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max()));
+}

@@ -70,4 +70,12 @@ public:
     // each.
     static void forEachSlice(SQLite::Database& db, const QString& table, int span,
                              const std::function<void(const QVariant& after, const QVariant& last)>& take);
+
+    // A whole-table read as it should go here: where one statement holds up no write
+    // (oneStatementHoldsNoWrite), forEachRow reads the rows in one statement and forEachRange hands
+    // take one range that holds every rowid; elsewhere they go in slices (forEach, forEachSlice).
+    static void forEachRow(SQLite::Database& db, const Read& read,
+                           const std::function<void(const RowCursor&)>& take);
+    static void forEachRange(SQLite::Database& db, const QString& table, int span,
+                             const std::function<void(const QVariant& after, const QVariant& last)>& take);
 };

@@ -90,6 +90,10 @@ private slots:
         QTest::newRow("negative rounding to zero shows no sign") << qint64(-4) << 1 << "0.0";
         QTest::newRow("negative half away") << qint64(-150) << 0 << "-2";
         QTest::newRow("one decimal") << qint64(1234) << 1 << "12.3";
+        QTest::newRow("the lowest amount")
+            << std::numeric_limits<qint64>::min() << 2 << "-92233720368547758.08";
+        QTest::newRow("the highest amount")
+            << std::numeric_limits<qint64>::max() << 2 << "92233720368547758.07";
     }
 
     void formats() {

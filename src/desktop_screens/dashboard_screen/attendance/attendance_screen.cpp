@@ -159,7 +159,7 @@ AttendanceScreen::AttendanceScreen(AttendanceProvider& attendance, UserProvider&
     column->addWidget(bar);
 
     _body = new QStackedWidget(this);
-    auto* loading = new QWidget;
+    auto* loading = new QWidget(_body);
     loading->setObjectName(QStringLiteral("attendanceLoading"));
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 40, loading), 0, Qt::AlignCenter);
@@ -187,8 +187,10 @@ AttendanceScreen::AttendanceScreen(AttendanceProvider& attendance, UserProvider&
     redraw();
 }
 
+// Each view is made in the stack that shows it: a widget moved there once made would take its style
+// again, with everything in it.
 QWidget* AttendanceScreen::buildRegisterView() {
-    auto* view = new QWidget;
+    auto* view = new QWidget(_body);
     view->setObjectName(QStringLiteral("registerView"));
     auto* column = new QVBoxLayout(view);
 
@@ -318,7 +320,7 @@ QWidget* AttendanceScreen::buildRegisterView() {
 }
 
 QWidget* AttendanceScreen::buildSelfView() {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("selfView"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -328,6 +330,7 @@ QWidget* AttendanceScreen::buildSelfView() {
     centre->addStretch();
     centre->addLayout(column, 1);
     centre->addStretch();
+    scroll->setWidget(canvas);
 
     _mineUnread = unreadNotice(QStringLiteral("ownRecordsUnread"));
     column->addWidget(_mineUnread);
@@ -397,7 +400,6 @@ QWidget* AttendanceScreen::buildSelfView() {
             [this] { DetachedTask::start(punch(true), QStringLiteral("Check-in")); });
     connect(_checkOut, &QPushButton::clicked, this,
             [this] { DetachedTask::start(punch(false), QStringLiteral("Check-out")); });
-    scroll->setWidget(canvas);
     return scroll;
 }
 

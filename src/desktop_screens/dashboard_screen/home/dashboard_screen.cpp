@@ -228,26 +228,26 @@ void DashboardScreen::showSetupState() {
 
 QWidget* DashboardScreen::buildSummaryCard(const QString& objectName, const QString& label,
                                            const QString& trend, const QString& icon, const QColor& colour,
-                                           QLabel** value) {
-    QFrame* card = DashboardCards::whiteCard(objectName);
+                                           QLabel** value, QWidget* canvas) {
+    QFrame* card = DashboardCards::whiteCard(objectName, canvas);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     auto* top = new QHBoxLayout;
-    *value = DashboardCards::plainLabel(QStringLiteral("0"));
+    *value = DashboardCards::plainLabel(QStringLiteral("0"), QString(), card);
     (*value)->setObjectName(objectName + QStringLiteral("Value"));
     top->addWidget(*value);
     top->addStretch();
-    QLabel* circle = DashboardCards::iconCircle(icon, colour, DesignScale::instance().r(44));
+    QLabel* circle = DashboardCards::iconCircle(icon, colour, DesignScale::instance().r(44), card);
     circle->setObjectName(objectName + QStringLiteral("Icon"));
     top->addWidget(circle);
     column->addLayout(top);
-    column->addWidget(DashboardCards::plainLabel(label, QStringLiteral("muted")));
+    column->addWidget(DashboardCards::plainLabel(label, QStringLiteral("muted"), card));
     auto* trendRow = new QHBoxLayout;
-    auto* trendText = DashboardCards::plainLabel(trend);
+    auto* trendText = DashboardCards::plainLabel(trend, QString(), card);
     trendText->setObjectName(objectName + QStringLiteral("Trend"));
     trendText->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 600;")
             .arg((trend.startsWith(QLatin1Char('+')) ? AppTheme::success() : AppTheme::danger()).name()));
-    auto* versus = DashboardCards::plainLabel(homeText("vs Last Month"), QStringLiteral("muted"));
+    auto* versus = DashboardCards::plainLabel(homeText("vs Last Month"), QStringLiteral("muted"), card);
     trendRow->addWidget(trendText);
     trendRow->addWidget(versus);
     trendRow->addStretch();
@@ -263,13 +263,13 @@ QWidget* DashboardScreen::buildSummaryCard(const QString& objectName, const QStr
 }
 
 QWidget* DashboardScreen::buildListCard(const QString& objectName, const QString& title, const QString& icon,
-                                        QVBoxLayout** rows) {
-    QFrame* card = DashboardCards::whiteCard(objectName);
+                                        QVBoxLayout** rows, QWidget* canvas) {
+    QFrame* card = DashboardCards::whiteCard(objectName, canvas);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     auto* top = new QHBoxLayout;
-    top->addWidget(DashboardCards::plainLabel(title, QStringLiteral("heading")));
+    top->addWidget(DashboardCards::plainLabel(title, QStringLiteral("heading"), card));
     top->addStretch();
-    auto* glyph = new QLabel;
+    auto* glyph = new QLabel(card);
     glyph->setPixmap(AppIcons::pixmap(icon, AppTheme::textMuted(), DesignScale::instance().r(20)));
     top->addWidget(glyph);
     column->addLayout(top);
@@ -287,54 +287,55 @@ QWidget* DashboardScreen::buildBody(QWidget* parent) {
     // Welcome, and today's date.
     auto* welcome = new QHBoxLayout;
     auto* greeting = new QVBoxLayout;
-    auto* heading = DashboardCards::plainLabel(homeText("Welcome, Admin"), QStringLiteral("heading"));
+    // Every part is made in the canvas (or its card), where it stays.
+    auto* heading = DashboardCards::plainLabel(homeText("Welcome, Admin"), QStringLiteral("heading"), canvas);
     heading->setObjectName(QStringLiteral("welcomeHeading"));
     greeting->addWidget(heading);
-    _welcomeLine = DashboardCards::plainLabel(QString(), QStringLiteral("muted"));
+    _welcomeLine = DashboardCards::plainLabel(QString(), QStringLiteral("muted"), canvas);
     _welcomeLine->setObjectName(QStringLiteral("welcomeLine"));
     greeting->addWidget(_welcomeLine);
     welcome->addLayout(greeting);
     welcome->addStretch();
-    auto* chip = new QFrame;
+    auto* chip = new QFrame(canvas);
     chip->setObjectName(QStringLiteral("dateChipFrame"));
     chip->setStyleSheet(QStringLiteral(
         "QFrame#dateChipFrame { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }"));
     auto* chipRow = new QHBoxLayout(chip);
-    auto* calendar = new QLabel;
+    auto* calendar = new QLabel(chip);
     calendar->setPixmap(
         AppIcons::pixmap(QStringLiteral("calendar"), AppTheme::primary(), DesignScale::instance().r(18)));
     chipRow->addWidget(calendar);
-    _dateChip = DashboardCards::plainLabel(QString());
+    _dateChip = DashboardCards::plainLabel(QString(), QString(), chip);
     _dateChip->setObjectName(QStringLiteral("dateChip"));
     chipRow->addWidget(_dateChip);
     welcome->addWidget(chip, 0, Qt::AlignVCenter);
     column->addLayout(welcome);
 
     // The low-stock banner, or a gap.
-    _lowStockBanner = new QFrame;
+    _lowStockBanner = new QFrame(canvas);
     _lowStockBanner->setObjectName(QStringLiteral("lowStockBanner"));
     _lowStockBanner->setStyleSheet(
         QStringLiteral("QFrame#lowStockBanner { background: %1; border-radius: 10px; } "
                        "QLabel { color: white; font-weight: 600; }")
             .arg(lowStockRed.name()));
     auto* bannerRow = new QHBoxLayout(_lowStockBanner);
-    auto* info = new QLabel;
+    auto* info = new QLabel(_lowStockBanner);
     info->setPixmap(AppIcons::pixmap(QStringLiteral("info"), Qt::white, DesignScale::instance().r(20)));
     bannerRow->addWidget(info);
-    _lowStockText = DashboardCards::plainLabel(QString());
+    _lowStockText = DashboardCards::plainLabel(QString(), QString(), _lowStockBanner);
     _lowStockText->setObjectName(QStringLiteral("lowStockText"));
     bannerRow->addWidget(_lowStockText, 1);
     column->addWidget(_lowStockBanner);
-    _bannerGap = new QWidget;
+    _bannerGap = new QWidget(canvas);
     _bannerGap->setFixedHeight(DesignScale::instance().h(8));
     column->addWidget(_bannerGap);
 
     // The four coloured figures.
     auto* figures = new QHBoxLayout;
-    const auto coloured = [&figures](const char* name, const QColor& colour, const char* icon,
-                                     const char* label) {
+    const auto coloured = [&figures, canvas](const char* name, const QColor& colour, const char* icon,
+                                             const char* label) {
         QFrame* card = DashboardCards::colouredCard(QString::fromLatin1(name), colour,
-                                                    QString::fromLatin1(icon), homeText(label));
+                                                    QString::fromLatin1(icon), homeText(label), canvas);
         figures->addWidget(card, 1);
         return card->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Value"));
     };
@@ -348,33 +349,33 @@ QWidget* DashboardScreen::buildBody(QWidget* parent) {
     auto* summaries = new QHBoxLayout;
     summaries->addWidget(buildSummaryCard(QStringLiteral("totalProductsCard"), homeText("Total Products"),
                                           QStringLiteral("+3%"), QStringLiteral("box"), AppTheme::primary(),
-                                          &_totalProducts),
+                                          &_totalProducts, canvas),
                          1);
     summaries->addWidget(buildSummaryCard(QStringLiteral("totalCustomersCard"), homeText("Total Customers"),
                                           QStringLiteral("+12%"), QStringLiteral("people"), AppTheme::info(),
-                                          &_totalCustomers),
+                                          &_totalCustomers, canvas),
                          1);
     summaries->addWidget(buildSummaryCard(QStringLiteral("lowStockItemsCard"), homeText("Low Stock Items"),
                                           QStringLiteral("+0"), QStringLiteral("warning"),
-                                          AppTheme::warning(), &_lowStockValue),
+                                          AppTheme::warning(), &_lowStockValue, canvas),
                          1);
     column->addLayout(summaries);
 
     // The three short lists.
     auto* lists = new QHBoxLayout;
     lists->addWidget(buildListCard(QStringLiteral("topProductsCard"), homeText("Top Selling Products"),
-                                   QStringLiteral("trending_up"), &_topRows),
+                                   QStringLiteral("trending_up"), &_topRows, canvas),
                      1);
     lists->addWidget(buildListCard(QStringLiteral("lowStockProductsCard"), homeText("Low Stock Products"),
-                                   QStringLiteral("inventory"), &_lowRows),
+                                   QStringLiteral("inventory"), &_lowRows, canvas),
                      1);
     lists->addWidget(buildListCard(QStringLiteral("recentCustomersCard"), homeText("Recent Customers"),
-                                   QStringLiteral("people"), &_customerRows),
+                                   QStringLiteral("people"), &_customerRows, canvas),
                      1);
     column->addLayout(lists);
 
     _orders = new RecentOrdersModel(true, false, this);
-    _transactions = DashboardCards::transactionsCard(_orders, true, false);
+    _transactions = DashboardCards::transactionsCard(_orders, true, false, canvas);
     column->addWidget(_transactions.card);
     column->addStretch();
 
@@ -394,7 +395,8 @@ QWidget* DashboardScreen::buildBody(QWidget* parent) {
 void DashboardScreen::showFigures() {
     const bool loading = !_dashboard || _dashboard->isLoading();
     _pages->setCurrentIndex(loading && _dashboard ? 0 : 1);
-    if (!_dashboard) {
+    // While the figures load their page is not shown: it is filled when they are in.
+    if (loading) {
         return;
     }
     const DashboardProvider& figures = *_dashboard;

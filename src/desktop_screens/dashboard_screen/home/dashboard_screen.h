@@ -44,10 +44,11 @@ private:
     QCoro::Task<void> loadFigures();
     void sayUnread(const QString& cause);
     QWidget* buildBody(QWidget* parent);
+    // The cards are made in the canvas given.
     QWidget* buildListCard(const QString& objectName, const QString& title, const QString& icon,
-                           QVBoxLayout** rows);
+                           QVBoxLayout** rows, QWidget* canvas);
     QWidget* buildSummaryCard(const QString& objectName, const QString& label, const QString& trend,
-                              const QString& icon, const QColor& colour, QLabel** value);
+                              const QString& icon, const QColor& colour, QLabel** value, QWidget* canvas);
 
     QPointer<DashboardProvider> _dashboard;
     QPointer<SettingsProvider> _settings;

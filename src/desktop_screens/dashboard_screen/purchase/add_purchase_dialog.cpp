@@ -145,7 +145,7 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
     body->addWidget(productsHeading);
     _product = new SuggestionField([this](const QString& text) { return _products.match(text); },
                                    [this](qsizetype position) {
-                                       const Product& product = _products.products().at(position);
+                                       const ProductPick& product = _products.products().at(position);
                                        return SuggestionField::Suggestion{
                                            product.name, QStringLiteral("SKU: ") + product.sku +
                                                              QStringLiteral(" | Stock: ") +
@@ -365,7 +365,7 @@ void AddPurchaseDialog::pickProduct(qsizetype position) {
     if (position < 0 || position >= _products.products().size()) {
         return;
     }
-    _picked = _products.products().at(position);
+    _picked = _products.products().at(position).toProduct();
     _price->setText(DecimalText::of(_picked->purchasePrice));
     if (PurchaseEntry::wholeNumberOf(_quantity->text(), 0) < 1) {
         _quantity->setText(QStringLiteral("1"));

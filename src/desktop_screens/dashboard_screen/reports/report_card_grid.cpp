@@ -29,7 +29,9 @@ ReportCardGrid::ReportCardGrid(QWidget* parent)
 }
 
 void ReportCardGrid::addCard(QWidget* card) {
-    card->setParent(this);
+    if (card->parentWidget() != this) {
+        card->setParent(this);
+    }
     _cards.append(card);
     place();
 }

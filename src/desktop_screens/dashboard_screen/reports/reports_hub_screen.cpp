@@ -91,16 +91,18 @@ ReportsHubScreen::ReportsHubScreen(const FrameHolders& frame, QWidget* parent)
         heading->addWidget(title);
         heading->addStretch();
         page->body()->addLayout(heading);
+        // The grid in its place first, each card made in it: a widget moved under another afterwards
+        // takes its style again, with everything in it.
         auto* grid = new ReportCardGrid;
         grid->setObjectName(QStringLiteral("reportSection"));
+        page->body()->addWidget(grid);
         for (const HubCardEntry& entry : section.cards) {
             const QString route = entry.route;
-            grid->addCard(new ReportHubCard(QStringLiteral("reportCard_") + route.mid(1),
-                                            hubText(entry.title), hubText(entry.description),
-                                            QString::fromLatin1(entry.icon), entry.colour,
-                                            [this, route] { open(route); }));
+            grid->addCard(new ReportHubCard(
+                QStringLiteral("reportCard_") + route.mid(1), hubText(entry.title),
+                hubText(entry.description), QString::fromLatin1(entry.icon), entry.colour,
+                [this, route] { open(route); }, grid));
         }
-        page->body()->addWidget(grid);
         _sections.append(grid);
         headings.append(heading);
         sectionIcons.append(icon);

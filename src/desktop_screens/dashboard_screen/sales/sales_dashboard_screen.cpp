@@ -30,24 +30,24 @@ namespace {
 
 // A coloured card with a decorative refresh sign, a large icon, the value and the label.
 QFrame* statCard(const QString& name, const QColor& colour, const QString& icon, const QString& label,
-                 QLabel** value) {
-    auto* card = new QFrame;
+                 QLabel** value, QWidget* parent) {
+    auto* card = new QFrame(parent);
     card->setObjectName(name);
     card->setStyleSheet(
         QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QLabel { color: white; }")
             .arg(name, colour.name()));
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
-    auto* glyph = new QLabel;
+    auto* glyph = new QLabel(card);
     top->addWidget(glyph);
     top->addStretch();
-    auto* refresh = new QLabel;
+    auto* refresh = new QLabel(card);
     top->addWidget(refresh, 0, Qt::AlignTop);
     column->addLayout(top);
-    *value = DashboardCards::plainLabel(QString());
+    *value = DashboardCards::plainLabel(QString(), QString(), card);
     (*value)->setObjectName(name + QStringLiteral("Value"));
     column->addWidget(*value);
-    column->addWidget(DashboardCards::plainLabel(label));
+    column->addWidget(DashboardCards::plainLabel(label, QString(), card));
     QLabel* shown = *value;
     DesignScale::bind(card, [=](const DesignScale& scale) {
         column->setContentsMargins(scale.w(18), scale.h(16), scale.w(18), scale.h(16));
@@ -105,40 +105,43 @@ QWidget* SalesDashboardScreen::buildBody(QWidget* parent) {
     auto* column = new QVBoxLayout(canvas);
 
     auto* cards = new QHBoxLayout;
-    QFrame* earning = DashboardCards::whiteCard(QStringLiteral("weeklyEarningCard"));
+    // Every part is made in the canvas (or its card), where it stays.
+    QFrame* earning = DashboardCards::whiteCard(QStringLiteral("weeklyEarningCard"), canvas);
     auto* earningColumn = static_cast<QVBoxLayout*>(earning->layout());
     auto* earningRow = new QHBoxLayout;
     auto* earningTexts = new QVBoxLayout;
     earningTexts->addWidget(
-        DashboardCards::plainLabel(QStringLiteral("Weekly Earning"), QStringLiteral("muted")));
-    _earning = DashboardCards::plainLabel(QString());
+        DashboardCards::plainLabel(QStringLiteral("Weekly Earning"), QStringLiteral("muted"), earning));
+    _earning = DashboardCards::plainLabel(QString(), QString(), earning);
     _earning->setObjectName(QStringLiteral("weeklyEarningValue"));
     earningTexts->addWidget(_earning);
     auto* trend = new QHBoxLayout;
-    auto* arrow = new QLabel;
+    auto* arrow = new QLabel(earning);
     trend->addWidget(arrow);
-    auto* percent = DashboardCards::plainLabel(QStringLiteral("48%"));
+    auto* percent = DashboardCards::plainLabel(QStringLiteral("48%"), QString(), earning);
     percent->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
     trend->addWidget(percent);
-    trend->addWidget(
-        DashboardCards::plainLabel(QStringLiteral("increase compare to last week"), QStringLiteral("muted")));
+    trend->addWidget(DashboardCards::plainLabel(QStringLiteral("increase compare to last week"),
+                                                QStringLiteral("muted"), earning));
     trend->addStretch();
     earningTexts->addLayout(trend);
     earningRow->addLayout(earningTexts, 1);
-    auto* money = new QLabel;
+    auto* money = new QLabel(earning);
     earningRow->addWidget(money);
     earningColumn->addLayout(earningRow);
     cards->addWidget(earning, 2);
     cards->addWidget(statCard(QStringLiteral("totalSalesCard"), QColor(0x08, 0x91, 0xB2),
-                              QStringLiteral("cart"), QStringLiteral("No of Total Sales"), &_totalSales),
+                              QStringLiteral("cart"), QStringLiteral("No of Total Sales"), &_totalSales,
+                              canvas),
                      1);
     cards->addWidget(statCard(QStringLiteral("purchasedGoodsCard"), QColor(0x7C, 0x3A, 0xED),
-                              QStringLiteral("box"), QStringLiteral("No of Purchased Goods"), &_products),
+                              QStringLiteral("box"), QStringLiteral("No of Purchased Goods"), &_products,
+                              canvas),
                      1);
     column->addLayout(cards);
 
     _orders = new RecentOrdersModel(false, true, this);
-    _transactions = DashboardCards::transactionsCard(_orders, false, true);
+    _transactions = DashboardCards::transactionsCard(_orders, false, true, canvas);
     column->addWidget(_transactions.card);
     _cashSlot = new QVBoxLayout;
     _cashSlot->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +196,8 @@ void SalesDashboardScreen::showCash() {
     if (_cashCard) {
         _cashCard->deleteLater();
     }
-    _cashCard = buildCashCard(_cash ? _cash->transactions() : QList<CashTransaction>());
+    _cashCard =
+        buildCashCard(_cash ? _cash->transactions() : QList<CashTransaction>(), _cashSlot->parentWidget());
     _cashSlot->addWidget(_cashCard);
 }
 

@@ -189,6 +189,11 @@ SettingsScreen::SettingsScreen(const FrameHolders& frame, LocaleProvider& locale
     connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
     // Every text again in the new language; after the chip's click has been handled.
     connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
+    // A face's cards below the first are made one at a turn of the event loop: a whole face takes
+    // longer than the window may wait, and they are below what the page shows at first.
+    _laterPartsTimer = new QTimer(this);
+    _laterPartsTimer->setSingleShot(true);
+    connect(_laterPartsTimer, &QTimer::timeout, this, &SettingsScreen::makeNextPart);
     rebuild();
 }
 
@@ -198,9 +203,15 @@ void SettingsScreen::showEvent(QShowEvent* event) {
         return;
     }
     _opened = true;
-    // After the first frame.
-    QTimer::singleShot(0, this,
-                       [this] { DetachedTask::start(openSettings(), QStringLiteral("Settings load")); });
+    // After the first frame: a timer runs once the events waiting now (the paint among them) are
+    // handled, where a queued call would run before the paint, in the same turn of the event loop.
+    auto* afterFirstFrame = new QTimer(this);
+    afterFirstFrame->setSingleShot(true);
+    connect(afterFirstFrame, &QTimer::timeout, this, [this, afterFirstFrame] {
+        afterFirstFrame->deleteLater();
+        DetachedTask::start(openSettings(), QStringLiteral("Settings load"));
+    });
+    afterFirstFrame->start(0);
 }
 
 QCoro::Task<void> SettingsScreen::openSettings() {
@@ -224,7 +235,29 @@ QCoro::Task<void> SettingsScreen::openSettings() {
     } else {
         refreshState();
     }
-    emit opened();
+    _openedOnceMade = true;
+    announceWhenMade();
+}
+
+void SettingsScreen::makeNextPart() {
+    if (_laterParts.isEmpty()) {
+        return;
+    }
+    const std::function<void()> part = _laterParts.takeFirst();
+    part();
+    refreshState();
+    if (!_laterParts.isEmpty()) {
+        _laterPartsTimer->start(0);
+        return;
+    }
+    announceWhenMade();
+}
+
+void SettingsScreen::announceWhenMade() {
+    if (_openedOnceMade && _laterParts.isEmpty()) {
+        _openedOnceMade = false;
+        emit opened();
+    }
 }
 
 SettingsScreen::Face SettingsScreen::wantedFace() const {
@@ -257,27 +290,39 @@ void SettingsScreen::scheduleRebuild() {
 }
 
 void SettingsScreen::rebuild() {
+    const Face before = _face;
     _face = wantedFace();
-    discardSettingsWidget(_page);
+    // The parts still to make belong to the page made before.
+    _laterParts.clear();
+    _laterPartsTimer->stop();
     _slots.clear();
-    _syncState = nullptr;
     _footerHint = nullptr;
     _footerButton = nullptr;
     _dependencyNote = nullptr;
     _updateSection = nullptr;
-    const bool withHeading = _face == Face::wizard || _face == Face::full;
-    _page = new ManagementPage(
-        _frame, QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
-        withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
-    layout()->addWidget(_page);
-    // Shown with the screen at once, not at the layout's next turn.
-    _page->show();
-    if (withHeading) {
-        _syncState = new StatusChip(QStringLiteral("settingsSyncState"));
-        DesignScale::bind(_syncState, [chip = _syncState.data()](const DesignScale& scale) {
-            chip->setSizes(scale.h(36), scale.r(18), scale.font(13), scale.w(12));
-        });
-        _page->addHeadingAction(_syncState);
+    // The loading face is shown on the page of the face it leads to (only a user with the right sees
+    // it): once the settings are in, its content alone is replaced, in the page already shown.
+    const bool samePage =
+        _page != nullptr && before == Face::loading && (_face == Face::wizard || _face == Face::full);
+    if (samePage) {
+        discardSettingsWidget(_loadingView);
+    } else {
+        discardSettingsWidget(_page);
+        _syncState = nullptr;
+        const bool withHeading = _face != Face::denied;
+        _page = new ManagementPage(
+            _frame, QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
+            withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
+        layout()->addWidget(_page);
+        // Shown with the screen at once, not at the layout's next turn.
+        _page->show();
+        if (withHeading) {
+            _syncState = new StatusChip(QStringLiteral("settingsSyncState"));
+            DesignScale::bind(_syncState, [chip = _syncState.data()](const DesignScale& scale) {
+                chip->setSizes(scale.h(36), scale.r(18), scale.font(13), scale.w(12));
+            });
+            _page->addHeadingAction(_syncState);
+        }
     }
     switch (_face) {
     case Face::denied:
@@ -294,6 +339,10 @@ void SettingsScreen::rebuild() {
         break;
     }
     refreshState();
+    if (!_laterParts.isEmpty()) {
+        _laterPartsTimer->start(0);
+    }
+    announceWhenMade();
 }
 
 void SettingsScreen::buildDenied() {
@@ -305,6 +354,7 @@ void SettingsScreen::buildDenied() {
 
 void SettingsScreen::buildLoading() {
     auto* box = new QWidget;
+    _loadingView = box;
     box->setObjectName(QStringLiteral("settingsLoading"));
     auto* column = new QVBoxLayout(box);
     column->addStretch();
@@ -326,7 +376,12 @@ void SettingsScreen::buildWizard() {
         slotLayout->setContentsMargins(0, 0, 0, 0);
         column->addWidget(slot);
         _slots.insert(key, slot);
-        fillSlot(key);
+        // The first card now; the others, below it, at the turns after.
+        if (key == wizardKeys.first()) {
+            fillSlot(key);
+        } else {
+            _laterParts.append([this, key] { fillSlot(key); });
+        }
     }
     _page->addFooter(buildFooter());
 }
@@ -426,25 +481,30 @@ QWidget* SettingsScreen::buildFooter() {
 
 void SettingsScreen::buildFull() {
     QVBoxLayout* column = cardColumn(_page->body());
+    // The first card now; the others, below it, one at each turn after.
     column->addWidget(new BusinessSection(*_settings));
-    column->addWidget(new ReceiptSection(*_settings));
-    column->addWidget(new SecuritySection(*_settings));
-    column->addWidget(new TaxSection(*_settings));
-    column->addWidget(new LanguageSection(*_locale));
-    // The cloud backup card, directly followed by the software update card.
-    auto* cloud = new QWidget;
-    auto* cloudColumn = new QVBoxLayout(cloud);
-    cloudColumn->setContentsMargins(0, 0, 0, 0);
-    cloudColumn->addWidget(new BackupRestoreSection(*_syncManager, *_sync, *_users));
-    _updateSection = new SoftwareUpdateSection;
-    cloudColumn->addWidget(_updateSection);
-    DesignScale::bind(cloud,
-                      [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
-    connect(_updateSection, &SoftwareUpdateSection::checkRequested, this,
-            [this] { DetachedTask::start(checkForUpdates(), QStringLiteral("Check for updates")); });
-    column->addWidget(cloud);
-    column->addWidget(new FinanceModuleSection(*_settings));
-    column->addWidget(new PasswordSection(*_users));
+    _laterParts = {
+        [this, column] { column->addWidget(new ReceiptSection(*_settings)); },
+        [this, column] { column->addWidget(new SecuritySection(*_settings)); },
+        [this, column] { column->addWidget(new TaxSection(*_settings)); },
+        [this, column] { column->addWidget(new LanguageSection(*_locale)); },
+        [this, column] {
+            // The cloud backup card, directly followed by the software update card.
+            auto* cloud = new QWidget;
+            auto* cloudColumn = new QVBoxLayout(cloud);
+            cloudColumn->setContentsMargins(0, 0, 0, 0);
+            cloudColumn->addWidget(new BackupRestoreSection(*_syncManager, *_sync, *_users));
+            _updateSection = new SoftwareUpdateSection;
+            cloudColumn->addWidget(_updateSection);
+            DesignScale::bind(
+                cloud, [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
+            connect(_updateSection, &SoftwareUpdateSection::checkRequested, this,
+                    [this] { DetachedTask::start(checkForUpdates(), QStringLiteral("Check for updates")); });
+            column->addWidget(cloud);
+        },
+        [this, column] { column->addWidget(new FinanceModuleSection(*_settings)); },
+        [this, column] { column->addWidget(new PasswordSection(*_users)); },
+    };
 }
 
 void SettingsScreen::refreshState() {

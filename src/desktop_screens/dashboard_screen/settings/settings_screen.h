@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <functional>
 
 class BusyButton;
 class LocaleProvider;
 class ManagementPage;
 class QLabel;
+class QTimer;
 class SettingsProvider;
 class SoftwareUpdateSection;
 class StatusChip;
@@ -29,7 +31,8 @@ class UserProvider;
 //
 // The settings are loaded after the first frame; the cards are made afresh when the load ends, on
 // "Edit" and when the face or the language changes, never on other notifications, so what is being
-// typed stays.
+// typed stays. A face's first card is made at once and the cards below it one at each turn of the
+// event loop after (a whole face takes longer than the window may wait).
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +52,7 @@ public:
     QCoro::Task<void> checkForUpdates();
 
 signals:
-    // The first load has ended and the page shows its face.
+    // The first load has ended and the page shows its face, every card of it made.
     void opened();
 
 protected:
@@ -72,6 +75,10 @@ private:
     QWidget* wizardCard(const QString& key);
     QWidget* savedTile(const QString& key);
     void refreshState();
+    // Makes the first of the face's parts still to make, and arms the next.
+    void makeNextPart();
+    // opened() once the first load has ended and every part of the face is made.
+    void announceWhenMade();
 
     FrameHolders _frame;
     SettingsProvider* _settings = nullptr;
@@ -81,10 +88,15 @@ private:
     SyncProvider* _sync = nullptr;
 
     ManagementPage* _page = nullptr;
+    // The content of the loading face.
+    QPointer<QWidget> _loadingView;
     Face _face = Face::loading;
     bool _loaded = false;
     bool _opened = false;
     bool _rebuildPending = false;
+    QList<std::function<void()>> _laterParts;
+    QTimer* _laterPartsTimer = nullptr;
+    bool _openedOnceMade = false;
     QSet<QString> _savedSections;
     QHash<QString, QPointer<QWidget>> _slots;
     QPointer<StatusChip> _syncState;

@@ -58,8 +58,8 @@ QLabel* DashboardCards::plainLabel(const QString& text, const QString& role, QWi
 }
 
 QFrame* DashboardCards::colouredCard(const QString& objectName, const QColor& colour, const QString& icon,
-                                     const QString& label) {
-    auto* card = new QFrame;
+                                     const QString& label, QWidget* parent) {
+    auto* card = new QFrame(parent);
     card->setObjectName(objectName);
     card->setStyleSheet(
         QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QLabel { color: white; }")
@@ -98,15 +98,15 @@ QPixmap DashboardCards::tintedIcon(const QString& icon, const QColor& colour, in
     return shape;
 }
 
-QLabel* DashboardCards::iconCircle(const QString& icon, const QColor& colour, int diameter) {
-    auto* label = new QLabel;
+QLabel* DashboardCards::iconCircle(const QString& icon, const QColor& colour, int diameter, QWidget* parent) {
+    auto* label = new QLabel(parent);
     label->setPixmap(circlePixmap(icon, colour, diameter));
     label->setFixedSize(diameter, diameter);
     return label;
 }
 
-QLabel* DashboardCards::badge(const QString& text, const QColor& colour) {
-    auto* label = plainLabel(text);
+QLabel* DashboardCards::badge(const QString& text, const QColor& colour, QWidget* parent) {
+    auto* label = plainLabel(text, QString(), parent);
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 36); border-radius: 9px; "
                        "padding: 2px 8px; font-weight: 600; }")
@@ -118,27 +118,27 @@ QLabel* DashboardCards::badge(const QString& text, const QColor& colour) {
 }
 
 DashboardCards::Transactions DashboardCards::transactionsCard(RecentOrdersModel* model, bool translated,
-                                                              bool withAction) {
+                                                              bool withAction, QWidget* parent) {
     const auto shown = [translated](const char* text) {
         const QString english = QString::fromUtf8(text);
         return translated ? Lang::translate(english) : english;
     };
     Transactions parts;
-    parts.card = whiteCard(QStringLiteral("recentTransactionsCard"));
+    parts.card = whiteCard(QStringLiteral("recentTransactionsCard"), parent);
     auto* column = static_cast<QVBoxLayout*>(parts.card->layout());
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(plainLabel(shown("Recent Transactions"), QStringLiteral("heading")));
+    titleRow->addWidget(plainLabel(shown("Recent Transactions"), QStringLiteral("heading"), parts.card));
     titleRow->addStretch();
-    auto* viewAll = new QPushButton(shown("View All"));
+    auto* viewAll = new QPushButton(shown("View All"), parts.card);
     viewAll->setObjectName(QStringLiteral("viewAllButton"));
     titleRow->addWidget(viewAll);
     column->addLayout(titleRow);
-    parts.pages = new QStackedWidget;
-    auto* none = plainLabel(shown("No transactions available"), QStringLiteral("muted"));
+    parts.pages = new QStackedWidget(parts.card);
+    auto* none = plainLabel(shown("No transactions available"), QStringLiteral("muted"), parts.pages);
     none->setObjectName(QStringLiteral("noTransactionsText"));
     none->setAlignment(Qt::AlignCenter);
     parts.pages->addWidget(none);
-    parts.table = new ListTableView;
+    parts.table = new ListTableView(parts.pages);
     parts.table->setObjectName(QStringLiteral("recentTransactionsTable"));
     auto* delegate = new RecentOrdersDelegate(parts.table);
     parts.table->setItemDelegate(delegate);

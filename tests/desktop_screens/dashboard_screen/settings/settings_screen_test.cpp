@@ -158,6 +158,38 @@ private slots:
         endCase();
     }
 
+    void theLoadingPageIsThePageFilled_data() {
+        QTest::addColumn<bool>("setUp");
+        QTest::addColumn<SettingsScreen::Face>("face");
+        QTest::newRow("first setup") << false << SettingsScreen::Face::wizard;
+        QTest::newRow("set up") << true << SettingsScreen::Face::full;
+    }
+
+    // Until the settings are read the page shows its heading over a spinner; once they are in, its
+    // cards take the spinner's place on the same page, and the spinner is gone.
+    void theLoadingPageIsThePageFilled() {
+        QFETCH(bool, setUp);
+        QFETCH(SettingsScreen::Face, face);
+        signInOwner(false);
+        if (setUp) {
+            storeSettings(completeSettings(), false);
+        }
+        auto* opening = qobject_cast<SettingsScreen*>(shell->openWithoutWaiting(AppRoutes::settings));
+        QVERIFY(opening);
+        QCOMPARE(opening->face(), SettingsScreen::Face::loading);
+        ManagementPage* page = opening->page();
+        auto* heading = page->findChild<QLabel*>(QStringLiteral("managementHeading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), QStringLiteral("Settings"));
+        QVERIFY(opening->findChild<QWidget*>(QStringLiteral("settingsLoading")));
+        QSignalSpy opened(opening, &SettingsScreen::opened);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(opening->face(), face);
+        QCOMPARE(opening->page(), page);
+        QVERIFY(!opening->findChild<QWidget*>(QStringLiteral("settingsLoading")));
+        QVERIFY(opening->findChild<QWidget*>(QStringLiteral("businessSection")));
+    }
+
     void footerNamesWhatIsMissing_data() {
         QTest::addColumn<bool>("businessTyped");
         QTest::addColumn<bool>("pinStored");
@@ -353,7 +385,8 @@ private slots:
         QCOMPARE(shell->page(), page);
         QVERIFY(sideMenuShown());
         QVERIFY(!find(QStringLiteral("setupFooter")));
-        QVERIFY(find(QStringLiteral("passwordSection")));
+        // The cards below the first come at the turns after.
+        QTRY_VERIFY(find(QStringLiteral("passwordSection")));
         QCOMPARE(find<QLineEdit>(QStringLiteral("companyNameField"))->text(), QStringLiteral("Corner Shop"));
     }
 
@@ -559,6 +592,8 @@ private slots:
         QTRY_COMPARE(find<QLabel>(QStringLiteral("managementHeading"))->text(),
                      Lang::translate(QStringLiteral("Settings")));
         QVERIFY(find<QLabel>(QStringLiteral("managementHeading"))->text() != QStringLiteral("Settings"));
+        // The language card is below the first: it comes at a turn after the page.
+        QTRY_VERIFY(find<QAbstractButton>(QStringLiteral("urduChip")));
         QVERIFY(find<QAbstractButton>(QStringLiteral("urduChip"))->isChecked());
         shell->providers().locale().setLanguage(AppLanguage::en);
     }

@@ -116,7 +116,7 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     auto* addRow = new QHBoxLayout;
     _product = new SuggestionField([this](const QString& text) { return _products.match(text); },
                                    [this](qsizetype position) {
-                                       const Product& product = _products.products().at(position);
+                                       const ProductPick& product = _products.products().at(position);
                                        return SuggestionField::Suggestion{
                                            product.name, QStringLiteral("SKU: ") + product.sku +
                                                              QStringLiteral(" | Stock: ") +
@@ -268,7 +268,7 @@ void SupplierReturnDialog::addLine() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("Select a product first")));
         return;
     }
-    const Product& product = _products.products().at(*_chosenProduct);
+    const ProductPick& product = _products.products().at(*_chosenProduct);
     bool whole = false;
     int quantity = _quantity->text().trimmed().toInt(&whole);
     if (!whole) {
