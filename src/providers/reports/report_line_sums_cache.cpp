@@ -78,29 +78,17 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(Repor
             // Read ahead for another state or period: no longer wanted.
             cache->dropReading();
         }
-        // The period's orders are added up on the second reader while the first reads its lines (both
-        // start at once, each in a read of its own).
-        auto orders = std::make_shared<std::optional<LocalReportService::OrderFigures>>();
-        std::function<void(SQLite::Database&)> readOrders = [period = sources.period, stop = sources.stop,
-                                                             orders](SQLite::Database& db) {
-            orders->emplace(LocalReportService::orderFigures(db, period, stop));
-        };
-        QFuture<DatabaseReader::Outcome> ordersRead =
-            DatabaseService::instance().sideReader().start(std::move(readOrders));
-        std::function<std::shared_ptr<ReportLineSums>(SQLite::Database&)> read =
+        // The lines and the orders are read in one read, so that the report is of one state of the
+        // file even while sales are stored.
+        std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
             [period = sources.period, base = sources.base, stop = sources.stop](SQLite::Database& db) {
-                auto lines = std::make_shared<ReportLineSums>();
-                lines->lines =
+                auto sums = std::make_shared<ReportLineSums>();
+                sums->lines =
                     LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
-                return lines;
+                sums->orders = LocalReportService::orderFigures(db, period, stop);
+                return std::shared_ptr<const ReportLineSums>(std::move(sums));
             };
-        std::shared_ptr<ReportLineSums> made = co_await DatabaseReader::read(std::move(read));
-        const DatabaseReader::Outcome ordersOutcome = co_await ordersRead;
-        if (ordersOutcome.failed) {
-            throw AppError(ordersOutcome.error);
-        }
-        made->orders = **orders;
-        sums = std::move(made);
+        sums = co_await DatabaseReader::read(std::move(read));
     }
     if (cache) {
         cache->_sums = sums;
