@@ -3,7 +3,6 @@
 #include "services/database/busy_wait.h"
 #include "services/database/statement_cache.h"
 
-#include <QPromise>
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
@@ -36,31 +35,18 @@ bool DatabaseReader::readsOneSnapshot() {
 }
 
 DatabaseReader::DatabaseReader(QString path)
-    : _path(std::move(path)) {
-    _pool.setMaxThreadCount(1);
-    _pool.setExpiryTimeout(-1);
-}
+    : _path(std::move(path)) {}
 
 DatabaseReader::~DatabaseReader() {
     _closing = true;
     // Queued after every read still waiting (each fails at once now), so the connection closes on
     // the thread that opened it, last.
-    _pool.start([this] { closeHere(); });
-    _pool.waitForDone();
+    _thread.post([this] { closeHere(); });
+    _thread.waitForDone();
 }
 
 QFuture<DatabaseReader::Outcome> DatabaseReader::start(std::function<void(SQLite::Database&)> work) {
-    // A promise of our own rather than QtConcurrent::run: a future of the latter, waited for with
-    // waitForFinished before its turn, runs the work on the waiting thread, and with it this
-    // connection.
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
-    promise->start();
-    _pool.start([this, promise, work = std::move(work)] {
-        promise->addResult(runHere(work));
-        promise->finish();
-    });
-    return future;
+    return _thread.start([this, work = std::move(work)] { return runHere(work); });
 }
 
 DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite::Database&)>& work) {

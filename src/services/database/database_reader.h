@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/database_thread.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -65,10 +63,7 @@ public:
     static void giveBackFreedMemory();
 
     // What a read that ended reports: whether it failed, and why.
-    struct Outcome {
-        bool failed = false;
-        QString error;
-    };
+    using Outcome = DatabaseThread::Outcome;
     // Inside a read: a number that names the reader's connection, different for every connection any
     // reader opened in this process (a read-only connection's "PRAGMA data_version" only compares
     // within one connection). 0 outside a read.
@@ -82,8 +77,6 @@ public:
     QFuture<Outcome> start(std::function<void(SQLite::Database&)> work);
 
 private:
-    template <typename T>
-    static QCoro::Task<T> readOn(DatabaseReader& (DatabaseService::*which)(), std::function<T(SQLite::Database&)> work);
     Outcome runHere(const std::function<void(SQLite::Database&)>& work);
     void openHere();
     void closeHere();
@@ -100,33 +93,15 @@ private:
     // Whether each read runs in one read transaction (the file keeps a write-ahead log).
     bool _snapshots = false;
     // One thread that never expires, so that the connection is always used where it was opened.
-    QThreadPool _pool;
+    DatabaseThread _thread{DatabaseThread::Idle::keepsThread};
 };
 
 template <typename T> QCoro::Task<T> DatabaseReader::read(std::function<T(SQLite::Database&)> work) {
-    return readOn(&DatabaseService::reader, std::move(work));
+    return DatabaseThread::resultOf<T>(&DatabaseService::reader, std::move(work));
 }
 
 template <typename T> QCoro::Task<T> DatabaseReader::readBeside(std::function<T(SQLite::Database&)> work) {
-    return readOn(&DatabaseService::sideReader, std::move(work));
-}
-
-template <typename T>
-QCoro::Task<T> DatabaseReader::readOn(DatabaseReader& (DatabaseService::*which)(),
-                                      std::function<T(SQLite::Database&)> work) {
-    // The value stays where the reader's thread put it until the interface thread takes it: a list
-    // moved out whole, never copied (a copy shared with the future would cost a full copy at its
-    // first change).
-    auto result = std::make_shared<std::optional<T>>();
-    std::function<void(SQLite::Database&)> job = [work = std::move(work), result](SQLite::Database& db) {
-        result->emplace(work(db));
-    };
-    QFuture<Outcome> running = (DatabaseService::instance().*which)().start(std::move(job));
-    const Outcome outcome = co_await running;
-    if (outcome.failed) {
-        throw AppError(outcome.error);
-    }
-    co_return std::move(**result);
+    return DatabaseThread::resultOf<T>(&DatabaseService::sideReader, std::move(work));
 }
 
 template <typename T> void DatabaseReader::disposeOf(T value, bool giveBack) {
@@ -142,5 +117,5 @@ template <typename T> void DatabaseReader::disposeOf(T value, bool giveBack) {
             giveBackFreedMemory();
         }
     };
-    reader->_pool.start(std::move(dispose));
+    reader->_thread.post(std::move(dispose));
 }

@@ -4,7 +4,6 @@
 #include "services/database/database_reader.h"
 #include "services/database/statement_cache.h"
 
-#include <QPromise>
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
@@ -15,24 +14,15 @@ constexpr int writerStepsBetweenLooks = 1000;
 } // namespace
 
 DatabaseWriter::DatabaseWriter(QString path)
-    : _path(std::move(path)) {
-    _pool.setMaxThreadCount(1);
-}
+    : _path(std::move(path)) {}
 
 DatabaseWriter::~DatabaseWriter() {
     _closing = true;
-    _pool.waitForDone();
+    _thread.waitForDone();
 }
 
 QFuture<DatabaseWriter::Outcome> DatabaseWriter::start(std::function<void(SQLite::Database&)> work) {
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
-    promise->start();
-    _pool.start([this, promise, work = std::move(work)] {
-        promise->addResult(runHere(work));
-        promise->finish();
-    });
-    return future;
+    return _thread.start([this, work = std::move(work)] { return runHere(work); });
 }
 
 DatabaseWriter::Outcome DatabaseWriter::runHere(const std::function<void(SQLite::Database&)>& work) {

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/database_thread.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <utility>
 
 namespace SQLite {
@@ -48,10 +44,8 @@ public:
     // answers what it returned.
     template <typename T> static QCoro::Task<T> write(std::function<T(SQLite::Database&)> work);
 
-    struct Outcome {
-        bool failed = false;
-        QString error;
-    };
+    using Outcome = DatabaseThread::Outcome;
+    // Starts the work on the writer's thread; the future ends when it has run (or failed).
     QFuture<Outcome> start(std::function<void(SQLite::Database&)> work);
 
 private:
@@ -60,18 +54,9 @@ private:
 
     const QString _path;
     std::atomic<bool> _closing = false;
-    QThreadPool _pool;
+    DatabaseThread _thread{DatabaseThread::Idle::endsThread};
 };
 
 template <typename T> QCoro::Task<T> DatabaseWriter::write(std::function<T(SQLite::Database&)> work) {
-    auto result = std::make_shared<std::optional<T>>();
-    std::function<void(SQLite::Database&)> job = [work = std::move(work), result](SQLite::Database& db) {
-        result->emplace(work(db));
-    };
-    QFuture<Outcome> running = DatabaseService::instance().writer().start(std::move(job));
-    const Outcome outcome = co_await running;
-    if (outcome.failed) {
-        throw AppError(outcome.error);
-    }
-    co_return std::move(**result);
+    return DatabaseThread::resultOf<T>(&DatabaseService::writer, std::move(work));
 }

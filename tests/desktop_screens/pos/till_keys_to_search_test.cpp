@@ -14,6 +14,7 @@
 #include "support/product_rows.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
 #include "support/timed_keys.h"
 
@@ -61,14 +62,8 @@ void clickInTill(QWidget* widget, QPoint at) {
 // A scanner is a keyboard at the till: its codes, told from a person's typing by the keys' times,
 // reach the search and replace what it held, wherever the focus was, also right after a dialog
 // closed; a person's typing stays where it was typed.
-class TillKeysToSearchTest : public QObject {
+class TillKeysToSearchTest : public QObject, public SignedInTillCase {
     Q_OBJECT
-
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<ShellFixture> shell;
-
-    PosProvider& till() const { return shell->providers().pos(); }
 
     // The till in a window that has the keyboard, its products read, a shift open, the search in
     // the mode given and with the focus.
@@ -88,16 +83,11 @@ class TillKeysToSearchTest : public QObject {
     static QString codeOf(const Shelved& item, bool barcodeMode) { return barcodeMode ? item.label : item.name; }
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() { installFakes(); }
 
-    void init() {
-        env.resetDatabase();
-        monitor->setConnected(false);
-        shell = std::make_unique<ShellFixture>();
-        signInOwner(*shell);
-    }
+    void init() { startCase(); }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() { endCase(); }
 
     // Forty cash sales sent as one stream of keys, without F3: the code and Enter, F10, the cash and
     // Enter, Esc for the receipt preview. Every sale is stored, with the one product scanned for it.

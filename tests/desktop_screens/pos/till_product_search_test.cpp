@@ -20,6 +20,7 @@
 #include "support/product_rows.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
 
@@ -71,14 +72,8 @@ void stockStationery() {
 // The till's product search, category column and product cards, offline on a temporary shop: what
 // the grid shows for each search and category, the look of the cards after clicks, and which toast a
 // click gives.
-class TillProductSearchTest : public QObject {
+class TillProductSearchTest : public QObject, public SignedInTillCase {
     Q_OBJECT
-
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<ShellFixture> shell;
-
-    PosProvider& till() { return shell->providers().pos(); }
 
     PosScreen* openTill() {
         auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
@@ -149,17 +144,12 @@ class TillProductSearchTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() { installFakes(); }
 
-    void init() {
-        env.resetDatabase();
-        monitor->setConnected(false);
-        shell = std::make_unique<ShellFixture>();
-        signInOwner(*shell);
-    }
+    void init() { startCase(); }
 
     void cleanup() {
-        shell.reset();
+        endCase();
         Lang::setCurrent(AppLanguage::en);
     }
 

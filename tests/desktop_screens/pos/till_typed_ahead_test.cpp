@@ -34,6 +34,7 @@
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
 
 #include <QAbstractItemModel>
@@ -126,14 +127,8 @@ qint64 unitsOf(const Order& order) {
 
 // The till worked from the keyboard faster than its dialogs come up: what is typed right after the
 // key or click that opens a dialog belongs to that dialog, and reaches it.
-class TillTypedAheadTest : public QObject {
+class TillTypedAheadTest : public QObject, public SignedInTillCase {
     Q_OBJECT
-
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<ShellFixture> shell;
-
-    PosProvider& till() const { return shell->providers().pos(); }
 
     // The till in a window that has the keyboard, its products read and (unless told otherwise) a
     // shift open.
@@ -143,16 +138,11 @@ class TillTypedAheadTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() { installFakes(); }
 
-    void init() {
-        env.resetDatabase();
-        monitor->setConnected(false);
-        shell = std::make_unique<ShellFixture>();
-        signInOwner(*shell);
-    }
+    void init() { startCase(); }
 
-    void cleanup() { shell.reset(); }
+    void cleanup() { endCase(); }
 
     // Whole cash sales typed as one burst: the product's name and Enter, the pay key, the cash and
     // Enter (and Esc for the receipt before the next sale). The cash calculator takes the amount and

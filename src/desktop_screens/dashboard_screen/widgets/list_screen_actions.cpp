@@ -177,14 +177,9 @@ QCoro::Task<void> ListScreenActions::sendThenReload(QWidget* screen, QObject* ho
     if (pressed) {
         pressed->setEnabled(true);
     }
-    if (!report) {
-        AppNotifier::error(self, failedText + failure);
-    } else if (report->pending == 0) {
-        AppNotifier::success(self, Lang::translate(QStringLiteral("Sync completed")));
-    } else if (!report->online) {
-        SyncOutcome::nothingSent(self);
+    if (report) {
+        SyncOutcome::notify(self, *report);
     } else {
-        AppNotifier::warning(self, QString::number(report->pending) + QLatin1Char(' ') +
-                                       Lang::translate(QStringLiteral("change(s) still pending")));
+        AppNotifier::error(self, failedText + failure);
     }
 }

@@ -35,9 +35,8 @@ QCoro::Task<void> importAndReload(QWidget* screen, QObject* holder, Import impor
 using Load = std::function<QCoro::Task<void>()>;
 
 // A "Sync" button's push: the button is disabled while the holder sends, the list is read again and
-// the button comes back while the screen exists. Then a toast: "Sync completed" when nothing waits
-// to be sent, "You're offline" when the machine is, else the number of changes still pending; a push
-// that fails says failedText (translated, ending in ": ") and the cause.
+// the button comes back while the screen exists. Then the toast of every list's Sync button
+// (SyncOutcome); a push that fails says failedText (translated, ending in ": ") and the cause.
 QCoro::Task<void> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Push push, Load reload,
                                  QString failedText);
 using Remove = std::function<QCoro::Task<bool>()>;

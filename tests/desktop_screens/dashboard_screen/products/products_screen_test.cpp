@@ -297,7 +297,7 @@ private slots:
         QTest::newRow("online without a token")
             << "without a token" << int(AppNotifType::warning) << "Sign in again to send changes";
         QTest::newRow("the server fails them")
-            << "server fails" << int(AppNotifType::warning) << "2 change(s) still pending";
+            << "server fails" << int(AppNotifType::error) << "2 change(s) still pending";
         QTest::newRow("the unsent products cannot be read")
             << "unreadable" << int(AppNotifType::error) << "Products were not sent: ";
     }
