@@ -38,6 +38,15 @@ void storeTwoUnitOrder(const QString& number, int minute, SQLite::Database& db =
                      db);
 }
 
+// Orders S0, S1, ... of the period, one a minute, in one commit.
+void storeTwoUnitOrders(int count) {
+    SQLite::Transaction writing(DatabaseService::db());
+    for (int n = 0; n < count; ++n) {
+        storeTwoUnitOrder(QStringLiteral("S%1").arg(n), n);
+    }
+    writing.commit();
+}
+
 } // namespace
 
 // A report made while rows of its own period are written one commit after another (a till selling,
@@ -53,6 +62,7 @@ private slots:
     void initTestCase() { zone.emplace("Europe/Berlin"); }
     void cleanupTestCase() { zone.reset(); }
     void init() { env.resetDatabase(); }
+    void cleanup() { ReportLineSumsCache::setBeforeLinesBeside({}); }
 
     void reportOfOneMomentThenTheNewRows_data() {
         QTest::addColumn<int>("type");
@@ -64,13 +74,7 @@ private slots:
         QFETCH(int, type);
         const auto report = static_cast<ReportType>(type);
         const int stored = 6000;
-        {
-            SQLite::Transaction writing(DatabaseService::db());
-            for (int n = 0; n < stored; ++n) {
-                storeTwoUnitOrder(QStringLiteral("S%1").arg(n), n);
-            }
-            writing.commit();
-        }
+        storeTwoUnitOrders(stored);
         ReportsProvider engine;
         engine.setDateRange(marchOfWrites);
         runTask(engine.loadAll());
@@ -132,13 +136,7 @@ private slots:
         QFETCH(int, type);
         const auto report = static_cast<ReportType>(type);
         const int stored = 40;
-        {
-            SQLite::Transaction writing(DatabaseService::db());
-            for (int n = 0; n < stored; ++n) {
-                storeTwoUnitOrder(QStringLiteral("S%1").arg(n), n);
-            }
-            writing.commit();
-        }
+        storeTwoUnitOrders(stored);
         // A first report reads the products; the next period's lines are then read beside nothing
         // else, on the first reader, while the second adds up the orders.
         ReportsProvider engine;
@@ -161,7 +159,6 @@ private slots:
             ++committed;
         });
         runTask(engine.prepare(report));
-        ReportLineSumsCache::setBeforeLinesBeside({});
 
         QCOMPARE(committed.load(), 1);
         QCOMPARE(engine.error(), std::optional<QString>());
