@@ -41,7 +41,8 @@ struct ReportOrder {
     std::optional<qint64> customerId;
 };
 
-inline qint64 storeReportOrder(const ReportOrder& order) {
+// Stored through the program's connection, or the one given.
+inline qint64 storeReportOrder(const ReportOrder& order, SQLite::Database& db = DatabaseService::db()) {
     QJsonArray items;
     for (const ReportItem& item : order.items) {
         QJsonObject object{{QStringLiteral("quantity"), item.quantity}, {QStringLiteral("total"), item.total}};
@@ -56,7 +57,7 @@ inline qint64 storeReportOrder(const ReportOrder& order) {
         }
         items.append(object);
     }
-    SqlRows::execute(DatabaseService::db(),
+    SqlRows::execute(db,
                      QStringLiteral("INSERT INTO orders (orderNumber, customerId, customerName, items, subtotal, shipping, "
                                     "tax, discount, roundoff, totalAmount, paymentMethod, status, createdOn) VALUES "
                                     "(?, ?, ?, ?, 0, 0, 0, 0, 0, ?, ?, ?, ?)"),
@@ -65,7 +66,7 @@ inline qint64 storeReportOrder(const ReportOrder& order) {
                       order.customerName ? QVariant(*order.customerName) : QVariant(),
                       QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)), order.totalAmount,
                       order.paymentMethod, order.status, order.createdOn});
-    return DatabaseService::db().getLastInsertRowid();
+    return db.getLastInsertRowid();
 }
 
 // A product; answers its local id.

@@ -2,11 +2,21 @@
 
 #include "core/shell/app_error.h"
 #include "providers/reports/report_worker.h"
+#include "services/database/commit_watch.h"
 #include "services/database/database_service.h"
 
 #include <QDebug>
 #include <functional>
 #include <utility>
+
+namespace {
+
+std::function<void()>& beforeLinesBeside() {
+    static std::function<void()> run;
+    return run;
+}
+
+} // namespace
 
 void ReportLineSumsCache::readAhead(const ReportSources& sources) {
     const std::shared_ptr<ReportLineSumsCache> cache = sources.lineSums;
@@ -46,6 +56,60 @@ ReportLineSumsCache::Reading ReportLineSumsCache::startReading(const ReportSourc
     return reading;
 }
 
+void ReportLineSumsCache::setBeforeLinesBeside(std::function<void()> run) {
+    beforeLinesBeside() = std::move(run);
+}
+
+QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::readBeside(ReportSources sources) {
+    // Each read is a read transaction of its own: they are of the same state of the file when no
+    // commit was under way before both began and none began until both ended.
+    const std::optional<quint64> settled = CommitWatch::settled();
+    if (!settled) {
+        co_return std::shared_ptr<const ReportLineSums>();
+    }
+    auto orders = std::make_shared<std::optional<LocalReportService::OrderFigures>>();
+    auto ordersInOneSnapshot = std::make_shared<bool>(false);
+    std::function<void(SQLite::Database&)> readOrders = [period = sources.period, stop = sources.stop, orders,
+                                                         ordersInOneSnapshot](SQLite::Database& db) {
+        orders->emplace(LocalReportService::orderFigures(db, period, stop));
+        *ordersInOneSnapshot = DatabaseReader::readsOneSnapshot();
+    };
+    QFuture<DatabaseReader::Outcome> ordersRead = DatabaseService::instance().sideReader().start(std::move(readOrders));
+    std::function<LinesRead(SQLite::Database&)> readLines = [period = sources.period, base = sources.base,
+                                                             stop = sources.stop,
+                                                             before = beforeLinesBeside()](SQLite::Database& db) {
+        if (before) {
+            before();
+        }
+        LinesRead read{std::make_shared<ReportLineSums>(), DatabaseReader::readsOneSnapshot()};
+        read.sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
+        return read;
+    };
+    LinesRead lines = co_await DatabaseReader::read(std::move(readLines));
+    const DatabaseReader::Outcome ordersOutcome = co_await ordersRead;
+    if (ordersOutcome.failed) {
+        throw AppError(ordersOutcome.error);
+    }
+    if (!lines.oneSnapshot || !*ordersInOneSnapshot || !CommitWatch::noCommitSince(*settled)) {
+        // Read again in one read; the lines read here are freed off the interface thread.
+        DatabaseReader::disposeOf(std::move(lines.sums));
+        co_return std::shared_ptr<const ReportLineSums>();
+    }
+    lines.sums->orders = **orders;
+    co_return std::shared_ptr<const ReportLineSums>(std::move(lines.sums));
+}
+
+QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::readTogether(ReportSources sources) {
+    std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
+        [period = sources.period, base = sources.base, stop = sources.stop](SQLite::Database& db) {
+            auto sums = std::make_shared<ReportLineSums>();
+            sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
+            sums->orders = LocalReportService::orderFigures(db, period, stop);
+            return std::shared_ptr<const ReportLineSums>(std::move(sums));
+        };
+    co_return co_await DatabaseReader::read(std::move(read));
+}
+
 QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(ReportSources sources) {
     const ReportTableKey key = sources.key();
     const std::shared_ptr<ReportLineSumsCache> cache = sources.lineSums;
@@ -78,17 +142,10 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(Repor
             // Read ahead for another state or period: no longer wanted.
             cache->dropReading();
         }
-        // The lines and the orders are read in one read, so that the report is of one state of the
-        // file even while sales are stored.
-        std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
-            [period = sources.period, base = sources.base, stop = sources.stop](SQLite::Database& db) {
-                auto sums = std::make_shared<ReportLineSums>();
-                sums->lines =
-                    LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
-                sums->orders = LocalReportService::orderFigures(db, period, stop);
-                return std::shared_ptr<const ReportLineSums>(std::move(sums));
-            };
-        sums = co_await DatabaseReader::read(std::move(read));
+        sums = co_await readBeside(sources);
+        if (!sums) {
+            sums = co_await readTogether(sources);
+        }
     }
     if (cache) {
         cache->_sums = sums;

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // ahead for the same state and period, else read now; then joined to the sources' products on a
     // worker and kept.
     static QCoro::Task<std::shared_ptr<const ReportLineSums>> of(ReportSources sources);
+    // For tests: runs on the first reader when a report reads its lines there while the second
+    // reader adds up its orders, before the lines' first statement. Empty to stop.
+    static void setBeforeLinesBeside(std::function<void()> run);
 
 private:
     // A period's lines grouped, with its order figures: what a read gives before the join.
@@ -44,7 +48,17 @@ private:
         QFuture<DatabaseReader::Outcome> running;
         std::shared_ptr<std::optional<PeriodLines>> lines;
     };
+    // The lines read on the first reader, and whether the read was one read transaction.
+    struct LinesRead {
+        std::shared_ptr<ReportLineSums> sums;
+        bool oneSnapshot = false;
+    };
     static Reading startReading(const ReportSources& sources);
+    // The lines on the first reader and the orders on the second at once; none when a commit may
+    // have come between the two reads, so that they may not be of the same state of the file.
+    static QCoro::Task<std::shared_ptr<const ReportLineSums>> readBeside(ReportSources sources);
+    // The lines and the orders in one read.
+    static QCoro::Task<std::shared_ptr<const ReportLineSums>> readTogether(ReportSources sources);
     // Forgets the read ahead; its lines are freed on the reader's thread.
     void dropReading();
 

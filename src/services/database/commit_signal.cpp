@@ -1,7 +1,8 @@
 #include "services/database/commit_signal.h"
 
+#include "services/database/commit_watch.h"
+
 #include <QMetaObject>
-#include <sqlite3.h>
 
 CommitSignal& CommitSignal::instance() {
     static CommitSignal signal;
@@ -9,7 +10,8 @@ CommitSignal& CommitSignal::instance() {
 }
 
 void CommitSignal::watch(sqlite3* connection) {
-    sqlite3_commit_hook(connection, &CommitSignal::onCommit, &instance());
+    // The connection's commit hook is the commit watch's, which runs this one too.
+    CommitWatch::alsoOnCommit(connection, &CommitSignal::onCommit, &instance());
 }
 
 int CommitSignal::onCommit(void* signal) {

@@ -12,7 +12,8 @@ class CommitSignal : public QObject {
     Q_OBJECT
 public:
     static CommitSignal& instance();
-    // The connection's commits are told from now on (a rolled-back transaction is not).
+    // The connection's commits are told from now on (a rolled-back transaction is not). The
+    // connection is one the commit watch watches (CommitWatch::watch).
     static void watch(sqlite3* connection);
 
 signals:

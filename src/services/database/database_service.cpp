@@ -4,6 +4,7 @@
 #include "core/shell/app_error.h"
 #include "services/database/busy_wait.h"
 #include "services/database/commit_signal.h"
+#include "services/database/commit_watch.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_writer.h"
@@ -167,6 +168,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         // The busy wait first, so that no statement of the open fails on a brief lock by another process.
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
+        CommitWatch::watch(db->getHandle());
         PrivateFiles::keepFilePrivate(path);
         // A file the system does not let us write opens read-only: refuse it now rather than at the
         // first sale.

@@ -1,6 +1,7 @@
 #include "services/database/database_writer.h"
 
 #include "services/database/busy_wait.h"
+#include "services/database/commit_watch.h"
 #include "services/database/database_reader.h"
 #include "services/database/statement_cache.h"
 
@@ -34,6 +35,7 @@ DatabaseWriter::Outcome DatabaseWriter::runHere(const std::function<void(SQLite:
         // Used by this thread alone, so without the connection's own lock.
         SQLite::Database connection(_path.toStdString(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                     DatabaseService::busyTimeoutMs);
+        CommitWatch::watch(connection.getHandle());
         BusyWait::installForWriter(connection.getHandle(), DatabaseService::busyTimeoutMs);
         sqlite3_progress_handler(connection.getHandle(), writerStepsBetweenLooks, &DatabaseWriter::progress, this);
         connection.exec("PRAGMA foreign_keys = ON");

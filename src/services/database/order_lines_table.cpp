@@ -1,6 +1,7 @@
 #include "services/database/order_lines_table.h"
 
 #include "core/shell/app_error.h"
+#include "services/database/commit_watch.h"
 #include "services/database/database_service.h"
 #include "services/database/order_figures_index.h"
 #include "services/database/sql_rows.h"
@@ -185,6 +186,7 @@ void fillOrderLines(QPromise<QString>& promise, const QString& path) {
     QString failure;
     try {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE, DatabaseService::busyTimeoutMs);
+        CommitWatch::watch(db.getHandle());
         db.exec("PRAGMA foreign_keys = ON");
         db.exec("PRAGMA recursive_triggers = ON");
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
