@@ -10,6 +10,30 @@
 
 namespace {
 thread_local bool slicesOnThisThread = false;
+
+using RangeTake = std::function<void(const QVariant& after, const QVariant& last)>;
+
+// The rows of the read, one statement for each range of rowids that ranges hands over.
+void readRowsOfRanges(SQLite::Database& db, const TableSlices::Read& read,
+                      const std::function<void(const RowCursor&)>& take,
+                      void (*ranges)(SQLite::Database&, const QString&, int, const RangeTake&)) {
+    const QString rowsSql =
+        QStringLiteral(
+            "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
+            .arg(read.columns, SqlRows::identifier(read.table),
+                 read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
+    QVariantList bound{QVariant(), QVariant()};
+    bound.append(read.arguments);
+    ranges(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
+        bound[0] = after;
+        bound[1] = last;
+        // One statement per range: its lock ends with it.
+        RowCursor rows(db, rowsSql, bound);
+        while (rows.next()) {
+            take(rows);
+        }
+    });
+}
 } // namespace
 
 bool TableSlices::oneStatementHoldsNoWrite() {
@@ -61,41 +85,12 @@ void TableSlices::forEachSlice(SQLite::Database& db, const QString& table, int s
 
 void TableSlices::forEach(SQLite::Database& db, const Read& read,
                           const std::function<void(const RowCursor&)>& take) {
-    const QString rowsSql =
-        QStringLiteral(
-            "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
-            .arg(read.columns, SqlRows::identifier(read.table),
-                 read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
-    QVariantList bound{QVariant(), QVariant()};
-    bound.append(read.arguments);
-    forEachSlice(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
-        bound[0] = after;
-        bound[1] = last;
-        // One statement per slice: its lock ends with it.
-        RowCursor rows(db, rowsSql, bound);
-        while (rows.next()) {
-            take(rows);
-        }
-    });
+    readRowsOfRanges(db, read, take, &TableSlices::forEachSlice);
 }
 
 void TableSlices::forEachRow(SQLite::Database& db, const Read& read,
                              const std::function<void(const RowCursor&)>& take) {
-    if (!oneStatementHoldsNoWrite()) {
-        forEach(db, read, take);
-        return;
-    }
-    // The same rows and columns as the slices give, in the same order.
-    RowCursor rows(db,
-                   QStringLiteral("SELECT %1, rowid AS slice_rowid FROM %2%3 ORDER BY rowid")
-                       .arg(read.columns, SqlRows::identifier(read.table),
-                            read.where.isEmpty()
-                                ? QString()
-                                : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
-                   read.arguments);
-    while (rows.next()) {
-        take(rows);
-    }
+    readRowsOfRanges(db, read, take, &TableSlices::forEachRange);
 }
 
 void TableSlices::forEachRange(SQLite::Database& db, const QString& table, int span,
