@@ -1,5 +1,6 @@
 #include "services/database/table_slices.h"
 
+#include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
@@ -102,4 +103,16 @@ void TableSlices::forEachRange(SQLite::Database& db, const QString& table, int s
     // As in the slices, a row at the lowest rowid of all would be left out.
     take(QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min()),
          QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max()));
+}
+
+void TableSlices::forEachByPosition(SQLite::Database& db, const QString& table, const QString& columns, int span,
+                                    const std::function<void(ColumnReader&)>& take) {
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                            .arg(columns, SqlRows::identifier(table));
+    forEachRange(db, table, span, [&](const QVariant& after, const QVariant& last) {
+        ColumnReader row(db, sql, {after, last});
+        while (row.next()) {
+            take(row);
+        }
+    });
 }
