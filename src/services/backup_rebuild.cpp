@@ -190,7 +190,9 @@ bool concernsTheRow(const SQLite::Exception& error) {
            primary == SQLITE_RANGE;
 }
 
-// The local sign-in passwords, by e-mail in lower case and by username.
+// The local sign-in passwords, by e-mail in lower case, and by username for the accounts known here
+// by a username only: an account with an e-mail here is found by it alone, so that its password
+// never goes to another account of the backup that took its username.
 struct LocalPasswords {
     QHash<QString, QString> byEmail;
     QHash<QString, QString> byUsername;
@@ -207,7 +209,7 @@ struct LocalPasswords {
             if (!email.isEmpty()) {
                 byEmail.insert(email, password.toString());
             }
-            if (!username.isEmpty()) {
+            if (email.isEmpty() && !username.isEmpty()) {
                 byUsername.insert(username, password.toString());
             }
         }

@@ -126,8 +126,8 @@ public:
         QString path;
         QList<BackupFamily> families;
         // The reader of the backup's "users": each keeps the local sign-in password of the account
-        // with the same e-mail (in any letter case), else of the one with the same username (an
-        // account made with a username only has no e-mail); the backup's own passwords are never
+        // with the same e-mail (in any letter case), else of the one with the same username that has
+        // no e-mail here (an account made with a username only); the backup's own passwords are never
         // stored.
         BackupFamily users;
         // Whether an account of the backup is the one signed in here.

@@ -195,16 +195,12 @@ void LocalProductService::forEachProduct(SQLite::Database& db, const std::functi
 void LocalProductService::forEachPickable(SQLite::Database& db,
                                           const std::function<void(ProductPick&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db, &take] {
-        const QString sql = QStringLiteral("SELECT id, name, sku, quantity, purchasePrice FROM products "
-                                           "WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
-        TableSlices::forEachRange(db, QStringLiteral("products"), TableSlices::defaultSpan,
-                                  [&sql, &db, &take](const QVariant& after, const QVariant& last) {
-                                      ColumnReader row(db, sql, {after, last});
-                                      while (row.next()) {
-                                          take(ProductPick{row.optionalInteger(0), row.text(1), row.text(2),
-                                                           row.integer(3), row.money(4)});
-                                      }
-                                  });
+        TableSlices::forEachByPosition(db, QStringLiteral("products"),
+                                       QStringLiteral("id, name, sku, quantity, purchasePrice"),
+                                       TableSlices::defaultSpan, [&take](ColumnReader& row) {
+                                           take(ProductPick{row.optionalInteger(0), row.text(1), row.text(2),
+                                                            row.integer(3), row.money(4)});
+                                       });
     });
 }
 

@@ -205,15 +205,7 @@ Money moneyOfReal(double amount) {
 // through its slices (TableSlices::forEachRange).
 void forEachRowOf(SQLite::Database& db, const QString& table, const QString& columns,
                   const std::function<void(ColumnReader&)>& take) {
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(columns, SqlRows::identifier(table));
-    TableSlices::forEachRange(db, table, reportRowsPerTableSlice,
-                              [&](const QVariant& after, const QVariant& last) {
-                                  ColumnReader row(db, sql, {after, last});
-                                  while (row.next()) {
-                                      take(row);
-                                  }
-                              });
+    TableSlices::forEachByPosition(db, table, columns, reportRowsPerTableSlice, take);
 }
 
 // Contacts newest registered first: by their stored time, then by id.

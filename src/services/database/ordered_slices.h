@@ -83,16 +83,10 @@ public:
                                                               const QString& columns, int keyColumn,
                                                               const std::function<Record(ColumnReader&)>& take) {
         std::vector<std::pair<Key, Record>> rows;
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-                                .arg(columns, SqlRows::identifier(table));
-        TableSlices::forEachRange(db, table, TableSlices::defaultSpan,
-                                  [&](const QVariant& after, const QVariant& last) {
-                                      ColumnReader row(db, sql, {after, last});
-                                      while (row.next()) {
-                                          Key key = keyOf(row.statement(), keyColumn);
-                                          rows.emplace_back(std::move(key), take(row));
-                                      }
-                                  });
+        TableSlices::forEachByPosition(db, table, columns, TableSlices::defaultSpan, [&](ColumnReader& row) {
+            Key key = keyOf(row.statement(), keyColumn);
+            rows.emplace_back(std::move(key), take(row));
+        });
         return rows;
     }
 

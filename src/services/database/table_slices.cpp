@@ -1,5 +1,6 @@
 #include "services/database/table_slices.h"
 
+#include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
@@ -10,6 +11,30 @@
 
 namespace {
 thread_local bool slicesOnThisThread = false;
+
+using RangeTake = std::function<void(const QVariant& after, const QVariant& last)>;
+
+// The rows of the read, one statement for each range of rowids that ranges hands over.
+void readRowsOfRanges(SQLite::Database& db, const TableSlices::Read& read,
+                      const std::function<void(const RowCursor&)>& take,
+                      void (*ranges)(SQLite::Database&, const QString&, int, const RangeTake&)) {
+    const QString rowsSql =
+        QStringLiteral(
+            "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
+            .arg(read.columns, SqlRows::identifier(read.table),
+                 read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
+    QVariantList bound{QVariant(), QVariant()};
+    bound.append(read.arguments);
+    ranges(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
+        bound[0] = after;
+        bound[1] = last;
+        // One statement per range: its lock ends with it.
+        RowCursor rows(db, rowsSql, bound);
+        while (rows.next()) {
+            take(rows);
+        }
+    });
+}
 } // namespace
 
 bool TableSlices::oneStatementHoldsNoWrite() {
@@ -61,41 +86,12 @@ void TableSlices::forEachSlice(SQLite::Database& db, const QString& table, int s
 
 void TableSlices::forEach(SQLite::Database& db, const Read& read,
                           const std::function<void(const RowCursor&)>& take) {
-    const QString rowsSql =
-        QStringLiteral(
-            "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
-            .arg(read.columns, SqlRows::identifier(read.table),
-                 read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
-    QVariantList bound{QVariant(), QVariant()};
-    bound.append(read.arguments);
-    forEachSlice(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
-        bound[0] = after;
-        bound[1] = last;
-        // One statement per slice: its lock ends with it.
-        RowCursor rows(db, rowsSql, bound);
-        while (rows.next()) {
-            take(rows);
-        }
-    });
+    readRowsOfRanges(db, read, take, &TableSlices::forEachSlice);
 }
 
 void TableSlices::forEachRow(SQLite::Database& db, const Read& read,
                              const std::function<void(const RowCursor&)>& take) {
-    if (!oneStatementHoldsNoWrite()) {
-        forEach(db, read, take);
-        return;
-    }
-    // The same rows and columns as the slices give, in the same order.
-    RowCursor rows(db,
-                   QStringLiteral("SELECT %1, rowid AS slice_rowid FROM %2%3 ORDER BY rowid")
-                       .arg(read.columns, SqlRows::identifier(read.table),
-                            read.where.isEmpty()
-                                ? QString()
-                                : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
-                   read.arguments);
-    while (rows.next()) {
-        take(rows);
-    }
+    readRowsOfRanges(db, read, take, &TableSlices::forEachRange);
 }
 
 void TableSlices::forEachRange(SQLite::Database& db, const QString& table, int span,
@@ -107,4 +103,16 @@ void TableSlices::forEachRange(SQLite::Database& db, const QString& table, int s
     // As in the slices, a row at the lowest rowid of all would be left out.
     take(QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min()),
          QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max()));
+}
+
+void TableSlices::forEachByPosition(SQLite::Database& db, const QString& table, const QString& columns, int span,
+                                    const std::function<void(ColumnReader&)>& take) {
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                            .arg(columns, SqlRows::identifier(table));
+    forEachRange(db, table, span, [&](const QVariant& after, const QVariant& last) {
+        ColumnReader row(db, sql, {after, last});
+        while (row.next()) {
+            take(row);
+        }
+    });
 }

@@ -7,6 +7,7 @@
 namespace SQLite {
 class Database;
 }
+class ColumnReader;
 class RowCursor;
 
 // The rows of one table that a condition selects, in the table's own order (rowid), read in slices:
@@ -78,4 +79,8 @@ public:
                            const std::function<void(const RowCursor&)>& take);
     static void forEachRange(SQLite::Database& db, const QString& table, int span,
                              const std::function<void(const QVariant& after, const QVariant& last)>& take);
+    // Every row of a table read by column position (the columns of the select list), each handed to
+    // take as the reader's current row, in the table's order; over the ranges forEachRange gives.
+    static void forEachByPosition(SQLite::Database& db, const QString& table, const QString& columns, int span,
+                                  const std::function<void(ColumnReader&)>& take);
 };

@@ -744,6 +744,12 @@ private slots:
         QTest::newRow("the same e-mail in capitals") << "TILL@SHOP.TEST" << "" << "till@shop.test" << ""
                                                      << "cashier-hash";
         QTest::newRow("another username") << "" << "cashier1" << "" << "cashier2" << "";
+        // The username moved on the server to another account: this one's password stays with its
+        // e-mail.
+        QTest::newRow("the username of an account here with an e-mail")
+            << "till@shop.test" << "cashier1" << "" << "cashier1" << "";
+        QTest::newRow("the username of an account here with another e-mail")
+            << "till@shop.test" << "cashier1" << "other@shop.test" << "cashier1" << "";
         QTest::newRow("a username in other letters") << "" << "cashier1" << "" << "Cashier1" << "";
     }
 
