@@ -297,6 +297,47 @@ private slots:
         QVERIFY(keychain.entries.isEmpty());
     }
 
+    // A removal an earlier run left owed is not paid by a run no keychain answers, sign-in and logout
+    // there included: it stays owed without a word, and the token goes at the first start where the
+    // keychain answers, never answered to its own account meanwhile.
+    void anOwedRemovalOutlivesARunWithoutAnyKeychain_data() { aLogoutWithoutAnyKeychainSaysNothing_data(); }
+
+    void anOwedRemovalOutlivesARunWithoutAnyKeychain() {
+        QFETCH(Outcome, failure);
+        useScriptedKeychain();
+        TokenStore::setSessionAccount(tokenOwner);
+        runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+        keychain.keepsRemoved = true;
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QVERIFY(removalStillOwed());
+
+        // The next start: no keychain answers.
+        keychain.keepsRemoved = false;
+        keychain.always = failure;
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(removalStillOwed());
+        runTask(TokenStore::setToken(QStringLiteral("memory-only")));
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QCOMPARE(refused.count(), 0);
+        QVERIFY(removalStillOwed());
+
+        // The start after: the keychain answers.
+        keychain.always.reset();
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(!keychain.entries.contains(keychainTokenKey));
+        QVERIFY(!removalStillOwed());
+        QCOMPARE(refused.count(), 0);
+    }
+
     // When the keychain does not take the token, it stays in memory: never in a file of the program,
     // its preferences or its settings. The last row uses this machine's own keychain, whatever it does
     // (on a machine without a desktop session it usually fails).
