@@ -99,6 +99,20 @@ class KeychainSecureStoreTest : public QObject {
         return raw;
     }
 
+    // A start after a logout whose removal stayed owed, with a keychain that does what it is asked:
+    // the removal is paid, and the token's own account gets nothing of it.
+    void startWhereTheKeychainDoesWhatItIsAsked() {
+        keychain.script.clear();
+        keychain.always.reset();
+        keychain.keepsRemoved = false;
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(!keychain.entries.contains(keychainTokenKey));
+        QVERIFY(!removalStillOwed());
+    }
+
 private slots:
     void init() {
         keychain = ScriptedKeychain();
@@ -258,14 +272,7 @@ private slots:
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
 
         // And one where the keychain does what it is asked.
-        keychain.script.clear();
-        keychain.keepsRemoved = false;
-        useScriptedKeychain();
-        TokenStore::resetForTesting();
-        TokenStore::setSessionAccount(tokenOwner);
-        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
-        QVERIFY(!keychain.entries.contains(keychainTokenKey));
-        QVERIFY(!removalStillOwed());
+        startWhereTheKeychainDoesWhatItIsAsked();
         QCOMPARE(refused.count(), said ? 1 : 0);
     }
 
@@ -328,13 +335,7 @@ private slots:
         QVERIFY(removalStillOwed());
 
         // The start after: the keychain answers.
-        keychain.always.reset();
-        useScriptedKeychain();
-        TokenStore::resetForTesting();
-        TokenStore::setSessionAccount(tokenOwner);
-        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
-        QVERIFY(!keychain.entries.contains(keychainTokenKey));
-        QVERIFY(!removalStillOwed());
+        startWhereTheKeychainDoesWhatItIsAsked();
         QCOMPARE(refused.count(), 0);
     }
 
