@@ -441,9 +441,6 @@ LocalSupplierLedgerService::Linked LocalSupplierLedgerService::linked(LinkedTabl
     case LinkedTable::bills:
         name = QStringLiteral("purchases");
         break;
-    case LinkedTable::products:
-        name = QStringLiteral("products");
-        break;
     case LinkedTable::returns:
         name = QStringLiteral("supplier_returns");
         break;

@@ -90,7 +90,7 @@ public:
         bool synced = false; // it reached the server
         std::optional<qint64> serverId;
     };
-    enum class LinkedTable { suppliers, bills, products, returns };
+    enum class LinkedTable { suppliers, bills, returns };
     Linked linked(LinkedTable table, qint64 id);
     // Marks a row synced, storing the server id with it when one is given (an absent one keeps the
     // stored id).

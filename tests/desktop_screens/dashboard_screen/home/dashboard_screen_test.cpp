@@ -129,8 +129,6 @@ private slots:
         QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), QStringLiteral("You have 0+ orders today"));
     }
 
-    // One low-stock product: the banner and the card say so; the lists show their entries. The
-    // sentences and badges in the language chosen.
     // Figures that could not be read are not passed off as the shop's: the screen says so, in the
     // language chosen, with the cause.
     void figuresThatCannotBeReadAreSaid_data() { addLanguageRows(); }
@@ -154,6 +152,8 @@ private slots:
         QVERIFY(!dashboard.loadFailure().has_value());
     }
 
+    // One low-stock product: the banner and the card say so; the lists show their entries. The
+    // sentences and badges in the language chosen.
     void oneLowStockProduct_data() { addLanguageRows(); }
 
     void oneLowStockProduct() {
