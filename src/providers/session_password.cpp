@@ -28,6 +28,10 @@ bool sameAccount(const User& user, const QVariantMap& answered) {
     }
     return answered.value(QStringLiteral("email")).toString().compare(user.email, Qt::CaseInsensitive) == 0;
 }
+
+bool stillSignedIn(const QPointer<UserProvider>& users, const User& user) {
+    return users && users->currentUser().has_value() && users->currentUser()->id == user.id;
+}
 } // namespace
 
 QCoro::Task<SessionPassword::Outcome> SessionPassword::confirm(UserProvider& users, QString password) {
@@ -43,6 +47,11 @@ QCoro::Task<SessionPassword::Outcome> SessionPassword::confirm(UserProvider& use
     QString serverMessage;
     if (NetworkHelper::isConnected()) {
         const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
+        if (!stillSignedIn(holder, user)) {
+            // The session signed out (and another may have opened) while the server answered: the
+            // token is this account's, and no session of it is open to take it.
+            co_return outcome;
+        }
         const QString token = answer.value(QStringLiteral("token")).toString();
         if (answer.value(QStringLiteral("success")).toBool() && !token.isEmpty() &&
             sameAccount(user, answer.value(QStringLiteral("user")).toMap())) {

@@ -805,7 +805,9 @@ QCoro::Task<bool> UserProvider::changePassword(QString currentPassword, QString 
                 if (answer.value(QStringLiteral("success")).toBool() != true) {
                     failure = passwordRefusal(messageOf(answer, QStringLiteral("Failed")));
                 } else if (const QString fresh = answer.value(QStringLiteral("token")).toString();
-                           !fresh.isEmpty()) {
+                           !fresh.isEmpty() && _currentUser.has_value() && _currentUser->id == id) {
+                    // The account's new token, kept only while its session is the one open (a sign-out
+                    // meanwhile leaves it to the account's next sign-in).
                     co_await TokenStore::setToken(fresh);
                     if (!self) {
                         co_return false;

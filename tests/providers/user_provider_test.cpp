@@ -4,6 +4,7 @@
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
+#include "providers/session_password.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -42,6 +43,17 @@ std::optional<qint64> bindingInDatabase() {
 
 void bindShop(qint64 ownerId) {
     LocalShopBinding::instance().bind(ownerId);
+}
+
+// A server answer that brings the signed-in account a fresh token, on one of its roads; started and
+// dropped by the case, it records its end.
+QCoro::Task<void> renewToken(UserProvider* users, QString road, bool* done) {
+    if (road == QLatin1String("password check")) {
+        co_await SessionPassword::confirm(*users, QStringLiteral("secret1"));
+    } else {
+        co_await users->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"));
+    }
+    *done = true;
 }
 
 bool isActive(qint64 localId) {
@@ -524,6 +536,45 @@ private slots:
         }
         AppConfig::instance().setServerUrl(server.origin());
         env.secureStore().setKeepingRemoved(false);
+    }
+
+    // The server's answer with a fresh token for the owner comes after the owner signed out and a
+    // cashier signed in here: the token is not taken for the cashier's session.
+    void aTokenAnsweredAfterItsSessionEndedGoesToNoOtherSession_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("password asked by the session") << "password check";
+        QTest::newRow("password changed") << "password change";
+    }
+
+    void aTokenAnsweredAfterItsSessionEndedGoesToNoOtherSession() {
+        QFETCH(QString, road);
+        static int round = 0;
+        ++round;
+        const QString ownerEmail = QStringLiteral("late%1@shop.test").arg(round);
+        const QString tillEmail = QStringLiteral("late-till%1@shop.test").arg(round);
+        server.createAccount(ownerEmail, QStringLiteral("secret1"));
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+        QVERIFY(runTask(TokenStore::getToken()).has_value());
+        addLocalUser(tillEmail, QStringLiteral("secret1"), QStringLiteral("staff"), users.currentUser()->id);
+
+        DevFault slow;
+        slow.delayMs = 400;
+        slow.times = 1;
+        server.faults().set(QStringLiteral("POST"),
+                            road == QLatin1String("password check") ? QStringLiteral("/auth/login")
+                                                                    : QStringLiteral("/auth/change-password"),
+                            slow);
+        bool renewed = false;
+        static_cast<void>(renewToken(&users, road, &renewed));
+        // The answer is on its way when the owner signs out.
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QVERIFY(!renewed);
+        runTask(users.logout());
+        QVERIFY(runTask(users.loginUser(tillEmail, QStringLiteral("secret1"), false)));
+        QTRY_VERIFY(renewed);
+        QCOMPARE(users.currentUser()->email, tillEmail);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
     }
 
     void everyResumeRoadRefusesAnInactiveUser_data() {

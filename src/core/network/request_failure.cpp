@@ -13,7 +13,7 @@ QString RequestFailure::sentenceOf(const std::exception& error) {
         return QStringLiteral("The server's answer was too large to read.");
     }
     if (const auto* refusal = dynamic_cast<const ServerRefusal*>(&error)) {
-        if (refusal->status() == 401 || refusal->status() == 403) {
+        if (refusal->refusesTheCaller()) {
             return QStringLiteral("The server refused this account's request.");
         }
         if (refusal->status() >= 500) {

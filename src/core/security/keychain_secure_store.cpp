@@ -207,10 +207,10 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     case KeychainJob::Outcome::OtherError:
     case KeychainJob::Outcome::TimedOut:
         if (!_reached) {
-            // No keychain has answered during this run: nothing of this run went there, and there is
-            // nothing it could remove.
+            // No keychain has answered during this run: nothing of this run went there; what an
+            // earlier run left, if anything, stays until one answers.
             qInfo().noquote() << "No keychain to remove a secret from (" + answer.message + ")";
-            co_return;
+            throw StoreNotReached(QStringLiteral("No keychain answered: ") + answer.message);
         }
         break;
     case KeychainJob::Outcome::Refused:

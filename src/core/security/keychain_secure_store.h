@@ -37,7 +37,8 @@ signals:
 // and the log says so. Each job has a time limit. Removing always asks the keychain itself, so that
 // a logout never leaves a token there from an earlier run, and a removal counts only once a read no
 // longer finds the entry. Where no keychain has answered at all during the run, nothing of the run
-// went to one: a removal then has nothing to remove and raises nothing.
+// went to one: a removal then raises StoreNotReached, which is not told as a failure of this run's
+// secrets (only an entry of an earlier run may still be there).
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.

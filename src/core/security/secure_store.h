@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/app_error.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <memory>
@@ -16,9 +18,17 @@ public:
     // Raises AppError when the store cannot be written.
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     // Removes the key; a missing key is not an error. Raises AppError when the store fails, or when
-    // it cannot tell that the key is gone.
+    // it cannot tell that the key is gone: StoreNotReached when no store could be asked at all during
+    // this run.
     virtual QCoro::Task<void> remove(QString key) = 0;
 
     static SecureStore& instance();
     static void setInstance(std::unique_ptr<SecureStore> store);
+};
+
+// No store has answered during this run: nothing this run wrote went there, but whether an entry an
+// earlier run left there is gone cannot be told.
+class StoreNotReached : public AppError {
+public:
+    using AppError::AppError;
 };

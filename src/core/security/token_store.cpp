@@ -22,6 +22,9 @@ std::optional<HeldToken> cachedToken;
 // The account whose session is open in this process.
 std::optional<QString> sessionAccount;
 bool legacyDropped = false;
+// Whether a removal was owed when this process first looked: an earlier run's token may then still
+// be in the secure store.
+std::optional<bool> owedByEarlierRun;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
@@ -74,6 +77,14 @@ bool removalOwed() {
     return Preferences::instance().value(owedKey(), false).toBool();
 }
 
+// Looked at before this run owes a removal of its own.
+bool earlierRunOwes() {
+    if (!owedByEarlierRun.has_value()) {
+        owedByEarlierRun = removalOwed();
+    }
+    return *owedByEarlierRun;
+}
+
 void setRemovalOwed(bool owed) {
     if (owed) {
         Preferences::instance().setValue(owedKey(), true);
@@ -92,19 +103,31 @@ void dropLegacyPreferences() {
     }
 }
 
+// Why a removal is not done; a quiet one is told to nobody but the log.
+struct RemovalFailure {
+    QString cause;
+    bool quiet = false;
+};
+
 // Removes the token from the secure store and the old preference; answers why it could not, or
-// nothing when both are gone (the debt of an earlier failure paid with them).
-QCoro::Task<std::optional<QString>> removeStoredToken() {
-    std::optional<QString> failure;
+// nothing when both are gone (the debt of an earlier failure paid with them). A store that no
+// keychain answered during this run holds nothing of this run: the removal is done, unless an
+// earlier run left it owed, and then it stays owed without a word.
+QCoro::Task<std::optional<RemovalFailure>> removeStoredToken() {
+    std::optional<RemovalFailure> failure;
     try {
         co_await SecureStore::instance().remove(storeKey());
+    } catch (const StoreNotReached& error) {
+        if (earlierRunOwes()) {
+            failure = RemovalFailure{error.message(), true};
+        }
     } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
+        failure = RemovalFailure{AppError::messageOf(error)};
     }
     try {
         Preferences::instance().remove(storeKey());
     } catch (const std::exception& error) {
-        failure = failure.value_or(AppError::messageOf(error));
+        failure = failure.value_or(RemovalFailure{AppError::messageOf(error)});
     }
     if (!failure) {
         setRemovalOwed(false);
@@ -117,10 +140,11 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     if (cachedToken.has_value()) {
         co_return answerForSession();
     }
+    earlierRunOwes();
     if (removalOwed()) {
         // What the store still holds was signed out: it is never answered.
-        if (const std::optional<QString> failure = co_await removeStoredToken()) {
-            qWarning().noquote() << "The signed-out token is still in the keychain: " + *failure;
+        if (const std::optional<RemovalFailure> failure = co_await removeStoredToken()) {
+            qWarning().noquote() << "The signed-out token may still be in the keychain: " + failure->cause;
         }
         co_return answerForSession();
     }
@@ -158,6 +182,7 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
 }
 
 QCoro::Task<void> TokenStore::setToken(QString token) {
+    earlierRunOwes();
     ++changes;
     cachedToken = HeldToken{token, sessionAccount};
     TokenEvents::instance().noteStored();
@@ -167,15 +192,18 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
 }
 
 QCoro::Task<void> TokenStore::clear() {
+    earlierRunOwes();
     ++changes;
     cachedToken.reset();
     // Owed until the removal is confirmed: a read meanwhile, in this run or a later one, answers
     // nothing.
     setRemovalOwed(true);
     TokenEvents::instance().noteCleared();
-    if (const std::optional<QString> failure = co_await removeStoredToken()) {
-        qWarning().noquote() << "The token was not removed from the keychain: " + *failure;
-        TokenEvents::instance().noteRemovalFailed(*failure);
+    if (const std::optional<RemovalFailure> failure = co_await removeStoredToken()) {
+        qWarning().noquote() << "The token was not removed from the keychain: " + failure->cause;
+        if (!failure->quiet) {
+            TokenEvents::instance().noteRemovalFailed(failure->cause);
+        }
     }
 }
 
@@ -227,4 +255,5 @@ void TokenStore::resetForTesting() {
     cachedToken.reset();
     sessionAccount.reset();
     legacyDropped = false;
+    owedByEarlierRun.reset();
 }

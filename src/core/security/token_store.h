@@ -24,7 +24,9 @@ public:
     // gone, its removal stays owed, in the preferences, so across restarts as well: nothing is read
     // back from the store meanwhile and each later getToken tries the removal again, until it
     // succeeds or a new token is stored. A removal the store could not confirm is told through
-    // TokenEvents (removalFailed).
+    // TokenEvents (removalFailed); where no keychain answered during the run (StoreNotReached) this
+    // run's token only lived in memory: nothing is told, and the removal is done unless an earlier
+    // run left it owed.
     static QCoro::Task<void> clear();
 
     // The account whose session is open (a text the signed-in user forms from its e-mail, or its

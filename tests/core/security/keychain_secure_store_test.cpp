@@ -99,6 +99,20 @@ class KeychainSecureStoreTest : public QObject {
         return raw;
     }
 
+    // A start after a logout whose removal stayed owed, with a keychain that does what it is asked:
+    // the removal is paid, and the token's own account gets nothing of it.
+    void startWhereTheKeychainDoesWhatItIsAsked() {
+        keychain.script.clear();
+        keychain.always.reset();
+        keychain.keepsRemoved = false;
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(!keychain.entries.contains(keychainTokenKey));
+        QVERIFY(!removalStillOwed());
+    }
+
 private slots:
     void init() {
         keychain = ScriptedKeychain();
@@ -258,14 +272,7 @@ private slots:
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
 
         // And one where the keychain does what it is asked.
-        keychain.script.clear();
-        keychain.keepsRemoved = false;
-        useScriptedKeychain();
-        TokenStore::resetForTesting();
-        TokenStore::setSessionAccount(tokenOwner);
-        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
-        QVERIFY(!keychain.entries.contains(keychainTokenKey));
-        QVERIFY(!removalStillOwed());
+        startWhereTheKeychainDoesWhatItIsAsked();
         QCOMPARE(refused.count(), said ? 1 : 0);
     }
 
@@ -295,6 +302,41 @@ private slots:
         TokenStore::setSessionAccount(tokenOwner);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QVERIFY(keychain.entries.isEmpty());
+    }
+
+    // A removal an earlier run left owed is not paid by a run no keychain answers, sign-in and logout
+    // there included: it stays owed without a word, and the token goes at the first start where the
+    // keychain answers, never answered to its own account meanwhile.
+    void anOwedRemovalOutlivesARunWithoutAnyKeychain_data() { aLogoutWithoutAnyKeychainSaysNothing_data(); }
+
+    void anOwedRemovalOutlivesARunWithoutAnyKeychain() {
+        QFETCH(Outcome, failure);
+        useScriptedKeychain();
+        TokenStore::setSessionAccount(tokenOwner);
+        runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+        keychain.keepsRemoved = true;
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QVERIFY(removalStillOwed());
+
+        // The next start: no keychain answers.
+        keychain.keepsRemoved = false;
+        keychain.always = failure;
+        useScriptedKeychain();
+        TokenStore::resetForTesting();
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QVERIFY(removalStillOwed());
+        runTask(TokenStore::setToken(QStringLiteral("memory-only")));
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QCOMPARE(refused.count(), 0);
+        QVERIFY(removalStillOwed());
+
+        // The start after: the keychain answers.
+        startWhereTheKeychainDoesWhatItIsAsked();
+        QCOMPARE(refused.count(), 0);
     }
 
     // When the keychain does not take the token, it stays in memory: never in a file of the program,

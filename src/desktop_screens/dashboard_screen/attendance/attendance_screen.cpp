@@ -36,6 +36,17 @@ QString attendanceText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
+// Why a write failed: a request that failed on its way in the program's own words (translated), else
+// what the server said, as it said it.
+QString writeFailureCause(const QVariantMap& reply) {
+    const QString failure = reply.value(QStringLiteral("failure")).toString();
+    if (!failure.isEmpty()) {
+        return Lang::translate(failure);
+    }
+    const QString message = reply.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? attendanceText("Failed") : message;
+}
+
 QFrame* attendanceCard() {
     auto* card = new QFrame;
     card->setProperty("role", "card");
@@ -538,8 +549,7 @@ QCoro::Task<void> AttendanceScreen::markAllToday() {
     if (reply.value(QStringLiteral("success")).toBool()) {
         AppNotifier::success(this, attendanceText("All members marked present today."));
     } else {
-        const QString message = reply.value(QStringLiteral("message")).toString();
-        AppNotifier::error(this, message.isEmpty() ? attendanceText("Failed") : message);
+        AppNotifier::error(this, writeFailureCause(reply));
     }
 }
 
@@ -562,15 +572,7 @@ QCoro::Task<void> AttendanceScreen::punch(bool checkingIn) {
         AppNotifier::success(this, message.isEmpty() ? attendanceText("Done") : message);
         co_return;
     }
-    // What did not happen, then why: a request that failed on its way in the program's own words
-    // (translated), else what the server said, as it said it.
-    const QString failure = reply.value(QStringLiteral("failure")).toString();
-    QString cause = message;
-    if (!failure.isEmpty()) {
-        cause = Lang::translate(failure);
-    } else if (message.isEmpty()) {
-        cause = attendanceText("Failed");
-    }
+    // What did not happen, then why.
     AppNotifier::error(this, attendanceText(checkingIn ? "The check-in was not recorded." : "The check-out was not recorded.") +
-                                 QLatin1Char('\n') + cause);
+                                 QLatin1Char('\n') + writeFailureCause(reply));
 }

@@ -284,31 +284,39 @@ private slots:
         QVERIFY(!part<QPushButton>("checkOutButton")->isEnabled());
     }
 
-    void aCheckInThatFailedSaysItWasNotRecorded_data() {
-        QTest::addColumn<QString>("why");   // "signed out", "server down" or "refused"
-        QTest::addColumn<QString>("cause"); // the second line, in English
+    void aWriteThatFailedSaysWhy_data() {
+        QTest::addColumn<bool>("markingAll"); // the owner's "Mark all present today"; else a check-in
+        QTest::addColumn<QString>("why");     // "signed out", "server down" or "refused"
+        QTest::addColumn<QString>("cause");   // the check-in's second line, in English
         QTest::addColumn<bool>("translated");
         QTest::addColumn<bool>("urdu");
-        for (const bool urdu : {false, true}) {
-            const char* language = urdu ? ", Urdu" : "";
-            QTest::addRow("signed out%s", language) << "signed out" << "Session expired" << true << urdu;
-            QTest::addRow("server down%s", language)
-                << "server down" << "The server could not be reached." << true << urdu;
-            // The server's own words, as it gave them.
-            QTest::addRow("refused%s", language)
-                << "refused" << "You have already checked in today." << false << urdu;
+        for (const bool markingAll : {false, true}) {
+            for (const bool urdu : {false, true}) {
+                const char* press = markingAll ? "mark all, " : "";
+                const char* language = urdu ? ", Urdu" : "";
+                QTest::addRow("%ssigned out%s", press, language)
+                    << markingAll << "signed out" << "Session expired" << true << urdu;
+                QTest::addRow("%sserver down%s", press, language)
+                    << markingAll << "server down" << "The server could not be reached." << true << urdu;
+                // The server's own words, as it gave them.
+                QTest::addRow("%srefused%s", press, language)
+                    << markingAll << "refused" << "You have already checked in today." << false << urdu;
+            }
         }
     }
 
-    // The check-in did not reach the server: the toast says that it was not recorded, then why.
-    void aCheckInThatFailedSaysItWasNotRecorded() {
+    // The write did not reach the server: the toast says why, in the language chosen; a check-in's
+    // says first that it was not recorded.
+    void aWriteThatFailedSaysWhy() {
+        QFETCH(bool, markingAll);
         QFETCH(QString, why);
         QFETCH(QString, cause);
         QFETCH(bool, translated);
         QFETCH(bool, urdu);
         Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
-        openAs(addStaff("clerk@shop.test"));
-        QTRY_VERIFY(part<QPushButton>("checkInButton")->isEnabled());
+        openAs(markingAll ? owner : addStaff("clerk@shop.test"));
+        const char* button = markingAll ? "markAllPresent" : "checkInButton";
+        QTRY_VERIFY(part<QPushButton>(button)->isEnabled());
         if (why == QLatin1String("signed out")) {
             runTask(TokenStore::clear());
         } else if (why == QLatin1String("server down")) {
@@ -324,10 +332,12 @@ private slots:
                 return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), cause}};
             };
         }
-        QTest::mouseClick(part<QPushButton>("checkInButton"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(button), Qt::LeftButton);
+        const QString said = translated ? inLanguage(urdu, cause) : cause;
         QTRY_COMPARE(ShellFixture::toastMessages(),
-                     QStringList{inLanguage(urdu, QStringLiteral("The check-in was not recorded.")) +
-                                 QLatin1Char('\n') + (translated ? inLanguage(urdu, cause) : cause)});
+                     QStringList{markingAll ? said
+                                            : inLanguage(urdu, QStringLiteral("The check-in was not recorded.")) +
+                                                  QLatin1Char('\n') + said});
     }
 
     void theNextUserNeverSeesTheFormersTimes() {
