@@ -227,8 +227,25 @@ std::optional<int> PosProvider::_barcodePosition(const QString& text) const {
     return std::nullopt;
 }
 
-bool PosProvider::findsProduct(const QString& text) const {
-    return !text.isEmpty() && (_barcodePosition(text) || _search.findsAny(text));
+std::optional<Product> PosProvider::productForCode(const QString& code) const {
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<int> position;
+    try {
+        if (const std::optional<qint64> productId = LocalBarcodeService::instance().productIdForBarcodeValue(code)) {
+            position = _search.indexOfId(*productId);
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
+    }
+    if (!position) {
+        position = _search.indexOfSku(code);
+    }
+    if (!position) {
+        return std::nullopt;
+    }
+    return _search.at(*position);
 }
 
 void PosProvider::_refreshProducts(const QList<qint64>& ids) {

@@ -69,9 +69,10 @@ public:
     // contains it (case ignored); only a loaded product is shown. An empty text shows the selected
     // category again. A store failure shows nothing and is logged.
     void searchByBarcode(const QString& text);
-    // Whether one of those two searches would show a product for the text (a label's value, or a
-    // name, SKU or category); the grid stays as it is.
-    bool findsProduct(const QString& text) const;
+    // The product a scanned code names: the loaded product of the label whose value is exactly the
+    // code, else the one whose SKU is exactly the code; nothing for a part of either. The grid stays
+    // as it is. A store failure finds nothing and is logged.
+    std::optional<Product> productForCode(const QString& code) const;
 
     // --- The cart.
     const QList<CartItem>& cartItems() const { return _items; }

@@ -168,17 +168,6 @@ bool ProductSearch::matches(int position, const QString& text) const {
     return keyMatches(position, text.toLower());
 }
 
-bool ProductSearch::findsAny(const QString& text) const {
-    const QString lowered = text.toLower();
-    const QStringView keys(_keyText);
-    for (int position = 0; position < size(); ++position) {
-        if (keyMatches(keys, _keys.at(position), lowered)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool ProductSearch::productMatches(const Product& product, const QString& loweredText) {
     if (loweredText.isEmpty()) {
         return true;

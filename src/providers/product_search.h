@@ -32,8 +32,6 @@ public:
     const QList<int>& find(const QString& text);
     // Whether the product at the position matches the text.
     bool matches(int position, const QString& text) const;
-    // Whether any product matches the text; the remembered search stays as it was.
-    bool findsAny(const QString& text) const;
     // Whether a product matches a text already lower-cased.
     static bool productMatches(const Product& product, const QString& loweredText);
 

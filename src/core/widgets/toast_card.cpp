@@ -137,13 +137,12 @@ ToastCard::ToastCard(const ToastQueue::Toast& toast, double scale, QWidget* pare
     texts->addWidget(text);
     row->addLayout(texts, 1);
 
-    auto* close = new QToolButton(_body);
-    close->setObjectName(QStringLiteral("toastCloseButton"));
-    close->setText(QStringLiteral("✕"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &ToastCard::dismiss);
-    row->addWidget(close, 0, Qt::AlignTop);
+    _close = new QToolButton(_body);
+    _close->setObjectName(QStringLiteral("toastCloseButton"));
+    _close->setText(QStringLiteral("✕"));
+    _close->setAutoRaise(true);
+    connect(_close, &QToolButton::clicked, this, &ToastCard::dismiss);
+    row->addWidget(_close, 0, Qt::AlignTop);
 
     // Between 280 and 360 units wide, as wide as the message needs; as tall as its wrapped text.
     const int chrome = row->sizeHint().width() - text->sizeHint().width();

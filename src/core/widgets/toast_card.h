@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QToolButton;
 class QVariantAnimation;
 
 // The card of one toast: it fades and slides in, stays for its kind's time, then leaves the same way
@@ -22,6 +23,8 @@ public:
     AppNotifType type() const { return _type; }
     QString message() const;
     bool isLeaving() const { return _leaving; }
+    // The cross that dismisses it.
+    QToolButton* closeButton() const { return _close; }
 
     // Starts the exit; further calls do nothing.
     void dismiss();
@@ -41,6 +44,7 @@ private:
     quint64 _id;
     AppNotifType _type;
     QWidget* _body = nullptr;
+    QToolButton* _close = nullptr;
     QGraphicsOpacityEffect* _opacity = nullptr;
     QVariantAnimation* _animation = nullptr;
     QTimer _timer;

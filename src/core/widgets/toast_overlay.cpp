@@ -2,19 +2,55 @@
 
 #include "core/widgets/toast_card.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+
+// Whether the widget is, or is part of, a control that a click works: a button, a field, a list, a
+// slider, a tab. A page's background, a label or a frame is none.
+bool isClickedControl(const QWidget* widget) {
+    for (; widget != nullptr && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+            qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+            qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+            qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSlider*>(widget) != nullptr ||
+            qobject_cast<const QTabBar*>(widget) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ToastOverlay::ToastOverlay(QWidget* window)
     : QWidget(window) {
     setObjectName(QStringLiteral("toastOverlay"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Clicks go through to what lies under the cards; the crosses are served by the filter below,
+    // which sees every press before the widget under it does (and the window's resizes).
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
     _column->setSizeConstraint(QLayout::SetFixedSize);
-    window->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
     place();
     show();
     raise();
@@ -80,7 +116,54 @@ void ToastOverlay::place() {
     move(window->width() - width() - margin, margin);
 }
 
+bool ToastOverlay::_crossTakes(QObject* receiver, const QMouseEvent& mouse) {
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    if (widget == nullptr || widget->window() != window()) {
+        return false;
+    }
+    const QPoint at = mouse.globalPosition().toPoint();
+    const auto under = [at](const QToolButton* cross) {
+        return cross->isVisible() && QRect(cross->mapToGlobal(QPoint(0, 0)), cross->size()).contains(at);
+    };
+    if (mouse.type() == QEvent::MouseButtonRelease) {
+        if (!_pressedCross) {
+            return false;
+        }
+        const QPointer<QToolButton> cross = _pressedCross;
+        _pressedCross = nullptr;
+        if (under(cross)) {
+            cross->click();
+        }
+        return true;
+    }
+    // A control under the cross keeps its click: the cross serves only where the click would reach
+    // nothing.
+    if (mouse.button() != Qt::LeftButton || isClickedControl(widget)) {
+        return false;
+    }
+    for (const ToastCard* card : cards()) {
+        QToolButton* cross = card->closeButton();
+        if (receiver == cross) {
+            // Sent to the cross itself: it handles it as any button.
+            return false;
+        }
+        if (!card->isLeaving() && under(cross)) {
+            _pressedCross = cross;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ToastOverlay::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return _crossTakes(watched, *static_cast<QMouseEvent*>(event));
+    default:
+        break;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
     } else if (watched == parentWidget() && event->type() == QEvent::ChildAdded) {

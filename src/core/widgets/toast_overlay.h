@@ -6,11 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMouseEvent;
+class QToolButton;
 class QVBoxLayout;
 class ToastCard;
 
 // The layer above the pages that shows the toast column at the top right corner of its window, one
-// card per toast, oldest at the top. It only covers the cards, so the page stays usable around them.
+// card per toast, oldest at the top. It only covers the cards, and takes no click meant for what lies
+// under them: a click on a card reaches the control under it (the header's buttons, say) as if no
+// toast were there. A card's cross closes it where the click would reach no control (a page's
+// background, a label); over a button the button wins. The cross is found by where the press lands,
+// before the widget under it gets the press.
 class ToastOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +38,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A press on a card's cross over no control (and its release) is the cross's: it closes the card
+    // on the release.
+    bool _crossTakes(QObject* receiver, const QMouseEvent& mouse);
     // Design units of a 1440-wide canvas to pixels of this window.
     double scale() const;
     void place();
 
     QVBoxLayout* _column = nullptr;
     QHash<quint64, QPointer<ToastCard>> _cards;
+    // The cross a press landed on, until its release.
+    QPointer<QToolButton> _pressedCross;
 };

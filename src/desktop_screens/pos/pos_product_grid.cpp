@@ -102,7 +102,7 @@ void PosProductGrid::paintEvent(QPaintEvent* event) {
 void PosProductGrid::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
         if (currentIndex().isValid()) {
-            emit activated(currentIndex());
+            emit cardChosenByKey(currentIndex());
         }
         event->accept();
         return;

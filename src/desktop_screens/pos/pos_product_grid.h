@@ -25,8 +25,13 @@ public:
     QString shownMessage() const;
     int columns() const { return _columns; }
 
+signals:
+    // Enter on the focused grid: the current card is chosen by the keyboard. The mouse never gives
+    // it, whatever the desktop's setting for opening items on one click.
+    void cardChosenByKey(const QModelIndex& index);
+
 protected:
-    // Enter on the focused grid activates the current card only: the key goes no further, so the
+    // Enter on the focused grid chooses the current card only: the key goes no further, so the
     // till's own Enter (the first product of the grid) does not run as well.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

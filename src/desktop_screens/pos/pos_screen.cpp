@@ -25,7 +25,6 @@
 #include "providers/user_provider.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -91,9 +90,9 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // wherever the focus is; the service sale dialog holds the slot while it is open.
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
     // A code typed while a card, the categories or a button has the focus is looked up all the same;
-    // one scanned into the cash calculator is added to the sale being paid.
+    // one scanned into a field that takes an amount is added to the sale, never taken as the amount.
     auto* keys = new TillKeysToSearch(this, _search, *_pos);
-    connect(keys, &TillKeysToSearch::lookUpRequested, this, [this] { _scan(); });
+    connect(keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
@@ -101,17 +100,14 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     });
     // Every tap on a card adds a unit. Two quick taps reach the grid as a click and a double click
     // (the second press is taken for the double click and ends in no click of its own): the double
-    // click is the second tap.
+    // click is the second tap. The view's own activation is not listened to: the mouse gives it too,
+    // on the double click or, where the desktop opens items on one click, on every click's release.
     connect(_grid, &QListView::clicked, this,
             [this](const QModelIndex& index) { _addProductToCart(index.row()); });
     connect(_grid, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { _addProductToCart(index.row()); });
-    // The keyboard's activation of a card; the mouse's activation is the double click above.
-    connect(_grid, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-            _addProductToCart(index.row());
-        }
-    });
+    connect(_grid, &PosProductGrid::cardChosenByKey, this,
+            [this](const QModelIndex& index) { _addProductToCart(index.row()); });
     connect(_pos, &PosProvider::changed, this, &PosScreen::_followTill);
 
     // The saved settings (tax) go to the till now and whenever they change.
@@ -190,11 +186,27 @@ void PosScreen::_scan() {
     _search->cancelPendingSearch();
     _applySearch(_search->text().trimmed());
     if (_pos->filteredCount() > 0) {
-        try {
-            _pos->addToCart(_pos->filteredAt(0));
-        } catch (const std::exception& error) {
-            qInfo().noquote() << "Enter: " + AppError::messageOf(error);
-        }
+        _addByEnter(_pos->filteredAt(0));
+    }
+    _search->selectAll();
+}
+
+void PosScreen::_addByEnter(const Product& product) {
+    try {
+        _pos->addToCart(product);
+    } catch (const std::exception& error) {
+        qInfo().noquote() << "Enter: " + AppError::messageOf(error);
+    }
+}
+
+void PosScreen::_addScanned(const QString& code) {
+    _search->setText(code);
+    _search->cancelPendingSearch();
+    _applySearch(code);
+    if (const std::optional<Product> product = _pos->productForCode(code)) {
+        _addByEnter(*product);
+    } else {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code));
     }
     _search->selectAll();
 }

@@ -15,6 +15,7 @@ class PosProductGridModel;
 class PosProvider;
 class PosSearchBar;
 class PosSidebar;
+struct Product;
 class SearchField;
 class ShiftProvider;
 class UserProvider;
@@ -46,6 +47,10 @@ private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
+    // A code scanned into a field that takes an amount: the search shows it, and the product whose
+    // whole label or SKU it is joins the sale as by Enter; a code that names none is said.
+    void _addScanned(const QString& code);
+    void _addByEnter(const Product& product);
     // A click on a card: refused with a toast when out of stock, else added and marked.
     void _addProductToCart(int row);
     void _showGridState();

@@ -1,6 +1,9 @@
 #include "desktop_screens/pos/scan_burst.h"
 
+#include "desktop_screens/pos/scan_rule.h"
+
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,7 @@ void ScanBurst::_clear() {
     _characters.clear();
     _field = nullptr;
     _lastTime = 0;
+    _gapSoFar = 0;
 }
 
 ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
@@ -64,25 +68,28 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
     }
     const quint64 time = key.timestamp();
     const bool timed = time != 0 && !key.isAutoRepeat();
-    const bool quick = timed && !_characters.isEmpty() && _field == landsIn && time >= _lastTime &&
-                       time - _lastTime <= keyGap;
+    const bool soon = timed && !_characters.isEmpty() && _field == landsIn && time >= _lastTime &&
+                      time - _lastTime <= ScanRule::slowestGap;
+    const quint64 gap = soon ? std::max(_gapSoFar, time - _lastTime) : 0;
     if (timed && typesACharacter(key)) {
-        const Step step = quick ? Step::continues : Step::begins;
-        if (!quick) {
+        const Step step = soon ? Step::continues : Step::begins;
+        if (!soon) {
             _characters.clear();
             _field = landsIn;
             _followsTyping = _typedIn == landsIn && time >= _typedTime && time - _typedTime <= typingPause;
         }
         _characters += key.text();
         _lastTime = time;
+        _gapSoFar = gap;
         _typedIn = landsIn;
         _typedTime = time;
         return step;
     }
-    const bool scanned = quick && isPlainEnter(key) && _characters.size() >= shortestCode;
-    _code = scanned ? _characters : QString();
-    _followedTyping = scanned && _followsTyping;
+    const bool ended = soon && isPlainEnter(key) && _characters.size() >= ScanRule::shortestCode;
+    _code = ended ? _characters : QString();
+    _slowestGap = ended ? gap : 0;
+    _followedTyping = ended && _followsTyping;
     _clear();
     _typedIn = nullptr;
-    return scanned ? Step::endsScan : Step::other;
+    return ended ? Step::endsRun : Step::other;
 }

@@ -7,22 +7,18 @@
 class QEvent;
 class QKeyEvent;
 
-// Tells a barcode scanner from a person at the keyboard, as cashier programs do: a scanner types a
-// whole code faster than any hand, each key within keyGap milliseconds of the one before, and ends
-// it with Enter. The times are the key events' own, stamped when the keys were pressed, so keys that
-// waited while the till was busy keep their pace; a key without a time (one a program made) is never
-// part of a scan.
+// Gathers the runs of keys that may be a barcode scanner's codes: a scanner types a whole code, each
+// key soon after the one before, and ends it with Enter. ScanRule tells what a run was. The times are
+// the key events' own, stamped when the keys were pressed, so keys that waited while the till was
+// busy keep their pace; a key without a time (one a program made) is never part of a run.
 //
 // The till feeds it every key press with the widget the key lands in. Characters that follow each
-// other that fast into one widget make a burst; a pause, another widget, a held key's repeats or a
-// key that types nothing ends it (Shift and the other modifier keys aside: a scanner holds Shift for
-// capitals). An Enter as fast after a burst of at least shortestCode characters is a scan of them.
+// other within ScanRule::slowestGap into one widget make a run; a pause, another widget, a held key's
+// repeats or a key that types nothing ends it (Shift and the other modifier keys aside: a scanner
+// holds Shift for capitals). An Enter as soon after a run of at least ScanRule::shortestCode
+// characters ends the run.
 class ScanBurst {
 public:
-    // The longest pause between two keys of one scan, in milliseconds. Scanners leave a few
-    // milliseconds between keys; a person leaves far more than this between most keys of a word.
-    static constexpr quint64 keyGap = 40;
-    static constexpr int shortestCode = 3;
     // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
     // are one typing: a burst that comes that soon after a character typed there goes on with it.
     static constexpr quint64 typingPause = 1000;
@@ -34,8 +30,8 @@ public:
         begins,
         // A further character of it.
         continues,
-        // The Enter that ends a scan; code() holds it.
-        endsScan,
+        // The Enter that ends a run; code() and slowestGap() tell it.
+        endsRun,
     };
 
     // A key press landing in the widget. The same press seen again on its way (passed up to a
@@ -43,9 +39,11 @@ public:
     Step feed(const QKeyEvent& key, const QWidget* landsIn);
     // Any key release: the next press is a new one, wherever it lies in memory.
     void keyReleased() { _lastPress = nullptr; }
-    // The code of the scan the last Enter ended.
+    // The characters of the run the last Enter ended.
     const QString& code() const { return _code; }
-    // Whether that scan's first character went on with characters typed into the same widget, with no
+    // The longest pause between two keys of that run, its Enter included, in milliseconds.
+    quint64 slowestGap() const { return _slowestGap; }
+    // Whether that run's first character went on with characters typed into the same widget, with no
     // other key and no pause of typingPause between: what the widget held before it is part of the
     // same typing, not an earlier one.
     bool followedTyping() const { return _followedTyping; }
@@ -61,7 +59,9 @@ private:
     QString _characters;
     QPointer<const QWidget> _field;
     quint64 _lastTime = 0;
+    quint64 _gapSoFar = 0;
     QString _code;
+    quint64 _slowestGap = 0;
     bool _followsTyping = false;
     bool _followedTyping = false;
     // The last character typed, and where, while no other key came after it.

@@ -1,6 +1,6 @@
 #include "desktop_screens/pos/till_keys_to_search.h"
 
-#include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/scan_rule.h"
 #include "providers/pos_provider.h"
 
 #include <QAbstractSpinBox>
@@ -62,17 +62,22 @@ QLineEdit* TillKeysToSearch::_tillField(QWidget* widget) const {
     return field != nullptr && field != _search && isTextField(field) && _isTillControl(field) ? field : nullptr;
 }
 
-QLineEdit* TillKeysToSearch::_cashField(QWidget* widget) const {
+QLineEdit* TillKeysToSearch::_dialogAmountField(QWidget* widget) const {
     auto* field = qobject_cast<QLineEdit*>(widget);
-    if (field == nullptr || !_till->isVisible() || field->window() != _till->window()) {
+    if (field == nullptr || field == _search || !isTextField(field) || !_till->isVisible() ||
+        field->window() != _till->window() || !field->inputMethodHints().testFlag(Qt::ImhFormattedNumbersOnly)) {
         return nullptr;
     }
-    for (QWidget* inner = field->parentWidget(); inner != nullptr; inner = inner->parentWidget()) {
-        if (const auto* calculator = qobject_cast<const CashCalculatorDialog*>(inner)) {
-            return calculator->cashField() == field ? field : nullptr;
+    for (const QWidget* inner = field->parentWidget(); inner != nullptr; inner = inner->parentWidget()) {
+        if (qobject_cast<const QDialog*>(inner) != nullptr) {
+            return field;
         }
     }
     return nullptr;
+}
+
+bool TillKeysToSearch::_namesProduct(const QString& code) const {
+    return _pos->productForCode(code).has_value();
 }
 
 bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
@@ -108,8 +113,10 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         QCoreApplication::sendEvent(_search, key);
         return true;
     }
-    QLineEdit* cash = _cashField(receiver);
-    QLineEdit* field = cash != nullptr ? cash : _tillField(receiver);
+    QLineEdit* field = _tillField(receiver);
+    if (field == nullptr) {
+        field = _dialogAmountField(receiver);
+    }
     switch (_burst.feed(*key, receiver)) {
     case ScanBurst::Step::begins:
         _before.reset();
@@ -117,24 +124,25 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
             _before = FieldBefore{field, field->text(), _pos->heldCart()};
         }
         return false;
-    case ScanBurst::Step::endsScan:
+    case ScanBurst::Step::endsRun: {
+        const ScanRule::Run run{_burst.code(), _burst.slowestGap()};
         if (receiver == _search) {
             // Typed into the field after a click into it, say: the code alone is looked up. A code
             // that goes on with what was just typed there keeps it.
-            if (!_burst.followedTyping() && _search->text() != _burst.code()) {
-                _search->setText(_burst.code());
+            if (!_burst.followedTyping() && _search->text() != run.code &&
+                ScanRule::scannedIntoSearch(run, _namesProduct(run.code))) {
+                _search->setText(run.code);
             }
             return false;
         }
-        if (field != nullptr && _before && _before->field == field && _pos->findsProduct(_burst.code())) {
-            if (field == cash) {
-                _addScanOverPayment(cash);
-            } else {
-                _moveScanToSearch(field, key);
-            }
-            return true;
+        if (field == nullptr || !_before || _before->field != field ||
+            !ScanRule::scannedIntoAmount(run, _namesProduct(run.code))) {
+            return false;
         }
-        return false;
+        _putBack(field);
+        emit scanned(run.code);
+        return true;
+    }
     case ScanBurst::Step::continues:
     case ScanBurst::Step::other:
         return false;
@@ -142,23 +150,17 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     return false;
 }
 
-void TillKeysToSearch::_moveScanToSearch(QLineEdit* field, QKeyEvent* enter) {
+void TillKeysToSearch::_putBack(QLineEdit* field) {
     const FieldBefore before = *_before;
     _before.reset();
+    if (!_tillField(field)) {
+        field->setText(before.text);
+        return;
+    }
     // The text goes back as an edit of the field, so that what the panel keeps as typed is that text
     // again; then the sale's own figures, whatever the field's rules made of the scan's keys.
     field->selectAll();
     field->insert(before.text);
     _search->setFocus(Qt::OtherFocusReason);
     _pos->takeHeldCart(before.sale);
-    _search->setText(_burst.code());
-    QCoreApplication::sendEvent(_search, enter);
-}
-
-void TillKeysToSearch::_addScanOverPayment(QLineEdit* cash) {
-    const QString before = _before->text;
-    _before.reset();
-    cash->setText(before);
-    _search->setText(_burst.code());
-    emit lookUpRequested();
 }

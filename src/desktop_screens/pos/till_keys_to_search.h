@@ -23,16 +23,16 @@ class QWidget;
 //   activating the card or button the focus was on.
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
-//   person to mend a typed name; a scan there (ScanBurst) still replaces the whole text, unless it
+//   person to mend a typed name; a scan there (ScanRule) still replaces the whole text, unless it
 //   goes on at once with characters just typed into the field.
-// - A scan that lands in a text field of the till (a cart line's price or discount, the order
-//   discount) and names a product goes to the search: the field's text and the sale's figures are
-//   put back as they were before its first key, and the product is looked up and added. Typing there
-//   at a person's pace, or a burst that names no product, stays the field's.
-// Dialogs keep their keys, but for one: a scan that names a product, made into the cash calculator's
-// field while the sale is being paid, is never the cash received and its Enter never confirms the
-// payment. The field is put back as it was before the scan's first key, the focus stays there, and
-// the product joins the sale (lookUpRequested), whose new total the calculator then shows.
+// - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
+//   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
+//   received, the cash register's opening and counted cash, a cash in or out, a service line's
+//   amounts), its Enter goes no further: the field's text and the sale's figures are put back as
+//   they were before its first key, and the code is handed on (scanned) to be added by its whole
+//   label or SKU, or said to name no product. The focus leaves a till field for the search; a
+//   dialog keeps it. A person typing there, at any pace, keeps the field's rules.
+// Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
 public:
@@ -40,9 +40,9 @@ public:
     TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos);
 
 signals:
-    // The search holds a code scanned while the cash calculator keeps the keyboard: look it up and add
-    // its product now, as the search's Enter does.
-    void lookUpRequested();
+    // A code scanned into a field that takes an amount, the field put back: add the product whose
+    // whole label or SKU it is, or say that none has it.
+    void scanned(const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,16 +51,16 @@ private:
     // A control of the till itself, not of a dialog or menu over it.
     bool _isTillControl(const QWidget* widget) const;
     bool _belongsToTheSearch(QWidget* receiver, const QKeyEvent& key) const;
-    // A text field of the till other than the search.
+    // A text field of the till other than the search: each takes an amount.
     QLineEdit* _tillField(QWidget* widget) const;
-    // The cash calculator's field, when the widget is it and the calculator is over the till.
-    QLineEdit* _cashField(QWidget* widget) const;
+    // A field that takes an amount in a dialog over the till.
+    QLineEdit* _dialogAmountField(QWidget* widget) const;
     bool _keyPressed(QWidget* receiver, QKeyEvent* key);
-    // The scan's field and the sale back as they were before the scan, and the code to the search,
-    // which looks it up with the scan's Enter.
-    void _moveScanToSearch(QLineEdit* field, QKeyEvent* enter);
-    // The cash field back as it was before the scan, and the code to the search to be added.
-    void _addScanOverPayment(QLineEdit* cash);
+    // Whether the code is a product's whole label or SKU.
+    bool _namesProduct(const QString& code) const;
+    // The scan's field back as it was before the scan; a field of the till gives the focus to the
+    // search, and the sale's figures go back too.
+    void _putBack(QLineEdit* field);
 
     QPointer<QWidget> _till;
     QPointer<QLineEdit> _search;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -139,6 +140,50 @@ private slots:
         // The layer goes with the last toast.
         QTRY_VERIFY(!AppNotifier::overlay());
         QVERIFY(AppNotifier::queue().toasts().isEmpty());
+    }
+
+    // A toast at the top right over a row of the page: a button under the card's body, a button or
+    // a plain label under its cross. Clicked where the window system delivers it, a control under
+    // the toast gets the click as if no toast were there; the cross closes the toast only over what
+    // takes no click.
+    void aClickOnAToastReachesTheControlUnderIt_data() {
+        QTest::addColumn<QString>("clicked"); // "body" or "cross"
+        QTest::addColumn<bool>("buttonUnder"); // a button lies under the place clicked, else a label
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("its body over a button") << "body" << true << false;
+        QTest::newRow("its body over a label") << "body" << false << false;
+        QTest::newRow("its cross over a button") << "cross" << true << false;
+        QTest::newRow("its cross over a label") << "cross" << false << true;
+    }
+
+    void aClickOnAToastReachesTheControlUnderIt() {
+        QFETCH(QString, clicked);
+        QFETCH(bool, buttonUnder);
+        QFETCH(bool, closes);
+        AppNotifier::success(window.get(), QStringLiteral("Order placed successfully!"));
+        ToastCard* card = AppNotifier::overlay()->cards().first();
+        QTest::qWait(ToastCard::animationMs + 40); // in its place
+        QWidget* place = clicked == QLatin1String("cross") ? static_cast<QWidget*>(card->closeButton())
+                                                           : card->findChild<QLabel*>(QStringLiteral("toastMessage"));
+        const QRect spot(place->mapTo(window.get(), QPoint(0, 0)), place->size());
+        // The page under it, made after the toast as a screen's later widgets are.
+        QWidget* under = buttonUnder ? static_cast<QWidget*>(new QPushButton(QStringLiteral("Account"), window.get()))
+                                     : new QLabel(QStringLiteral("Today"), window.get());
+        under->setGeometry(spot);
+        under->show();
+        int clicks = 0;
+        if (auto* button = qobject_cast<QPushButton*>(under)) {
+            connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        }
+        QVERIFY(!card->isLeaving());
+
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot.center());
+
+        QCOMPARE(clicks, buttonUnder ? 1 : 0);
+        QCOMPARE(card->isLeaving(), closes);
+        if (closes) {
+            QTRY_VERIFY(!AppNotifier::overlay());
+        }
     }
 
     void aToastLeavesByItselfAfterItsTime() {

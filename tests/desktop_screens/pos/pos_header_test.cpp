@@ -9,6 +9,8 @@
 #include "core/widgets/badge_button.h"
 #include "core/widgets/shortcut_guide_dialog.h"
 #include "core/widgets/status_chip.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/toast_card.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "desktop_screens/pos/pos_header.h"
@@ -42,6 +44,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -168,6 +171,54 @@ private slots:
         QTest::keyClick(dashboard, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
         QVERIFY(shell.root().findChildren<HeaderCalculatorDialog*>().isEmpty());
+    }
+
+    // After a sale the "Order placed successfully!" toast lies over the right end of the header for
+    // a few seconds, its cross over the account button. A click there, where the window system
+    // delivers it, reaches the header's button under the card as if no toast were there, the account
+    // button under the cross too; the toast stays its time.
+    void aToastTakesNoClickMeantForTheHeader_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("target"); // a header button's name
+        for (const QSize window : {QSize(1366, 768), QSize(1440, 900)}) {
+            const QString size = QStringLiteral("%1x%2, ").arg(window.width()).arg(window.height());
+            for (const char* target : {"dashboard", "calculator", "profile"}) {
+                QTest::newRow(qPrintable(size + QString::fromLatin1(target))) << window << QString::fromLatin1(target);
+            }
+        }
+    }
+
+    void aToastTakesNoClickMeantForTheHeader() {
+        QFETCH(QSize, window);
+        QFETCH(QString, target);
+        ShellFixture shell;
+        signInOwner(shell);
+        PosScreen* till = openTillAt(shell, window);
+        QVERIFY(till);
+        PosHeader* header = till->header();
+        QTRY_VERIFY(header->hasStarted());
+        AppNotifier::success(till, QStringLiteral("Order placed successfully!"));
+        const QPointer<ToastCard> card = shell.root().findChild<ToastCard*>();
+        QVERIFY(card);
+        QTest::qWait(ToastCard::animationMs + 40); // in its place
+        const QRect covered(card->mapTo(&shell.root(), QPoint(0, 0)), card->size());
+
+        QPushButton* under = target == QLatin1String("dashboard")    ? header->dashboardButton()
+                             : target == QLatin1String("calculator") ? header->calculatorButton()
+                                                                     : header->profileButton();
+        const QPoint at = under->mapTo(&shell.root(), under->rect().center());
+        QVERIFY2(covered.contains(at), "the toast lies over the place clicked");
+        QTest::mouseClick(shell.root().windowHandle(), Qt::LeftButton, {}, at);
+
+        if (target == QLatin1String("dashboard")) {
+            QTRY_COMPARE(shell.routeName(), AppRoutes::dashboard);
+        } else if (target == QLatin1String("calculator")) {
+            QVERIFY(shownHeaderCalculator(till));
+        } else {
+            QTRY_VERIFY(header->profileMenu() && header->profileMenu()->isVisible());
+            header->profileMenu()->close();
+        }
+        QVERIFY(card && !card->isLeaving()); // the toast itself stays its time
     }
 
     // Who is signed in decides the name and role in the profile menu and whether "Dashboard" leaves

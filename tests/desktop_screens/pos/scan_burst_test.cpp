@@ -4,45 +4,55 @@
 #include <QWidget>
 #include <QtTest>
 
-// Telling a scanner's burst from typing by the keys' own times.
+// Gathering the runs of keys that may be a scanner's codes, by the keys' own times.
 class ScanBurstTest : public QObject {
     Q_OBJECT
 
 private slots:
     // Key presses written "key/ms after the one before", each released before the next; "Enter",
     // "Shift" and "Right" are those keys, any other word a character; "*" after a press means the
-    // key is held down and repeats, "^" before it that it lands in another widget. The code the last
-    // Enter scanned, or nothing, and whether that scan went on with what was just typed there.
+    // key is held down and repeats, "^" before it that it lands in another widget. The run the last
+    // Enter ended, or nothing, its longest pause, and whether it went on with what was just typed
+    // there.
     void scans_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<bool>("timed");    // false: every event without a time (made by a program)
         QTest::addColumn<bool>("seenTwice"); // every press also seen again on its way to the widget
         QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("slowest"); // ms
         QTest::addColumn<bool>("goesOnTyping");
-        QTest::newRow("a scanner's code") << "M/0 L/6 K/6 1/6 Enter/6" << true << false << "MLK1" << false;
-        QTest::newRow("the slowest scanner") << "8/0 9/40 6/40 4/40 Enter/40" << true << false << "8964" << false;
-        QTest::newRow("a person's word") << "t/0 e/140 a/120 Enter/160" << true << false << "" << false;
-        QTest::newRow("just slower than a scanner") << "8/0 9/41 6/41 4/41 Enter/41" << true << false << "" << false;
-        QTest::newRow("a pause inside: what follows it") << "M/0 L/200 K/6 1/6 Enter/6" << true << false << "LK1" << true;
-        QTest::newRow("Enter after a pause") << "M/0 L/6 K/6 1/6 Enter/300" << true << false << "" << false;
-        QTest::newRow("too short for a code") << "1/0 2/6 Enter/6" << true << false << "" << false;
+        QTest::newRow("a scanner's code") << "M/0 L/6 K/6 1/6 Enter/6" << true << false << "MLK1" << 6 << false;
+        QTest::newRow("a wireless scanner") << "8/0 9/50 6/48 4/52 Enter/50" << true << false << "8964" << 52 << false;
+        QTest::newRow("the slowest scanner") << "8/0 9/150 6/40 4/150 Enter/150" << true << false << "8964" << 150
+                                             << false;
+        QTest::newRow("a person's word") << "t/0 e/140 a/120 Enter/160" << true << false << "" << 0 << false;
+        QTest::newRow("just slower than a scanner") << "8/0 9/151 6/151 4/151 Enter/151" << true << false << "" << 0
+                                                    << false;
+        QTest::newRow("a pause inside: what follows it") << "M/0 L/200 K/6 1/6 Enter/6" << true << false << "LK1"
+                                                         << 6 << true;
+        QTest::newRow("Enter after a pause") << "M/0 L/6 K/6 1/6 Enter/300" << true << false << "" << 0 << false;
+        QTest::newRow("too short for a code") << "1/0 2/6 Enter/6" << true << false << "" << 0 << false;
         QTest::newRow("capitals with Shift held")
-            << "Shift/0 M/2 Shift/4 l/2 Shift/4 K/2 Enter/6" << true << false << "MlK" << false;
-        QTest::newRow("a held key's repeats") << "0/0 0*/33 0*/33 0*/33 Enter/6" << true << false << "" << false;
-        QTest::newRow("keys without a time") << "M/0 L/6 K/6 1/6 Enter/6" << false << false << "" << false;
-        QTest::newRow("an arrow in between") << "M/0 L/6 Right/6 K/6 1/6 2/6 Enter/6" << true << false << "K12" << false;
-        QTest::newRow("another widget in between") << "M/0 L/6 ^K/6 1/6 Enter/6" << true << false << "" << false;
-        QTest::newRow("the same digit again and again") << "0/0 0/6 0/6 0/6 Enter/6" << true << false << "0000" << false;
-        QTest::newRow("the same digit twice in a millisecond") << "8/0 0/3 0/0 1/3 Enter/3" << true << false << "8001" << false;
-        QTest::newRow("each press seen twice") << "8/0 9/6 0/6 0/6 Enter/6" << true << true << "8900" << false;
+            << "Shift/0 M/2 Shift/4 l/2 Shift/4 K/2 Enter/6" << true << false << "MlK" << 6 << false;
+        QTest::newRow("a held key's repeats") << "0/0 0*/33 0*/33 0*/33 Enter/6" << true << false << "" << 0 << false;
+        QTest::newRow("keys without a time") << "M/0 L/6 K/6 1/6 Enter/6" << false << false << "" << 0 << false;
+        QTest::newRow("an arrow in between") << "M/0 L/6 Right/6 K/6 1/6 2/6 Enter/6" << true << false << "K12" << 6
+                                             << false;
+        QTest::newRow("another widget in between") << "M/0 L/6 ^K/6 1/6 Enter/6" << true << false << "" << 0
+                                                   << false;
+        QTest::newRow("the same digit again and again") << "0/0 0/6 0/6 0/6 Enter/6" << true << false << "0000" << 6
+                                                        << false;
+        QTest::newRow("the same digit twice in a millisecond")
+            << "8/0 0/3 0/0 1/3 Enter/3" << true << false << "8001" << 3 << false;
+        QTest::newRow("each press seen twice") << "8/0 9/6 0/6 0/6 Enter/6" << true << true << "8900" << 6 << false;
         QTest::newRow("right after typing there")
-            << "B/0 i/150 s/150 T/200 e/6 a/6 Enter/6" << true << false << "Tea" << true;
+            << "B/0 i/150 s/150 T/200 e/6 a/6 Enter/6" << true << false << "Tea" << 6 << true;
         QTest::newRow("a while after typing there")
-            << "B/0 i/150 s/150 T/1500 e/6 a/6 Enter/6" << true << false << "Tea" << false;
+            << "B/0 i/150 s/150 T/1500 e/6 a/6 Enter/6" << true << false << "Tea" << 6 << false;
         QTest::newRow("right after typing elsewhere")
-            << "^B/0 ^i/150 T/200 e/6 a/6 Enter/6" << true << false << "Tea" << false;
+            << "^B/0 ^i/150 T/200 e/6 a/6 Enter/6" << true << false << "Tea" << 6 << false;
         QTest::newRow("right after typing and an arrow")
-            << "B/0 i/150 Right/100 T/100 e/6 a/6 Enter/6" << true << false << "Tea" << false;
+            << "B/0 i/150 Right/100 T/100 e/6 a/6 Enter/6" << true << false << "Tea" << 6 << false;
     }
 
     void scans() {
@@ -50,12 +60,14 @@ private slots:
         QFETCH(bool, timed);
         QFETCH(bool, seenTwice);
         QFETCH(QString, scanned);
+        QFETCH(int, slowest);
         QFETCH(bool, goesOnTyping);
         QWidget field;
         QWidget other;
         ScanBurst burst;
         quint64 time = 50000;
         QString code;
+        quint64 gap = 0;
         bool followed = false;
         for (QString word : keys.split(QLatin1Char(' '))) {
             const qsizetype slash = word.indexOf(QLatin1Char('/'));
@@ -76,14 +88,16 @@ private slots:
             press.setTimestamp(timed ? time : 0);
             const QWidget* landsIn = elsewhere ? &other : &field;
             for (int sight = 0; sight < (seenTwice ? 2 : 1); ++sight) {
-                if (burst.feed(press, landsIn) == ScanBurst::Step::endsScan) {
+                if (burst.feed(press, landsIn) == ScanBurst::Step::endsRun) {
                     code = burst.code();
+                    gap = burst.slowestGap();
                     followed = burst.followedTyping();
                 }
             }
             burst.keyReleased();
         }
         QCOMPARE(code, scanned);
+        QCOMPARE(gap, quint64(slowest));
         QCOMPARE(followed, goesOnTyping);
     }
 };

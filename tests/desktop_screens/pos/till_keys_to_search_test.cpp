@@ -1,13 +1,19 @@
+#include "core/widgets/badge_button.h"
 #include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
+#include "services/local_cash_transaction_service.h"
+#include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/keyboard_till.h"
@@ -17,8 +23,10 @@
 #include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
 #include "support/timed_keys.h"
+#include "support/toast_texts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -31,6 +39,7 @@ namespace {
 
 // The shop's three products: each has a label whose value a scan in barcode mode finds, and a name
 // that a scan of it in name mode finds. Milk's label is digits only, as a price or a discount could be.
+// Tea also has a label as short as a figure (shortLabel); each has its SKU, "SKU-" and its name.
 struct Shelved {
     QString name;
     QString label;
@@ -42,6 +51,8 @@ const QList<Shelved>& scannedShelf() {
                                       {QStringLiteral("Biscuit"), QStringLiteral("BIS1")}};
     return shelf;
 }
+
+const QString shortLabel = QStringLiteral("4711");
 
 // The cart as "name xquantity", in its order.
 QStringList scannedCart(const PosProvider& till) {
@@ -67,11 +78,15 @@ class TillKeysToSearchTest : public QObject, public SignedInTillCase {
 
     // The till in a window that has the keyboard, its products read, a shift open, the search in
     // the mode given and with the focus.
-    PosScreen* openTill(bool barcodeMode) {
+    PosScreen* openTill(bool barcodeMode, bool withShift = true) {
         for (const Shelved& item : scannedShelf()) {
-            storeBarcodeLabel(*storeShopProduct(item.name, QStringLiteral("Grocery"), 100).id, item.label);
+            const qint64 id = *storeShopProduct(item.name, QStringLiteral("Grocery"), 100).id;
+            storeBarcodeLabel(id, item.label);
+            if (item.name == QLatin1String("Tea")) {
+                storeBarcodeLabel(id, shortLabel);
+            }
         }
-        PosScreen* screen = openTillAtTheKeyboard(*shell);
+        PosScreen* screen = openTillAtTheKeyboard(*shell, withShift);
         if (screen == nullptr) {
             return nullptr;
         }
@@ -234,43 +249,84 @@ private slots:
 
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
     // price (100.00, or emptied, which leaves the price as it was), its discount (empty) or the order
-    // discount (0). Milk's label scanned there adds Milk and leaves the field's text and the sale's
-    // figures as they were. A person typing there keeps the field's rules; so does a burst that names
-    // no product.
+    // discount (0). Keys sent there a given time apart. A scan, at any scanner's pace, never becomes
+    // the figure: the field's text and the sale's figures stay as they were, and the product whose
+    // whole label or SKU it is joins the sale, or the code is said to name none. A person typing
+    // there, quickly or not, keeps the field's rules, also with digits that are part of a label.
     void aScanIntoAnAmountField_data() {
         QTest::addColumn<QString>("field"); // "price", "emptied price", "line discount", "order discount"
-        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT"
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<int>("gap");       // ms between two keys
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<QString>("text"); // the field's text afterwards
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("lineDiscount");
         QTest::addColumn<QString>("orderDiscount");
-        const QStringList both{"Biscuit x1", "Milk x1"};
+        QTest::addColumn<bool>("said"); // "No product has the code …"
+        const QStringList milk{"Biscuit x1", "Milk x1"};
+        const QStringList tea{"Biscuit x1", "Tea x1"};
         const QStringList alone{"Biscuit x1"};
-        QTest::newRow("price, a scan") << "price" << "scan 185704800" << both << "100.00" << "100" << "0" << "0";
-        QTest::newRow("emptied price, a scan") << "emptied price" << "scan 185704800" << both << "" << "100" << "0"
-                                               << "0";
+        const QString unknown = QStringLiteral("scan 8964001234567");
+        QTest::newRow("price, a scan") << "price" << "scan 185704800" << 6 << milk << "100.00" << "100" << "0" << "0"
+                                       << false;
+        QTest::newRow("price, a scanner at 50 ms")
+            << "price" << "scan 185704800" << 50 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a scanner at 100 ms")
+            << "price" << "scan 185704800" << 100 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, the slowest scanner")
+            << "price" << "scan 185704800" << 150 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a SKU at 80 ms")
+            << "price" << "scan SKU-Tea" << 80 << tea << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a short label at a machine's pace")
+            << "price" << "scan 4711" << 20 << tea << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a label not in the catalogue")
+            << "price" << unknown << 6 << alone << "100.00" << "100" << "0" << "0" << true;
+        QTest::newRow("price, a label not in the catalogue at 50 ms")
+            << "price" << unknown << 50 << alone << "100.00" << "100" << "0" << "0" << true;
+        QTest::newRow("price, a label not in the catalogue at 150 ms")
+            << "price" << unknown << 150 << alone << "100.00" << "100" << "0" << "0" << true;
+        QTest::newRow("price, a short code that names no product")
+            << "price" << "scan 999999" << 6 << alone << "100.00" << "100" << "0" << "0" << true;
+        QTest::newRow("price, typed") << "price" << "type 120" << 180 << alone << "120" << "120" << "0" << "0"
+                                      << false;
+        QTest::newRow("price, typed quickly") << "price" << "type 120" << 60 << alone << "120" << "120" << "0"
+                                              << "0" << false;
+        QTest::newRow("price, part of a label typed at 30 ms")
+            << "price" << "type 570" << 30 << alone << "570" << "570" << "0" << "0" << false;
+        QTest::newRow("price, a short label typed at 80 ms")
+            << "price" << "type 4711" << 80 << alone << "4711" << "4711" << "0" << "0" << false;
+        QTest::newRow("emptied price, a scan")
+            << "emptied price" << "scan 185704800" << 6 << milk << "" << "100" << "0" << "0" << false;
+        QTest::newRow("emptied price, a scanner at 80 ms")
+            << "emptied price" << "scan 185704800" << 80 << milk << "" << "100" << "0" << "0" << false;
         QTest::newRow("line discount, a scan")
-            << "line discount" << "scan 185704800" << both << "" << "100" << "0" << "0";
+            << "line discount" << "scan 185704800" << 6 << milk << "" << "100" << "0" << "0" << false;
+        QTest::newRow("line discount, a scanner at 100 ms")
+            << "line discount" << "scan 185704800" << 100 << milk << "" << "100" << "0" << "0" << false;
+        QTest::newRow("line discount, a label not in the catalogue at 80 ms")
+            << "line discount" << unknown << 80 << alone << "" << "100" << "0" << "0" << true;
+        QTest::newRow("line discount, typed") << "line discount" << "type 30" << 180 << alone << "30" << "100"
+                                              << "30" << "0" << false;
         QTest::newRow("order discount, a scan")
-            << "order discount" << "scan 185704800" << both << "0" << "100" << "0" << "0";
-        QTest::newRow("price, typed") << "price" << "type 120" << alone << "120" << "120" << "0" << "0";
-        QTest::newRow("line discount, typed") << "line discount" << "type 30" << alone << "30" << "100" << "30"
-                                              << "0";
-        QTest::newRow("order discount, typed") << "order discount" << "type 25" << alone << "25" << "100" << "0"
-                                               << "25";
-        QTest::newRow("price, a burst that names no product")
-            << "price" << "scan 999999" << alone << "999999" << "999999" << "0" << "0";
+            << "order discount" << "scan 185704800" << 6 << milk << "0" << "100" << "0" << "0" << false;
+        QTest::newRow("order discount, a scanner at 100 ms")
+            << "order discount" << "scan 185704800" << 100 << milk << "0" << "100" << "0" << "0" << false;
+        QTest::newRow("order discount, a label not in the catalogue at 50 ms")
+            << "order discount" << unknown << 50 << alone << "0" << "100" << "0" << "0" << true;
+        QTest::newRow("order discount, typed") << "order discount" << "type 25" << 180 << alone << "25" << "100"
+                                               << "0" << "25" << false;
     }
 
     void aScanIntoAnAmountField() {
         QFETCH(QString, field);
         QFETCH(QString, keys);
+        QFETCH(int, gap);
         QFETCH(QStringList, cart);
         QFETCH(QString, text);
         QFETCH(QString, price);
         QFETCH(QString, lineDiscount);
         QFETCH(QString, orderDiscount);
+        QFETCH(bool, said);
         PosScreen* screen = openTill(true);
         QVERIFY(screen);
         TimedKeys timed(screen->window());
@@ -298,11 +354,12 @@ private slots:
             timed.press(Qt::Key_Backspace, TimedKeys::personGap);
             QCOMPARE(typedIn->text(), QString());
         }
+        timed.wait(TimedKeys::personGap);
         const QString typedText = keys.section(QLatin1Char(' '), 1);
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText);
+            timed.scan(typedText, gap);
         } else {
-            timed.type(typedText + QStringLiteral(" Return"));
+            timed.type(typedText + QStringLiteral(" Return"), gap);
         }
 
         QCOMPARE(scannedCart(till()), cart);
@@ -318,7 +375,9 @@ private slots:
                                                                    : PosCartModel::DiscountTextRole;
             QCOMPARE(line.data(role).toString(), text);
         }
-        if (cart.size() > 1) {
+        const QString noProduct = QStringLiteral("No product has the code ") + typedText;
+        QCOMPARE(toastTexts().contains(noProduct), said);
+        if (keys.startsWith(QLatin1String("scan"))) {
             QCOMPARE(screen->searchField()->text(), typedText);
             QCOMPARE(screen->searchField()->selectedText(), typedText); // ready for the next scan
         }
@@ -331,17 +390,27 @@ private slots:
     // burst that names no product, keeps the field's way: Enter confirms what was typed.
     void aScanIntoTheCashCalculator_data() {
         QTest::addColumn<QString>("typedFirst"); // cash typed at a person's pace before the keys
-        QTest::addColumn<QString>("keys");       // "scan CODE" or "type TEXT"
+        QTest::addColumn<QString>("keys");       // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<int>("gap");            // ms between two keys
         QTest::addColumn<QStringList>("cart");   // the sale's lines once it is stored
         QTest::addColumn<QString>("field");      // the cash field after the keys, while it is open
         QTest::addColumn<QString>("total");      // the amount to pay it shows then
         QTest::addColumn<QString>("cash");       // the stored sale's cash received
+        QTest::addColumn<bool>("said");          // "No product has the code …"
         const QStringList both{"Biscuit x1", "Milk x1"};
         const QStringList alone{"Biscuit x1"};
-        QTest::newRow("a scan, no cash typed") << "" << "scan 185704800" << both << "" << "200" << "200";
-        QTest::newRow("a scan after cash typed") << "150" << "scan 185704800" << both << "150" << "200" << "200";
-        QTest::newRow("cash typed") << "" << "type 150" << alone << "" << "" << "150";
-        QTest::newRow("a burst that names no product") << "" << "scan 999999" << alone << "" << "" << "999999";
+        QTest::newRow("a scan, no cash typed") << "" << "scan 185704800" << 6 << both << "" << "200" << "200" << false;
+        QTest::newRow("a scan after cash typed") << "150" << "scan 185704800" << 6 << both << "150" << "200" << "200"
+                                                 << false;
+        QTest::newRow("a scanner at 50 ms") << "" << "scan 185704800" << 50 << both << "" << "200" << "200" << false;
+        QTest::newRow("a scanner at 100 ms after cash typed")
+            << "150" << "scan 185704800" << 100 << both << "150" << "200" << "200" << false;
+        QTest::newRow("cash typed") << "" << "type 150" << 180 << alone << "" << "" << "150" << false;
+        QTest::newRow("cash typed quickly") << "" << "type 150" << 30 << alone << "" << "" << "150" << false;
+        QTest::newRow("a short code that names no product")
+            << "" << "scan 999999" << 6 << alone << "" << "100" << "100" << true;
+        QTest::newRow("a label not in the catalogue at 80 ms after cash typed")
+            << "50" << "scan 8964001234567" << 80 << alone << "50" << "100" << "100" << true;
     }
 
     void aScanIntoTheCashCalculator() {
@@ -351,6 +420,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, total);
         QFETCH(QString, cash);
+        QFETCH(int, gap);
+        QFETCH(bool, said);
         PosScreen* screen = openTill(true);
         QVERIFY(screen);
         TimedKeys timed(screen->window());
@@ -368,11 +439,12 @@ private slots:
 
         const QString typedText = keys.section(QLatin1Char(' '), 1);
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText);
+            timed.scan(typedText, gap);
         } else {
-            timed.type(typedText + QStringLiteral(" Return"));
+            timed.type(typedText + QStringLiteral(" Return"), gap);
         }
 
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + typedText), said);
         if (!total.isEmpty()) {
             QVERIFY(calculator->isVisible());
             QVERIFY(OrderService::instance().getAllOrders().isEmpty());
@@ -395,6 +467,111 @@ private slots:
         QCOMPARE(stored, cart);
         QCOMPARE(orders.first().cashReceived, *Money::parse(cash));
         QCOMPARE(orders.first().totalAmount, Money::fromWhole(100).times(qint64(cart.size())));
+    }
+
+    // The dialogs of the till's header that take cash: the cash register's opening cash (before a
+    // shift) and counted cash (while one runs), and the amount of a cash in. The cashier has typed
+    // 480 there; then keys a given time apart, and Enter. A scan never becomes the amount and its
+    // Enter does nothing there (it would start the shift or save the entry): the field keeps 480, and
+    // the product the code names joins the sale, or the code is said to name none. Typing goes on as
+    // the field's own. The cashier then finishes (Enter, or Close Shift) and what is stored is what
+    // was typed.
+    void aScanIntoTheCashDialogs_data() {
+        QTest::addColumn<QString>("field"); // "opening cash", "counted cash", "cash in"
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<int>("gap");       // ms between two keys
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<bool>("said"); // "No product has the code …"
+        QTest::addColumn<QString>("stored");
+        const QString milk = QStringLiteral("scan 185704800");
+        const QString unknown = QStringLiteral("scan 8964001234567");
+        const QStringList milkAdded{"Milk x1"};
+        const QStringList none;
+        QTest::newRow("opening cash, a scanner at 50 ms") << "opening cash" << milk << 50 << milkAdded << false
+                                                          << "480";
+        QTest::newRow("opening cash, a label not in the catalogue at 80 ms")
+            << "opening cash" << unknown << 80 << none << true << "480";
+        QTest::newRow("opening cash, typed") << "opening cash" << "type 0" << 180 << none << false << "4800";
+        QTest::newRow("counted cash, a scan") << "counted cash" << milk << 6 << milkAdded << false << "480";
+        QTest::newRow("counted cash, a scanner at 50 ms") << "counted cash" << milk << 50 << milkAdded << false
+                                                          << "480";
+        QTest::newRow("counted cash, the slowest scanner")
+            << "counted cash" << milk << 150 << milkAdded << false << "480";
+        QTest::newRow("counted cash, a label not in the catalogue at 100 ms")
+            << "counted cash" << unknown << 100 << none << true << "480";
+        QTest::newRow("counted cash, a SKU at 80 ms")
+            << "counted cash" << "scan SKU-Tea" << 80 << QStringList{"Tea x1"} << false << "480";
+        QTest::newRow("counted cash, typed quickly") << "counted cash" << "type 0" << 30 << none << false << "4800";
+        QTest::newRow("cash in, a scanner at 100 ms") << "cash in" << milk << 100 << milkAdded << false << "480";
+        QTest::newRow("cash in, a label not in the catalogue at 50 ms")
+            << "cash in" << unknown << 50 << none << true << "480";
+        QTest::newRow("cash in, typed") << "cash in" << "type 0" << 180 << none << false << "4800";
+    }
+
+    void aScanIntoTheCashDialogs() {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(int, gap);
+        QFETCH(QStringList, cart);
+        QFETCH(bool, said);
+        QFETCH(QString, stored);
+        const bool opening = field == QLatin1String("opening cash");
+        const bool cashIn = field == QLatin1String("cash in");
+        PosScreen* screen = openTill(true, !opening);
+        QVERIFY(screen);
+        QWidget* window = screen->window();
+        QPushButton* opener = cashIn ? static_cast<QPushButton*>(screen->header()->cashButton())
+                                     : static_cast<QPushButton*>(screen->header()->shiftButton());
+        clickInTill(opener, opener->rect().center());
+        QPointer<CashRegisterDialog> registerDialog = window->findChild<CashRegisterDialog*>();
+        QPointer<CashTransactionDialog> cashEntry = window->findChild<CashTransactionDialog*>();
+        QLineEdit* typedIn = cashIn ? (cashEntry ? cashEntry->amountField() : nullptr)
+                                    : (registerDialog ? (opening ? registerDialog->openingCashField()
+                                                            : registerDialog->countedCashField())
+                                                 : nullptr);
+        QVERIFY(typedIn);
+        QTRY_VERIFY(typedIn->hasFocus());
+        TimedKeys timed(window);
+        timed.type(QStringLiteral("480"));
+        timed.wait(TimedKeys::personGap);
+
+        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        if (keys.startsWith(QLatin1String("scan"))) {
+            timed.scan(typedText, gap);
+            QCOMPARE(typedIn->text(), QStringLiteral("480"));
+            QVERIFY(typedIn->hasFocus());
+            QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().size(), opening ? 0 : 1);
+            QCOMPARE(shell->providers().shift().activeShift().has_value(), !opening);
+        } else {
+            timed.type(typedText + QStringLiteral(" Return"), gap);
+        }
+        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + typedText), said);
+
+        // The cashier finishes: Enter starts the shift or saves the entry; a shift closes by its button.
+        if (field == QLatin1String("counted cash")) {
+            QVERIFY(registerDialog);
+            clickInTill(registerDialog->closeShiftButton(), registerDialog->closeShiftButton()->rect().center());
+            auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
+            QVERIFY(yes);
+            clickInTill(yes, yes->rect().center());
+            QTRY_VERIFY(!shell->providers().shift().activeShift());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, Money::parse(stored));
+        } else if (opening) {
+            if (!keys.startsWith(QLatin1String("type"))) {
+                timed.type(QStringLiteral("Return"));
+            }
+            QTRY_VERIFY(shell->providers().shift().activeShift());
+            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, *Money::parse(stored));
+        } else {
+            if (!keys.startsWith(QLatin1String("type"))) {
+                timed.type(QStringLiteral("Return"));
+            }
+            QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
+            QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, *Money::parse(stored));
+        }
+        QCOMPARE(scannedCart(till()), cart);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "support/toast_texts.h"
 
 #include <QAction>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
@@ -66,6 +67,19 @@ void stockStationery() {
     shelve({QStringLiteral("Marker"), QStringLiteral("Office"), QStringLiteral("PEN-77")});
     shelve({QStringLiteral("Cola"), QStringLiteral("Drinks"), {}});
 }
+
+// A style that answers as a desktop set to open items on a single click: the item views then give
+// their activation on each click's release.
+class OpensOnOneClick : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 
 } // namespace
 
@@ -344,18 +358,27 @@ private slots:
     }
 
     // Taps on a card as the window system delivers them: two within the double-click time arrive as a
-    // click and a double click. Every tap adds a unit.
+    // click and a double click. Every tap adds a unit, also where the desktop opens items on a single
+    // click.
     void everyTapOnACardCounts_data() {
         QTest::addColumn<QStringList>("taps"); // "tap" or "double tap", each well apart from the next
+        QTest::addColumn<bool>("oneClick");    // the desktop opens items on a single click
         QTest::addColumn<qint64>("inCart");
-        QTest::newRow("two taps apart") << QStringList{"tap", "tap"} << qint64(2);
-        QTest::newRow("two quick taps") << QStringList{"double tap"} << qint64(2);
-        QTest::newRow("two quick taps, then one") << QStringList{"double tap", "tap"} << qint64(3);
-        QTest::newRow("two quick taps twice") << QStringList{"double tap", "double tap"} << qint64(4);
+        for (const bool oneClick : {false, true}) {
+            const char* desktop = oneClick ? ", opening on one click" : "";
+            QTest::addRow("one tap%s", desktop) << QStringList{"tap"} << oneClick << qint64(1);
+            QTest::addRow("two taps apart%s", desktop) << QStringList{"tap", "tap"} << oneClick << qint64(2);
+            QTest::addRow("two quick taps%s", desktop) << QStringList{"double tap"} << oneClick << qint64(2);
+            QTest::addRow("two quick taps, then one%s", desktop)
+                << QStringList{"double tap", "tap"} << oneClick << qint64(3);
+            QTest::addRow("two quick taps twice%s", desktop)
+                << QStringList{"double tap", "double tap"} << oneClick << qint64(4);
+        }
     }
 
     void everyTapOnACardCounts() {
         QFETCH(QStringList, taps);
+        QFETCH(bool, oneClick);
         QFETCH(qint64, inCart);
         shelve({QStringLiteral("Pen Drive"), QStringLiteral("Storage"), {}, 10});
         PosScreen* screen = openTill();
@@ -363,6 +386,12 @@ private slots:
         const QModelIndex card = cardOf(screen, QStringLiteral("Pen Drive"));
         QVERIFY(card.isValid());
         PosProductGrid* grid = screen->productGrid();
+        if (oneClick) {
+            auto* style = new OpensOnOneClick;
+            style->setParent(grid);
+            grid->setStyle(style);
+            QVERIFY(grid->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, grid));
+        }
         QWindow* window = screen->window()->windowHandle();
         const QPoint at = grid->viewport()->mapTo(screen->window(), grid->visualRect(card).center());
 
