@@ -216,9 +216,13 @@ private slots:
         ToastOverlay* toasts = AppNotifier::overlay();
         QVERIFY(toasts);
         QCOMPARE(toasts->parentWidget(), window.get());
-        const QPoint middle = toasts->mapTo(window.get(), toasts->rect().center());
-        QWidget* onTop = window->childAt(middle);
-        QVERIFY(onTop == toasts || toasts->isAncestorOf(onTop));
+        // Painted above: later among the window's children, which are stacked in their order. (The
+        // layer lets clicks through, so the widget a click finds there is not the question.)
+        auto* backdrop = window->findChild<InWindowDialog*>();
+        QVERIFY(backdrop);
+        QCOMPARE(backdrop->parentWidget(), window.get());
+        QVERIFY(toasts->isVisible());
+        QVERIFY(window->children().indexOf(toasts) > window->children().indexOf(backdrop));
     }
 
     // A dialog deleted while it is shown, whose parent goes, or whose page leaves the window (replaced,
