@@ -48,6 +48,19 @@ class AttendanceProviderTest : public QObject {
                 registerRow(2, QStringLiteral("Sana Khan"), {{call.from, QStringLiteral("Leave")}})};
     }
 
+    // The server answers at once that today holds a check-in, and the history that one record.
+    void answerACheckInAtOnce() {
+        Attendance record;
+        record.checkIn = attendanceNow;
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(record);
+        };
+        gateway->listAnswer = [record](const HeldAttendanceCall&) {
+            return QList<Attendance>{record};
+        };
+        gateway->holding = false;
+    }
+
     void loadWeek(const QString& from, const QString& to) {
         gateway->holding = false;
         runTask(holder->loadRegister(from, to));
@@ -214,15 +227,7 @@ private slots:
     void failedReadsSayWhy() {
         QFETCH(QString, failing);
         const bool staff = failing == QLatin1String("register");
-        Attendance record;
-        record.checkIn = attendanceNow;
-        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
-            return std::optional<Attendance>(record);
-        };
-        gateway->listAnswer = [record](const HeldAttendanceCall&) {
-            return QList<Attendance>{record};
-        };
-        gateway->holding = false;
+        answerACheckInAtOnce();
         if (staff) {
             runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
             QCOMPARE(holder->members().size(), 2);
@@ -459,15 +464,7 @@ private slots:
     // holder says a sign-in is needed (a write says so too) until a read with a token answers.
     void withoutASignInTheServerTookNothingIsRead() {
         QFETCH(QString, asked);
-        Attendance record;
-        record.checkIn = attendanceNow;
-        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
-            return std::optional<Attendance>(record);
-        };
-        gateway->listAnswer = [record](const HeldAttendanceCall&) {
-            return QList<Attendance>{record};
-        };
-        gateway->holding = false;
+        answerACheckInAtOnce();
         runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
         runTask(holder->loadMine());
         QCOMPARE(holder->members().size(), 2);

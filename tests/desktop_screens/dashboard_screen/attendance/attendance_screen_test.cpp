@@ -252,14 +252,7 @@ private slots:
         }
     }
 
-    void withoutASignInTheServerTookTheScreenSaysSo_data() {
-        QTest::addColumn<bool>("asOwner"); // the staff register; else a staff user's own day
-        QTest::addColumn<bool>("urdu");
-        QTest::newRow("the staff register") << true << false;
-        QTest::newRow("one's own day") << false << false;
-        QTest::newRow("the staff register, Urdu") << true << true;
-        QTest::newRow("one's own day, Urdu") << false << true;
-    }
+    void withoutASignInTheServerTookTheScreenSaysSo_data() { aReadTheServerFailedSaysSo_data(); }
 
     // Signed in while the account server was down, the session has no token: the screen says that
     // attendance needs a sign-in, in the language chosen, instead of an empty history or register,
