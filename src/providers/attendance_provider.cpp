@@ -12,10 +12,11 @@
 namespace {
 // Nothing was sent: the request's failure in the program's own words, as the attendance client gives
 // one that failed on its way.
-QVariantMap sessionExpired() {
+QVariantMap signInMissing() {
+    const QString why = QString::fromLatin1(AttendanceProvider::signInNeededText);
     return QVariantMap{{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), QStringLiteral("Session expired")},
-                       {QStringLiteral("failure"), QStringLiteral("Session expired")}};
+                       {QStringLiteral("message"), why},
+                       {QStringLiteral("failure"), why}};
 }
 
 bool succeeded(const QVariantMap& reply) {
@@ -83,8 +84,23 @@ void AttendanceProvider::setSignedInUser(const QString& userKey) {
     _registerFailure.reset();
     _mineFailure.reset();
     _todayUnknown = false;
+    _signInNeeded = false;
     _membersFrom.reset();
     _membersTo.reset();
+    emit changed();
+}
+
+void AttendanceProvider::noteSignInMissing() {
+    _signInNeeded = true;
+    // Nothing of the server's is known: no register, no record of today, no history.
+    _members.clear();
+    _membersFrom.reset();
+    _membersTo.reset();
+    _registerFailure.reset();
+    _today.reset();
+    _todayUnknown = true;
+    _mine.clear();
+    _mineFailure.reset();
     emit changed();
 }
 
@@ -110,6 +126,7 @@ QCoro::Task<bool> AttendanceProvider::readRegister(std::shared_ptr<AttendanceGat
     if (!self || !sameSession(session) || request != _registerRequest) {
         co_return false;
     }
+    _signInNeeded = false;
     if (failure) {
         // The rows held are another week's, or what a mark changed: none of them is shown as read.
         _members.clear();
@@ -138,6 +155,7 @@ QCoro::Task<void> AttendanceProvider::readMine(std::shared_ptr<AttendanceGateway
     if (!self || !sameSession(session) || request != _mineRequest) {
         co_return;
     }
+    _signInNeeded = false;
     _today = std::move(today);
     // Without today's record nobody can tell whether the user has checked in.
     _todayUnknown = failure.has_value();
@@ -164,9 +182,14 @@ QCoro::Task<void> AttendanceProvider::loadRegister(QString from, QString to) {
     _to = to;
     const Running running(this, &AttendanceProvider::_loadsRunning);
     const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (self && sameSession(session) && token) {
-        co_await readRegister(gateway, *token, from, to, session, request);
+    if (!self || !sameSession(session) || request != _registerRequest) {
+        co_return;
     }
+    if (!token) {
+        noteSignInMissing();
+        co_return;
+    }
+    co_await readRegister(gateway, *token, from, to, session, request);
 }
 
 QCoro::Task<void> AttendanceProvider::loadMine() {
@@ -176,9 +199,14 @@ QCoro::Task<void> AttendanceProvider::loadMine() {
     const quint64 request = ++_mineRequest;
     const Running running(this, &AttendanceProvider::_loadsRunning);
     const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (self && sameSession(session) && token) {
-        co_await readMine(gateway, *token, session, request);
+    if (!self || !sameSession(session) || request != _mineRequest) {
+        co_return;
     }
+    if (!token) {
+        noteSignInMissing();
+        co_return;
+    }
+    co_await readMine(gateway, *token, session, request);
 }
 
 void AttendanceProvider::rollBack(qint64 employeeId, const QString& workDate,
@@ -275,7 +303,10 @@ QCoro::Task<QVariantMap> AttendanceProvider::markAllToday() {
     const Running running(this, &AttendanceProvider::_punchesRunning);
     const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!token) {
-        co_return sessionExpired();
+        if (self && sameSession(session)) {
+            noteSignInMissing();
+        }
+        co_return signInMissing();
     }
     QVariantMap reply;
     if (self && sameSession(session)) {
@@ -302,7 +333,10 @@ QCoro::Task<QVariantMap> AttendanceProvider::punch(bool checkingIn) {
     const Running running(this, &AttendanceProvider::_punchesRunning);
     const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!token) {
-        co_return sessionExpired();
+        if (self && sameSession(session)) {
+            noteSignInMissing();
+        }
+        co_return signInMissing();
     }
     QVariantMap reply;
     if (self && sameSession(session)) {

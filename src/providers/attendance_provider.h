@@ -19,7 +19,8 @@ class AttendanceGateway;
 // Attendance as the account server keeps it (nothing of it is stored here): the staff register of
 // seven days with the marking of one day and of everyone present today, and the signed-in user's own
 // check-in, check-out, today's record and history. Every request carries the token of the signed-in
-// account; without one nothing is sent.
+// account; without one (a sign-in the server did not take part in) nothing is sent, nothing of the
+// server's is held, and signInNeeded() says so until a read with a token answers.
 //
 // A read the server failed (no answer, a refusal, an answer that cannot be read) is never taken for
 // an empty register or an empty history: registerFailure() or mineFailure() then says why (a sentence
@@ -52,12 +53,19 @@ public:
     const std::optional<QString>& mineFailure() const { return _mineFailure; }
     // The last read of today's record failed: whether the user checked in or out today is not known.
     bool todayUnknown() const { return _todayUnknown; }
+    // The session has no token the server gave: the register, today's record and the history cannot
+    // be read, nor a check-in sent (todayUnknown() holds as well).
+    bool signInNeeded() const { return _signInNeeded; }
+    // Why, as the screen and a refused write say it (a sentence of the translation table).
+    static constexpr const char* signInNeededText =
+        "Attendance is kept on the account server, and this session has no sign-in to reach it: sign "
+        "in again.";
     // The days of the last register request ("yyyy-MM-dd").
     const std::optional<QString>& from() const { return _from; }
     const std::optional<QString>& to() const { return _to; }
 
-    // The register of the days from..to. Without a token the rows stay as they are. A failed read
-    // empties the rows and keeps its cause in registerFailure().
+    // The register of the days from..to. A failed read empties the rows and keeps its cause in
+    // registerFailure().
     QCoro::Task<void> loadRegister(QString from, QString to);
     // Today's record, then the history; a failed read empties what it reads and keeps its cause in
     // mineFailure().
@@ -67,7 +75,7 @@ public:
     // A tap on a day of a register row: the day steps to its next status and is sent. Days after
     // today, and days outside the register the rows were loaded for, are left alone.
     QCoro::Task<void> cycleCell(qint64 employeeId, QDate day);
-    // The reply maps hold "success" and "message" ("Session expired" without a token), and "failure"
+    // The reply maps hold "success" and "message" (signInNeededText without a token), and "failure"
     // for a request that was not sent or got no readable answer (RemoteAttendanceService).
     QCoro::Task<QVariantMap> markAllToday();
     QCoro::Task<QVariantMap> checkIn();
@@ -101,6 +109,8 @@ private:
     void rollBack(qint64 employeeId, const QString& workDate, const std::optional<QString>& marked,
                   const std::optional<QString>& previous);
     RegisterMember* memberOf(qint64 employeeId);
+    // No token to ask the server with: everything of the server's is dropped.
+    void noteSignInMissing();
 
     std::shared_ptr<AttendanceGateway> _gateway;
     Clock _clock = [] {
@@ -121,6 +131,7 @@ private:
     std::optional<QString> _registerFailure;
     std::optional<QString> _mineFailure;
     bool _todayUnknown = false;
+    bool _signInNeeded = false;
     // The days the rows in _members were answered for.
     std::optional<QString> _membersFrom;
     std::optional<QString> _membersTo;

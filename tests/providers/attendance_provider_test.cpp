@@ -48,6 +48,19 @@ class AttendanceProviderTest : public QObject {
                 registerRow(2, QStringLiteral("Sana Khan"), {{call.from, QStringLiteral("Leave")}})};
     }
 
+    // The server answers at once that today holds a check-in, and the history that one record.
+    void answerACheckInAtOnce() {
+        Attendance record;
+        record.checkIn = attendanceNow;
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(record);
+        };
+        gateway->listAnswer = [record](const HeldAttendanceCall&) {
+            return QList<Attendance>{record};
+        };
+        gateway->holding = false;
+    }
+
     void loadWeek(const QString& from, const QString& to) {
         gateway->holding = false;
         runTask(holder->loadRegister(from, to));
@@ -156,11 +169,12 @@ private slots:
         QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
         QVERIFY(changes.size() >= 2);
 
-        // Without a token nothing is asked and the rows stay.
+        // Without a token nothing is asked, and the week before is not shown for this one.
         runTask(TokenStore::clear());
         runTask(holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13")));
         QCOMPARE(gateway->calls.size(), 1);
-        QCOMPARE(holder->members().size(), 2);
+        QVERIFY(holder->members().isEmpty());
+        QVERIFY(holder->signInNeeded());
         QCOMPARE(holder->to(), QStringLiteral("2025-03-13"));
     }
 
@@ -213,15 +227,7 @@ private slots:
     void failedReadsSayWhy() {
         QFETCH(QString, failing);
         const bool staff = failing == QLatin1String("register");
-        Attendance record;
-        record.checkIn = attendanceNow;
-        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
-            return std::optional<Attendance>(record);
-        };
-        gateway->listAnswer = [record](const HeldAttendanceCall&) {
-            return QList<Attendance>{record};
-        };
-        gateway->holding = false;
+        answerACheckInAtOnce();
         if (staff) {
             runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
             QCOMPARE(holder->members().size(), 2);
@@ -380,7 +386,8 @@ private slots:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("no token") << false << true << false << QStringList{"register"} << "Session expired";
+        QTest::newRow("no token") << false << true << false << QStringList{"register"}
+                                  << QString::fromLatin1(AttendanceProvider::signInNeededText);
         QTest::newRow("before any register")
             << true << false << true << QStringList{"markAllToday"} << "Done";
         QTest::newRow("reloads the register")
@@ -444,11 +451,58 @@ private slots:
         QCOMPARE(holder->today().has_value(), accepted);
     }
 
-    void punchWithoutTokenSaysSessionExpired() {
+    void withoutASignInTheServerTookNothingIsRead_data() {
+        QTest::addColumn<QString>("asked"); // "register", "mine", "checkIn" or "markAllToday"
+        QTest::newRow("the staff register") << "register";
+        QTest::newRow("one's own records") << "mine";
+        QTest::newRow("a check-in") << "checkIn";
+        QTest::newRow("marking everyone present") << "markAllToday";
+    }
+
+    // A session signed in while the server could not be asked has no token: nothing is sent, nothing
+    // read before is shown as the server's, today is not taken for a day without a check-in, and the
+    // holder says a sign-in is needed (a write says so too) until a read with a token answers.
+    void withoutASignInTheServerTookNothingIsRead() {
+        QFETCH(QString, asked);
+        answerACheckInAtOnce();
+        runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
+        runTask(holder->loadMine());
+        QCOMPARE(holder->members().size(), 2);
+        QVERIFY(holder->today().has_value());
+        QVERIFY(!holder->signInNeeded());
+        const qsizetype sent = gateway->calls.size();
+
         runTask(TokenStore::clear());
-        const QVariantMap reply = runTask(holder->checkIn());
-        QCOMPARE(reply.value(QStringLiteral("message")).toString(), QStringLiteral("Session expired"));
-        QVERIFY(gateway->calls.isEmpty());
+        QVariantMap reply;
+        if (asked == QLatin1String("register")) {
+            runTask(holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20")));
+        } else if (asked == QLatin1String("mine")) {
+            runTask(holder->loadMine());
+        } else if (asked == QLatin1String("checkIn")) {
+            reply = runTask(holder->checkIn());
+        } else {
+            reply = runTask(holder->markAllToday());
+        }
+        QCOMPARE(gateway->calls.size(), sent);
+        QVERIFY(holder->signInNeeded());
+        QVERIFY(holder->todayUnknown());
+        QVERIFY(!holder->today().has_value());
+        QVERIFY(holder->mine().isEmpty());
+        QVERIFY(holder->members().isEmpty());
+        QVERIFY(!holder->mineFailure() && !holder->registerFailure());
+        QVERIFY(!holder->loading() && !holder->busy());
+        if (!reply.isEmpty()) {
+            QVERIFY(!reply.value(QStringLiteral("success")).toBool());
+            QCOMPARE(reply.value(QStringLiteral("failure")).toString(),
+                     QString::fromLatin1(AttendanceProvider::signInNeededText));
+        }
+
+        // Signed in again: the reads take the server's answer again.
+        runTask(TokenStore::setToken(QStringLiteral("attendance-token")));
+        runTask(holder->loadMine());
+        QVERIFY(!holder->signInNeeded());
+        QVERIFY(!holder->todayUnknown());
+        QVERIFY(holder->today().has_value());
     }
 
     void anotherUserNeverSeesTheFormersRecords() {

@@ -197,12 +197,26 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     co_await _memory.remove(key);
     // Asked even when this run keeps its secrets in memory: an entry written by an earlier run must go.
-    const Answer answer = co_await ask(KeychainJob::Operation::Remove, key, QString());
+    // The secret is written over first. A locked keychain whose unlock prompt was turned down refuses
+    // that write, while it reports a removal that removed nothing as done and answers a read with "not
+    // found"; one that takes it is open, so the read after the removal could have seen the entry.
+    const Answer overwritten = co_await ask(KeychainJob::Operation::Write, key, QString());
+    if (!answered(overwritten)) {
+        failRemoval(overwritten);
+    }
+    const Answer removed = co_await ask(KeychainJob::Operation::Remove, key, QString());
+    if (!answered(removed)) {
+        failRemoval(removed);
+    }
+    co_await confirmRemoved(key);
+}
+
+bool KeychainSecureStore::answered(const Answer& answer) {
+    return answer.outcome == KeychainJob::Outcome::Done || answer.outcome == KeychainJob::Outcome::NotFound;
+}
+
+void KeychainSecureStore::failRemoval(const Answer& answer) const {
     switch (answer.outcome) {
-    case KeychainJob::Outcome::Done:
-    case KeychainJob::Outcome::NotFound:
-        co_await confirmRemoved(key);
-        co_return;
     case KeychainJob::Outcome::NoKeychain:
     case KeychainJob::Outcome::OtherError:
     case KeychainJob::Outcome::TimedOut:
@@ -213,6 +227,8 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
             throw StoreNotReached(QStringLiteral("No keychain answered: ") + answer.message);
         }
         break;
+    case KeychainJob::Outcome::Done:
+    case KeychainJob::Outcome::NotFound:
     case KeychainJob::Outcome::Refused:
         break;
     }
@@ -221,8 +237,8 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
 }
 
 QCoro::Task<void> KeychainSecureStore::confirmRemoved(QString key) {
-    // A locked keychain may report a removal that removed nothing: only a read that no longer finds
-    // the entry confirms it.
+    // The keychain took a write under the key just before: only a read that no longer finds the entry
+    // confirms the removal.
     const Answer check = co_await ask(KeychainJob::Operation::Read, key, QString());
     if (check.outcome == KeychainJob::Outcome::NotFound) {
         co_return;

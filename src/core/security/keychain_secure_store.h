@@ -35,10 +35,12 @@ signals:
 // (never in a plain file), and the user signs in again at the next start. A keychain that fails for
 // another reason is asked once more; a secret it still does not take is kept in memory for this run,
 // and the log says so. Each job has a time limit. Removing always asks the keychain itself, so that
-// a logout never leaves a token there from an earlier run, and a removal counts only once a read no
-// longer finds the entry. Where no keychain has answered at all during the run, nothing of the run
-// went to one: a removal then raises StoreNotReached, which is not told as a failure of this run's
-// secrets (only an entry of an earlier run may still be there).
+// a logout never leaves a token there from an earlier run. It writes over the secret first and
+// counts only once a read no longer finds the entry: a locked keychain refuses the write, whereas it
+// may report the removal done and answer the read with "not found" while it still holds the entry.
+// Where no keychain has answered at all during the run, nothing of the run went to one: a removal
+// then raises StoreNotReached, which is not told as a failure of this run's secrets (only an entry
+// of an earlier run may still be there).
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
@@ -73,6 +75,10 @@ private:
     QCoro::Task<Answer> runOnce(KeychainJob::Operation operation, QString key, QString value);
     // Raises unless the keychain no longer answers the entry.
     QCoro::Task<void> confirmRemoved(QString key);
+    // The job was done, or found nothing to act on.
+    static bool answered(const Answer& answer);
+    // Raises why a removal is not done: StoreNotReached while no keychain has answered in this run.
+    [[noreturn]] void failRemoval(const Answer& answer) const;
     void noteNoKeychain(const QString& reason);
 
     JobStarter _starter;

@@ -4,6 +4,7 @@
 #include "core/security/token_events.h"
 #include "core/shell/app_error.h"
 #include "core/shell/preferences.h"
+#include "core/shell/turn_queue.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -28,6 +29,16 @@ std::optional<bool> owedByEarlierRun;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
+// An owed removal is being tried again for a read of the token.
+bool retryingRemoval = false;
+
+// Writes and removals reach the secure store one at a time, in the order they were asked for: a
+// sign-out while a token is being written (a keychain may take seconds) removes what that write put
+// there once it is back. Whether a removal is owed is settled by the last change asked for alone.
+TurnQueue& storeTurns() {
+    static TurnQueue turns;
+    return turns;
+}
 
 QString storeKey() {
     return QString::fromLatin1(TokenStore::tokenKey);
@@ -110,10 +121,12 @@ struct RemovalFailure {
 };
 
 // Removes the token from the secure store and the old preference; answers why it could not, or
-// nothing when both are gone (the debt of an earlier failure paid with them). A store that no
-// keychain answered during this run holds nothing of this run: the removal is done, unless an
-// earlier run left it owed, and then it stays owed without a word.
-QCoro::Task<std::optional<RemovalFailure>> removeStoredToken() {
+// nothing when both are gone. The debt of a sign-out is paid with them unless a token was stored or
+// forgotten since `asked` (that change settles it). A store that no keychain answered during this run
+// holds nothing of this run: the removal is done, unless an earlier run left it owed, and then it
+// stays owed without a word.
+QCoro::Task<std::optional<RemovalFailure>> removeStoredToken(quint64 asked) {
+    const TurnQueue::Turn turn = co_await storeTurns().take();
     std::optional<RemovalFailure> failure;
     try {
         co_await SecureStore::instance().remove(storeKey());
@@ -129,7 +142,7 @@ QCoro::Task<std::optional<RemovalFailure>> removeStoredToken() {
     } catch (const std::exception& error) {
         failure = failure.value_or(RemovalFailure{AppError::messageOf(error)});
     }
-    if (!failure) {
+    if (!failure && changes == asked) {
         setRemovalOwed(false);
     }
     co_return failure;
@@ -142,8 +155,15 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     }
     earlierRunOwes();
     if (removalOwed()) {
-        // What the store still holds was signed out: it is never answered.
-        if (const std::optional<RemovalFailure> failure = co_await removeStoredToken()) {
+        // What the store still holds was signed out: it is never answered. One try at a time: a
+        // read while one runs does not ask for another.
+        if (retryingRemoval) {
+            co_return answerForSession();
+        }
+        retryingRemoval = true;
+        const std::optional<RemovalFailure> failure = co_await removeStoredToken(changes);
+        retryingRemoval = false;
+        if (failure) {
             qWarning().noquote() << "The signed-out token may still be in the keychain: " + failure->cause;
         }
         co_return answerForSession();
@@ -183,23 +203,28 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
 
 QCoro::Task<void> TokenStore::setToken(QString token) {
     earlierRunOwes();
-    ++changes;
+    const quint64 change = ++changes;
     cachedToken = HeldToken{token, sessionAccount};
+    const QString entry = encode(*cachedToken);
     TokenEvents::instance().noteStored();
-    co_await SecureStore::instance().write(storeKey(), encode(*cachedToken));
-    // The new token took the old one's place in the store.
-    setRemovalOwed(false);
+    const TurnQueue::Turn turn = co_await storeTurns().take();
+    co_await SecureStore::instance().write(storeKey(), entry);
+    // The new token took the old one's place in the store, unless a sign-out, or another token, was
+    // asked for meanwhile: that one comes after this write and settles what is owed.
+    if (changes == change) {
+        setRemovalOwed(false);
+    }
 }
 
 QCoro::Task<void> TokenStore::clear() {
     earlierRunOwes();
-    ++changes;
+    const quint64 change = ++changes;
     cachedToken.reset();
     // Owed until the removal is confirmed: a read meanwhile, in this run or a later one, answers
     // nothing.
     setRemovalOwed(true);
     TokenEvents::instance().noteCleared();
-    if (const std::optional<RemovalFailure> failure = co_await removeStoredToken()) {
+    if (const std::optional<RemovalFailure> failure = co_await removeStoredToken(change)) {
         qWarning().noquote() << "The token was not removed from the keychain: " + failure->cause;
         if (!failure->quiet) {
             TokenEvents::instance().noteRemovalFailed(failure->cause);
@@ -256,4 +281,5 @@ void TokenStore::resetForTesting() {
     sessionAccount.reset();
     legacyDropped = false;
     owedByEarlierRun.reset();
+    retryingRemoval = false;
 }

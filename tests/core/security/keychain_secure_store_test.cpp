@@ -19,13 +19,18 @@ using Outcome = KeychainJob::Outcome;
 
 // A keychain that answers from a script: each job takes the next scripted outcome (Done once the
 // script is used up, or the outcome of every job when one is set), and a job that is done acts on
-// the entries as a real keychain would, unless it keeps what it was asked to remove (as a locked
-// keychain may, while it reports the removal). A scripted TimedOut is a job that never answers.
+// the entries as a real keychain would, unless it keeps what it was asked to remove (as a keychain
+// may, while it reports the removal). A scripted TimedOut is a job that never answers.
+//
+// A locked keychain whose unlock prompt is turned down answers as the system's does: it refuses a
+// write ("Cannot create an item in a locked collection"), reports a removal done and removes
+// nothing, and answers a read with "not found" while it holds the entry.
 struct ScriptedKeychain {
     QHash<QString, QString> entries;
     QList<Outcome> script;
     std::optional<Outcome> always;
     bool keepsRemoved = false;
+    bool locked = false;
     QList<Operation> asked;
 
     KeychainJob* start(Operation operation, const QString& key, const QString& value) {
@@ -33,7 +38,14 @@ struct ScriptedKeychain {
         auto* job = new KeychainJob;
         job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
         job->message = QStringLiteral("scripted answer");
-        if (job->outcome == Outcome::Done) {
+        if (job->outcome == Outcome::Done && locked) {
+            if (operation == Operation::Write) {
+                job->outcome = Outcome::Refused;
+                job->message = QStringLiteral("Cannot create an item in a locked collection");
+            } else if (operation == Operation::Read) {
+                job->outcome = Outcome::NotFound;
+            }
+        } else if (job->outcome == Outcome::Done) {
             if (operation == Operation::Write) {
                 entries.insert(key, value);
             } else if (!entries.contains(key)) {
@@ -105,6 +117,7 @@ class KeychainSecureStoreTest : public QObject {
         keychain.script.clear();
         keychain.always.reset();
         keychain.keepsRemoved = false;
+        keychain.locked = false;
         useScriptedKeychain();
         TokenStore::resetForTesting();
         TokenStore::setSessionAccount(tokenOwner);
@@ -232,23 +245,30 @@ private slots:
 
     // A logout whose removal the keychain did not do, or did not let the program see done: it is
     // said, the removal stays owed across a restart, the token is answered to nobody meanwhile (not
-    // even its own account), and the next start removes it once the keychain lets it.
+    // even its own account), and the next start removes it once the keychain lets it. The logout's
+    // jobs: the token written over, removed, then read back.
     void aRemovalIsDoneOnlyWhenTheKeychainNoLongerHoldsTheToken_data() {
         QTest::addColumn<QList<Outcome>>("script"); // the answers to the logout's jobs
         QTest::addColumn<bool>("keepsRemoved");
+        QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("said");
-        QTest::newRow("removed") << QList<Outcome>{} << false << false;
-        QTest::newRow("removal reported, token kept") << QList<Outcome>{} << true << true;
-        QTest::newRow("removed, the check refused") << QList<Outcome>{Outcome::Done, Outcome::Refused} << false
-                                                    << true;
-        QTest::newRow("removal refused") << QList<Outcome>{Outcome::Refused} << false << true;
-        QTest::newRow("no keychain any more") << QList<Outcome>{Outcome::NoKeychain} << false << true;
-        QTest::newRow("errors twice") << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << false << true;
+        QTest::newRow("removed") << QList<Outcome>{} << false << false << false;
+        QTest::newRow("removal reported, token kept") << QList<Outcome>{} << true << false << true;
+        QTest::newRow("locked, its unlock prompt turned down") << QList<Outcome>{} << false << true << true;
+        QTest::newRow("removed, the check refused")
+            << QList<Outcome>{Outcome::Done, Outcome::Done, Outcome::Refused} << false << false << true;
+        QTest::newRow("removal refused") << QList<Outcome>{Outcome::Done, Outcome::Refused} << false << false
+                                         << true;
+        QTest::newRow("writing over refused") << QList<Outcome>{Outcome::Refused} << false << false << true;
+        QTest::newRow("no keychain any more") << QList<Outcome>{Outcome::NoKeychain} << false << false << true;
+        QTest::newRow("errors twice")
+            << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << false << false << true;
     }
 
     void aRemovalIsDoneOnlyWhenTheKeychainNoLongerHoldsTheToken() {
         QFETCH(QList<Outcome>, script);
         QFETCH(bool, keepsRemoved);
+        QFETCH(bool, locked);
         QFETCH(bool, said);
         useScriptedKeychain();
         TokenStore::setSessionAccount(tokenOwner);
@@ -257,11 +277,15 @@ private slots:
 
         keychain.script = script;
         keychain.keepsRemoved = keepsRemoved;
+        keychain.locked = locked;
         QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
         TokenStore::setSessionAccount(std::nullopt);
         runTask(TokenStore::clear());
         QCOMPARE(refused.count(), said ? 1 : 0);
         QCOMPARE(removalStillOwed(), said);
+        if (locked) {
+            QVERIFY(keychain.entries.value(keychainTokenKey).contains(QLatin1String("tokenOwner-token")));
+        }
 
         // The next start, with the keychain as it was at the logout: a tokenCashier signs in here.
         useScriptedKeychain();
@@ -270,6 +294,8 @@ private slots:
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         TokenStore::setSessionAccount(tokenOwner);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        // A keychain that still keeps the token does not let the next start's try pass for done.
+        QCOMPARE(removalStillOwed(), keepsRemoved || locked);
 
         // And one where the keychain does what it is asked.
         startWhereTheKeychainDoesWhatItIsAsked();

@@ -1,9 +1,13 @@
 #include "core/security/memory_secure_store.h"
+#include "core/security/token_events.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/shell/preferences.h"
 #include "support/held_step.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -26,11 +30,47 @@ private:
     MemorySecureStore _held;
 };
 
+// A keychain whose writes land only when the test lets them go (a write held at a keychain may take
+// 20 seconds); what it holds lives in memory. One told to refuse removals raises on each, as a
+// locked keychain's removal does.
+class HeldWriteSecureStore : public SecureStore {
+public:
+    explicit HeldWriteSecureStore(HeldStep* gate) : _gate(gate) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override { return held.read(key); }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await _gate->run();
+        co_await held.write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        if (refusesRemoval) {
+            throw AppError(QStringLiteral("Cannot update the keychain: the collection is locked"));
+        }
+        co_await held.remove(key);
+    }
+
+    MemorySecureStore held;
+    bool refusesRemoval = false;
+
+private:
+    HeldStep* _gate;
+};
+
 const QString signedInAccount = QStringLiteral("email:owner@shop.pk");
+const QString tokenEntryKey = QStringLiteral("auth_token");
 
 QCoro::Task<void> readToken(std::optional<QString>* answered, bool* done) {
     *answered = co_await TokenStore::getToken();
     *done = true;
+}
+
+QCoro::Task<void> runToEnd(QCoro::Task<void> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+bool signOutStillOwed() {
+    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
 }
 } // namespace
 
@@ -93,6 +133,65 @@ private slots:
         TokenStore::resetForTesting();
         TokenStore::setSessionAccount(signedInAccount);
         QCOMPARE(runTask(TokenStore::getToken()), expected);
+    }
+
+    // A logout while a fresh token is still being written: the logout wins. Its removal waits for the
+    // write and takes what the write put there; the removal stays owed until it is done, and after a
+    // refused one it is owed still, and said. A sign-in after the logout keeps its own token.
+    void aLogoutWhileTheTokenIsWrittenWins_data() {
+        QTest::addColumn<bool>("refusesRemoval");
+        QTest::addColumn<bool>("signsInAgain"); // another token stored after the logout, the write still held
+        QTest::newRow("removed once the write is back") << false << false;
+        QTest::newRow("the removal refused") << true << false;
+        QTest::newRow("signed in again meanwhile") << false << true;
+    }
+
+    void aLogoutWhileTheTokenIsWrittenWins() {
+        QFETCH(bool, refusesRemoval);
+        QFETCH(bool, signsInAgain);
+        auto held = std::make_unique<HeldWriteSecureStore>(keychainAnswer.get());
+        HeldWriteSecureStore* store = held.get();
+        SecureStore::setInstance(std::move(held));
+        store->refusesRemoval = refusesRemoval;
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+
+        bool written = false;
+        QCoro::Task<void> writing = runToEnd(TokenStore::setToken(QStringLiteral("fresh")), &written);
+        QTRY_COMPARE(keychainAnswer->entered(), 1);
+        TokenStore::setSessionAccount(std::nullopt);
+        bool cleared = false;
+        QCoro::Task<void> clearing = runToEnd(TokenStore::clear(), &cleared);
+        bool signedIn = false;
+        std::optional<QCoro::Task<void>> signingIn;
+        if (signsInAgain) {
+            TokenStore::setSessionAccount(signedInAccount);
+            signingIn.emplace(runToEnd(TokenStore::setToken(QStringLiteral("next")), &signedIn));
+        }
+        QTest::qWait(50);
+        QVERIFY(!written);
+        QVERIFY(signOutStillOwed());
+        QVERIFY(!store->held.contains(tokenEntryKey));
+
+        // The write lands in the keychain, and returns.
+        keychainAnswer->open();
+        runTask(std::move(writing));
+        runTask(std::move(clearing));
+        QVERIFY(written && cleared);
+        if (signingIn) {
+            runTask(std::move(*signingIn));
+            QVERIFY(signedIn);
+        }
+
+        const std::optional<QString> kept = runTask(store->held.read(tokenEntryKey));
+        QCOMPARE(kept.has_value() && kept->contains(QLatin1String("fresh")), refusesRemoval);
+        QCOMPARE(kept.has_value() && kept->contains(QLatin1String("next")), signsInAgain);
+        QCOMPARE(signOutStillOwed(), refusesRemoval);
+        QCOMPARE(refused.count(), refusesRemoval ? 1 : 0);
+        // The next start answers the signed-out token to nobody.
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(signedInAccount);
+        QCOMPARE(runTask(TokenStore::getToken()),
+                 signsInAgain ? std::optional<QString>(QStringLiteral("next")) : std::nullopt);
     }
 };
 

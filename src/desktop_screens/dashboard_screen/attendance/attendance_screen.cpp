@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/security/token_events.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -195,6 +196,13 @@ AttendanceScreen::AttendanceScreen(AttendanceProvider& attendance, UserProvider&
         connect(_attendance, &AttendanceProvider::changed, this, &AttendanceScreen::redraw);
     }
     connect(&settings, &SettingsProvider::changed, this, &AttendanceScreen::redraw);
+    // A session signed in again (the header's "Sign in again", the PIN lock's password) reads what it
+    // could not read without its token.
+    connect(&TokenEvents::instance(), &TokenEvents::stored, this, [this] {
+        if (_started && _attendance != nullptr && _attendance->signInNeeded()) {
+            start();
+        }
+    });
     redraw();
 }
 
@@ -502,16 +510,18 @@ void AttendanceScreen::redrawRegister() {
     _registerLine->setText(attendanceText("Last 7 days for") + QLatin1Char(' ') + store +
                            QStringLiteral(" — ") + attendanceText("tap any cell to mark."));
     const QDate today = _attendance->currentDate();
-    _markAll->setEnabled(!_attendance->busy());
+    const bool signInNeeded = _attendance->signInNeeded();
+    _markAll->setEnabled(!_attendance->busy() && !signInNeeded);
     _next->setEnabled(_week.canGoNext(today));
     _rangeLabel->setText(_week.label());
     _monthLabel->setText(attendanceText("Present days this month") + QStringLiteral(" (") +
                          QLocale::c().toString(_week.end(), QStringLiteral("MMM yyyy")) + QLatin1Char(')'));
     _registerModel->setRegister(_attendance->members(), _week.days(), today);
     const std::optional<QString>& failure = _attendance->registerFailure();
-    _registerUnread->setText(attendanceText("The staff register could not be read.") + QLatin1Char('\n') +
-                             Lang::translate(failure.value_or(QString())));
-    _registerArea->setCurrentIndex(failure ? 2 : _attendance->members().isEmpty() ? 1 : 0);
+    _registerUnread->setText(signInNeeded ? attendanceText(AttendanceProvider::signInNeededText)
+                                          : attendanceText("The staff register could not be read.") +
+                                                QLatin1Char('\n') + Lang::translate(failure.value_or(QString())));
+    _registerArea->setCurrentIndex(failure || signInNeeded ? 2 : _attendance->members().isEmpty() ? 1 : 0);
 }
 
 void AttendanceScreen::redrawSelf() {
@@ -524,17 +534,20 @@ void AttendanceScreen::redrawSelf() {
     _checkInValue->setText(AttendanceHistoryModel::timeText(record ? record->checkIn : std::nullopt));
     _checkOutValue->setText(AttendanceHistoryModel::timeText(record ? record->checkOut : std::nullopt));
     _workedValue->setText(AttendanceHistoryModel::workedText(record));
-    // A day whose record could not be read is neither checked in nor not: both wait for a read.
-    const bool ready = !_attendance->busy() && !_attendance->todayUnknown();
+    // A day whose record could not be read is neither checked in nor not: both wait for a read, and
+    // without a sign-in the server took there is none.
+    const bool signInNeeded = _attendance->signInNeeded();
+    const bool ready = !_attendance->busy() && !_attendance->todayUnknown() && !signInNeeded;
     const bool checkedIn = record && record->checkIn;
     _checkIn->setEnabled(ready && !checkedIn);
     _checkOut->setEnabled(ready && checkedIn && !record->checkOut);
     _historyModel->setRecords(_attendance->mine(), today);
     const std::optional<QString>& failure = _attendance->mineFailure();
-    _mineUnread->setText(attendanceText("Your attendance could not be read.") + QLatin1Char('\n') +
-                         Lang::translate(failure.value_or(QString())));
-    _mineUnread->setVisible(failure.has_value());
-    _historyArea->setCurrentIndex(!_attendance->mine().isEmpty() ? 0 : failure ? 2 : 1);
+    _mineUnread->setText(signInNeeded ? attendanceText(AttendanceProvider::signInNeededText)
+                                      : attendanceText("Your attendance could not be read.") + QLatin1Char('\n') +
+                                            Lang::translate(failure.value_or(QString())));
+    _mineUnread->setVisible(failure.has_value() || signInNeeded);
+    _historyArea->setCurrentIndex(!_attendance->mine().isEmpty() ? 0 : failure || signInNeeded ? 2 : 1);
 }
 
 QCoro::Task<void> AttendanceScreen::markAllToday() {

@@ -252,6 +252,40 @@ private slots:
         }
     }
 
+    void withoutASignInTheServerTookTheScreenSaysSo_data() { aReadTheServerFailedSaysSo_data(); }
+
+    // Signed in while the account server was down, the session has no token: the screen says that
+    // attendance needs a sign-in, in the language chosen, instead of an empty history or register,
+    // and nothing can be pressed that would be refused. A sign-in again reads it.
+    void withoutASignInTheServerTookTheScreenSaysSo() {
+        QFETCH(bool, asOwner);
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        QVERIFY(shell->signInAs(asOwner ? owner : addStaff("clerk@shop.test")));
+        runTask(TokenStore::clear());
+        shell->open(AppRoutes::pos);
+        AppNotifier::reset();
+        QVERIFY(shell->navigator().pushNamed(AppRoutes::attendance) != nullptr);
+        QVERIFY(screen() != nullptr);
+        const char* notice = asOwner ? "registerUnread" : "ownRecordsUnread";
+        QTRY_VERIFY(part<QLabel>(notice)->isVisible());
+        QCOMPARE(text(notice), inLanguage(urdu, QString::fromLatin1(AttendanceProvider::signInNeededText)));
+        QVERIFY(!part<QLabel>(asOwner ? "noStaff" : "noOwnRecords")->isVisible());
+        QVERIFY(gateway->calls.isEmpty());
+        if (asOwner) {
+            QVERIFY(!part<QPushButton>("markAllPresent")->isEnabled());
+        } else {
+            QVERIFY(!part<QPushButton>("checkInButton")->isEnabled());
+            QVERIFY(!part<QPushButton>("checkOutButton")->isEnabled());
+        }
+
+        runTask(TokenStore::setToken(QStringLiteral("attendance-token")));
+        QTRY_VERIFY(!part<QLabel>(notice)->isVisible());
+        const QStringList read = asOwner ? QStringList{"register"} : QStringList{"today", "list"};
+        QCOMPARE(gateway->kinds(), read);
+        QTRY_VERIFY(part<QPushButton>(asOwner ? "markAllPresent" : "checkInButton")->isEnabled());
+    }
+
     void selfViewButtons() {
         Attendance checkedIn;
         checkedIn.checkIn = QDateTime(newYearWeek.date(), QTime(9, 5));
@@ -295,7 +329,8 @@ private slots:
                 const char* press = markingAll ? "mark all, " : "";
                 const char* language = urdu ? ", Urdu" : "";
                 QTest::addRow("%ssigned out%s", press, language)
-                    << markingAll << "signed out" << "Session expired" << true << urdu;
+                    << markingAll << "signed out" << QString::fromLatin1(AttendanceProvider::signInNeededText)
+                    << true << urdu;
                 QTest::addRow("%sserver down%s", press, language)
                     << markingAll << "server down" << "The server could not be reached." << true << urdu;
                 // The server's own words, as it gave them.
