@@ -374,6 +374,38 @@ private slots:
         QTRY_COMPARE(screen()->table()->model()->rowCount(), 2);
     }
 
+    // A file whose second batch the database loses (a full disk ends the transaction the same way):
+    // the first 500 bills stay, the list shows them, and "Import Result" says so with the failure and
+    // how far the file got; no toast that goes by itself carries it.
+    void aStoppedImportShowsWhatItKeptInTheResult() {
+        signIn(QStringLiteral("owner"), {});
+        addProduct(QStringLiteral("Tea"), 0);
+        QByteArray csv = "supplier,date,reference,sku,quantity,price\n";
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Co %1,05/03/2024,PO-%1,SKU-Tea,1,3\n").arg(n).toUtf8();
+        }
+        picker->path = writeImportFile(csv);
+        DatabaseService::db().exec("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON purchases WHEN "
+                                   "NEW.supplierName = 'Co 550' BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END");
+        openScreen();
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        DatabaseService::db().exec("DROP TRIGGER lose_the_batch");
+        QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
+        QStringList texts;
+        for (QLabel* label : result->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        const QString expected = QStringLiteral(
+            "Successfully Imported: 500 purchase • 500 Items\n\nImport failed: Add purchase failed: forced failure. "
+            "Before the failure, the file's first 500 purchases were done: 500 stored. Import only the later ones "
+            "again.");
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QTRY_COMPARE(purchases().purchases().size(), 500);
+    }
+
     void cancelledImportShowsTheFailureOnly() {
         signIn(QStringLiteral("owner"), {});
         listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);

@@ -247,6 +247,42 @@ private slots:
         QCOMPARE(screen()->table()->model()->rowCount(), 7);
     }
 
+    // A file whose second batch the database loses (a full disk ends the transaction the same way):
+    // the first 500 suppliers stay, the list shows them, and "Import Result" says so with the failure
+    // and how far the file got; no toast that goes by itself carries it.
+    void aStoppedImportShowsWhatItKeptInTheResult() {
+        signIn(QStringLiteral("owner"), {});
+        QByteArray csv = "firstname,lastname\n";
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Co,%1\n").arg(n).toUtf8();
+        }
+        const QString path = env.path(QStringLiteral("suppliers.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(csv), csv.size());
+        file.close();
+        picker->path = path;
+        DatabaseService::db().exec("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON suppliers WHEN NEW.lastName = "
+                                   "'550' BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END");
+        openScreen();
+        QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        DatabaseService::db().exec("DROP TRIGGER lose_the_batch");
+        QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
+        QStringList texts;
+        for (QLabel* label : result->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        const QString expected = QStringLiteral(
+            "Successfully Imported: 500\nFailed: 0\nTotal: 600\n\nImport failed: Add supplier failed: forced failure. "
+            "Before the failure, the file's first 500 suppliers were done: 500 stored. Import only the later ones "
+            "again.");
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QTRY_COMPARE(suppliers().suppliers().size(), 500);
+    }
+
     void cancelledImportShowsTheFailureOnly() {
         signIn(QStringLiteral("owner"), {});
         storedSupplier(QStringLiteral("Ali"), QVariant());
