@@ -40,7 +40,8 @@ struct StockMovementServerIds {
     // The server id of the movement's product: the one kept when the product was deleted here, else
     // the stored product's; nothing while the server does not have it.
     std::optional<qint64> productOf(const StockMovement& movement) const {
-        if (const auto kept = deletedProducts.constFind(movement.id.value_or(0)); kept != deletedProducts.cend()) {
+        if (const auto kept = deletedProducts.constFind(movement.id.value_or(0));
+            kept != deletedProducts.cend()) {
             return *kept;
         }
         const std::optional<qint64> productId =
@@ -239,8 +240,9 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
         unit.commit();
     }
     for (const qint64 id : givenUp) {
-        qWarning().noquote() << QStringLiteral("Stock movement %1 given up: its product was deleted here and the "
-                                               "server no longer has it")
+        qWarning().noquote() << QStringLiteral(
+                                    "Stock movement %1 given up: its product was deleted here and the "
+                                    "server no longer has it")
                                     .arg(id);
     }
     sent->append(stored);

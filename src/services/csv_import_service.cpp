@@ -160,8 +160,9 @@ void csvImportAdd(CsvImportResult& result, const CsvImportResult& batch) {
     while (said.endsWith(QLatin1Char('.'))) {
         said.chop(1);
     }
-    const QString stays = through == 0 ? Lang::translate(QStringLiteral("Nothing from the file was stored."))
-                                       : Lang::translate(QString::fromLatin1(done)).arg(through).arg(kept.success);
+    const QString stays = through == 0
+                              ? Lang::translate(QStringLiteral("Nothing from the file was stored."))
+                              : Lang::translate(QString::fromLatin1(done)).arg(through).arg(kept.success);
     throw CsvImportStopped(said + QStringLiteral(". ") + stays, kept);
 }
 

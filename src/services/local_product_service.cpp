@@ -54,12 +54,15 @@ void forgetSaleBase(SQLite::Database& db, qint64 id) {
 // it when the server never had it.
 void keepOrDropUnsentMovements(SQLite::Database& db, qint64 productId) {
     const QVariant product = QVariant::fromValue<qlonglong>(productId);
-    SqlRows::execute(db,
-                     QStringLiteral("UPDATE stock_movements SET productServerId = (SELECT serverId FROM products "
-                                    "WHERE id = ?) WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
-                     {product, product});
     SqlRows::execute(
-        db, QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
+        db,
+        QStringLiteral("UPDATE stock_movements SET productServerId = (SELECT serverId FROM products "
+                       "WHERE id = ?) WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
+        {product, product});
+    SqlRows::execute(
+        db,
+        QStringLiteral(
+            "DELETE FROM stock_movements WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
         {product});
 }
 
@@ -715,19 +718,21 @@ QHash<qint64, qint64> LocalProductService::productServerIdsByLocalId() {
 
 bool LocalProductService::hasUnsentStockMovements(qint64 productId) {
     return StoreErrors::wrap({}, [productId] {
-        return SqlRows::scalar(DatabaseService::db(),
-                               QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE productId = ? "
-                                              "AND isSynced = 0 AND productServerId IS NULL)"),
-                               {QVariant::fromValue<qlonglong>(productId)}) != 0;
+        return SqlRows::scalar(
+                   DatabaseService::db(),
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE productId = ? "
+                                  "AND isSynced = 0 AND productServerId IS NULL)"),
+                   {QVariant::fromValue<qlonglong>(productId)}) != 0;
     });
 }
 
 QHash<qint64, qint64> LocalProductService::deletedProductServerIdsByMovement() {
     return StoreErrors::wrap({}, [] {
         QHash<qint64, qint64> ids;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
-                                                QStringLiteral("SELECT id, productServerId FROM stock_movements "
-                                                               "WHERE isSynced = 0 AND productServerId IS NOT NULL"))) {
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT id, productServerId FROM stock_movements "
+                                           "WHERE isSynced = 0 AND productServerId IS NOT NULL"))) {
             ids.insert(row.value(QStringLiteral("id")).toLongLong(),
                        row.value(QStringLiteral("productServerId")).toLongLong());
         }
@@ -737,10 +742,11 @@ QHash<qint64, qint64> LocalProductService::deletedProductServerIdsByMovement() {
 
 bool LocalProductService::movementsWaitForDeletedProduct(qint64 productServerId) {
     return StoreErrors::wrap({}, [productServerId] {
-        return SqlRows::scalar(DatabaseService::db(),
-                               QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE isSynced = 0 "
-                                              "AND productServerId = ?)"),
-                               {QVariant::fromValue<qlonglong>(productServerId)}) != 0;
+        return SqlRows::scalar(
+                   DatabaseService::db(),
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE isSynced = 0 "
+                                  "AND productServerId = ?)"),
+                   {QVariant::fromValue<qlonglong>(productServerId)}) != 0;
     });
 }
 

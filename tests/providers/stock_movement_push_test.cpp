@@ -25,7 +25,8 @@ class StockMovementPushTest : public QObject, private HolderServerCase {
     Q_OBJECT
 
 public:
-    StockMovementPushTest() : HolderServerCase(QStringLiteral("movements")) {}
+    StockMovementPushTest()
+        : HolderServerCase(QStringLiteral("movements")) {}
 
 private:
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
@@ -46,7 +47,9 @@ private:
         return *providers.product().productWithSku(flour.sku)->id;
     }
 
-    static qint64 count(const char* sql) { return SqlRows::scalar(DatabaseService::db(), QString::fromLatin1(sql)); }
+    static qint64 count(const char* sql) {
+        return SqlRows::scalar(DatabaseService::db(), QString::fromLatin1(sql));
+    }
 
     // Every push started by the writes, and every request, has ended.
     static void waitForPushes(AppProviders& providers) {
@@ -88,7 +91,7 @@ private slots:
 
     void aDeletedProductsMovementsEndWithNothingWaiting_data() {
         QTest::addColumn<QString>("serverAfter"); // what the server does after the product was deleted here
-        QTest::addColumn<int>("keptMovements"); // the movements the server holds at the end
+        QTest::addColumn<int>("keptMovements");   // the movements the server holds at the end
         QTest::newRow("back at the next run") << "back" << 2;
         QTest::newRow("unavailable through one more run") << "one more 503" << 2;
         QTest::newRow("the product deleted there meanwhile") << "deleted there" << 1;
@@ -105,7 +108,8 @@ private slots:
         signIn();
         AppProviders providers(nullptr);
         const qint64 flour = storeFlour(providers);
-        const std::optional<qint64> serverId = LocalProductService::instance().getProductById(flour)->serverId;
+        const std::optional<qint64> serverId =
+            LocalProductService::instance().getProductById(flour)->serverId;
         QVERIFY(serverId.has_value());
         const qint64 bill = test_support::enterPurchase(
             QStringLiteral("Noor Mills"), *LocalProductService::instance().getProductById(flour), 4,
@@ -146,7 +150,9 @@ private slots:
             QCOMPARE(providers.syncManager().pendingCount(), 2);
             QCOMPARE(providers.syncStatus().face(), SyncStatus::Face::pending);
         } else if (serverAfter == QLatin1String("deleted there")) {
-            server.inServer([&](DevAccountServer& dev) { dev.store().remove(owner.id, QStringLiteral("products"), *serverId); });
+            server.inServer([&](DevAccountServer& dev) {
+                dev.store().remove(owner.id, QStringLiteral("products"), *serverId);
+            });
         }
         server.faults().clear();
         server.clearRequests();
@@ -164,7 +170,8 @@ private slots:
         }
         if (keptMovements == 2) {
             QCOMPARE(movements.last()[QStringLiteral("change")].toInteger(), -2);
-            QCOMPARE(movements.last()[QStringLiteral("reason")].toString(), QStringLiteral("supplier_return"));
+            QCOMPARE(movements.last()[QStringLiteral("reason")].toString(),
+                     QStringLiteral("supplier_return"));
         }
         QVERIFY(serverRows(QStringLiteral("products")).isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM stock_movements WHERE isSynced = 0"), 0);
@@ -183,9 +190,11 @@ private slots:
         const qint64 flour = storeFlour(providers);
         waitForPushes(providers);
         QVERIFY(!LocalProductService::instance().getProductById(flour)->serverId.has_value());
-        LocalProductService::instance().increaseStock(flour, 5, QStringLiteral("Goods received"), std::nullopt);
+        LocalProductService::instance().increaseStock(flour, 5, QStringLiteral("Goods received"),
+                                                      std::nullopt);
         const qint64 older = addProduct(QStringLiteral("Sugar"), 4);
-        LocalProductService::instance().increaseStock(older, 1, QStringLiteral("Goods received"), std::nullopt);
+        LocalProductService::instance().increaseStock(older, 1, QStringLiteral("Goods received"),
+                                                      std::nullopt);
         QCOMPARE(count("SELECT COUNT(*) FROM stock_movements WHERE isSynced = 0"), 2);
 
         QVERIFY(runTask(providers.product().deleteProduct(flour)));
@@ -194,8 +203,8 @@ private slots:
         QCOMPARE(count("SELECT productId FROM stock_movements"), older);
         QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), 0);
         // Sugar served to show that; it has no server id to go under.
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM stock_movements WHERE productId = ?"),
-                         {older});
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("DELETE FROM stock_movements WHERE productId = ?"), {older});
         SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products WHERE id = ?"), {older});
 
         server.faults().clear();

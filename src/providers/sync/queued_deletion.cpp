@@ -24,7 +24,8 @@ bool productWaitsForMovements(qint64 serverId) {
 const QHash<QString, DeletionRoute>& deletionRoutes() {
     static const QHash<QString, DeletionRoute> routes{
         {QStringLiteral("product"),
-         {QStringLiteral("/products"), QStringLiteral("Failed to delete product"), false, &productWaitsForMovements}},
+         {QStringLiteral("/products"), QStringLiteral("Failed to delete product"), false,
+          &productWaitsForMovements}},
         {QStringLiteral("customer"),
          {QStringLiteral("/customers"), QStringLiteral("Failed to delete customer")}},
         {QStringLiteral("supplier"),

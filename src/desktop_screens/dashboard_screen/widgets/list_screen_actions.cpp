@@ -83,7 +83,8 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     if (!stoppedBy.isEmpty()) {
         text += QStringLiteral("\n\n") + stoppedBy;
     }
-    auto* result = new MessageDialog(self->window(), Lang::translate(QStringLiteral("Import Result")), text, 460);
+    auto* result =
+        new MessageDialog(self->window(), Lang::translate(QStringLiteral("Import Result")), text, 460);
     result->setObjectName(resultName);
     result->setAttribute(Qt::WA_DeleteOnClose);
     result->addButton(Lang::translate(QStringLiteral("OK")), okName, MessageDialog::Answer::accept, true);

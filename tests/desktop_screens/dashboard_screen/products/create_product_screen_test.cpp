@@ -21,6 +21,7 @@
 #include "services/csv_import_service.h"
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
@@ -415,15 +416,16 @@ private slots:
         auto picker = std::make_shared<ScriptedFilePicker>();
         picker->path = path;
         CsvImportService::instance().setFilePicker(picker);
-        DatabaseService::db().exec("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON products WHEN NEW.name = "
-                                   "'Product 550' BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END");
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("products"),
+                          QStringLiteral("NEW.name = 'Product 550'"));
         QVERIFY(signInForProducts(*shell, true));
         CreateProductScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
         QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("importCsvButton")), Qt::LeftButton);
         QDialog* result = nullptr;
-        QTRY_VERIFY((result = shell->root().findChild<QDialog*>(QStringLiteral("importResultDialog"))) != nullptr);
-        DatabaseService::db().exec("DROP TRIGGER lose_the_batch");
+        QTRY_VERIFY((result = shell->root().findChild<QDialog*>(QStringLiteral("importResultDialog"))) !=
+                    nullptr);
+        keepTransactions(DatabaseService::db(), QStringLiteral("products"));
         CsvImportService::instance().setFilePicker(nullptr);
         QTRY_VERIFY(shell->root().findChild<QDialog*>(QStringLiteral("importNotice")) == nullptr);
         const auto shown = [result](const char* name) {
@@ -434,11 +436,13 @@ private slots:
         QCOMPARE(shown("importSuccess"), QStringLiteral("500"));
         QCOMPARE(shown("importFailed"), QStringLiteral("0"));
         QCOMPARE(shown("importStopped"),
-                 QStringLiteral("Import failed: Database import error: Add product failed: forced failure. Before the "
-                                "failure, the file's rows up to row 501 were done: 500 products stored. Import only "
-                                "the later rows again."));
+                 QStringLiteral(
+                     "Import failed: Database import error: Add product failed: forced failure. Before the "
+                     "failure, the file's rows up to row 501 were done: 500 products stored. Import only "
+                     "the later rows again."));
         QVERIFY(ShellFixture::toastMessages().isEmpty());
-        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM products")), 500);
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM products")),
+                 500);
         QVERIFY(result->isVisible());
         QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("importClose")), Qt::LeftButton);
         QTRY_COMPARE(shell->routeName(), AppRoutes::products);

@@ -81,15 +81,6 @@ private:
     PurchaseProvider& purchases() const { return shell->providers().purchase(); }
     QString footer() const { return screen()->findChild<ListFooter*>(QStringLiteral("purchaseFooter"))->text(); }
 
-    QString writeImportFile(const QByteArray& bytes) {
-        const QString path = env.path(QStringLiteral("purchases.csv"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write the import file");
-        }
-        return path;
-    }
-
 private slots:
     void initTestCase() { installFakes(); }
 
@@ -351,7 +342,7 @@ private slots:
         for (int n = 1; n <= 7; ++n) {
             csv += QStringLiteral("Acme,06/03/2024,PO-%1,SKU-Salt,1,1\n").arg(n).toUtf8();
         }
-        picker->path = writeImportFile(csv);
+        pickImportFile(csv);
         openScreen();
         QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
@@ -384,23 +375,21 @@ private slots:
         for (int n = 1; n <= 600; ++n) {
             csv += QStringLiteral("Co %1,05/03/2024,PO-%1,SKU-Tea,1,3\n").arg(n).toUtf8();
         }
-        picker->path = writeImportFile(csv);
-        DatabaseService::db().exec("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON purchases WHEN "
-                                   "NEW.supplierName = 'Co 550' BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END");
+        pickImportFile(csv);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("purchases"),
+                          QStringLiteral("NEW.supplierName = 'Co 550'"));
         openScreen();
         QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
         QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
-        DatabaseService::db().exec("DROP TRIGGER lose_the_batch");
+        keepTransactions(DatabaseService::db(), QStringLiteral("purchases"));
         QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
-        QStringList texts;
-        for (QLabel* label : result->findChildren<QLabel*>()) {
-            texts << label->text();
-        }
-        const QString expected = QStringLiteral(
-            "Successfully Imported: 500 purchase • 500 Items\n\nImport failed: Add purchase failed: forced failure. "
-            "Before the failure, the file's first 500 purchases were done: 500 stored. Import only the later ones "
-            "again.");
+        const QStringList texts = labelTexts(result);
+        const QString expected = QStringLiteral("Successfully Imported: 500 purchase • 500 Items\n\nImport "
+                                                "failed: Add purchase failed: forced failure. "
+                                                "Before the failure, the file's first 500 purchases were "
+                                                "done: 500 stored. Import only the later ones "
+                                                "again.");
         QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(ShellFixture::toastMessages().isEmpty());
         QTRY_COMPARE(purchases().purchases().size(), 500);

@@ -19,6 +19,7 @@
 #include "services/local_supplier_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/list_actions.h"
 #include "support/list_page_case.h"
 #include "support/open_dialogs.h"
@@ -224,21 +225,13 @@ private slots:
             storedSupplier(QStringLiteral("Old%1").arg(n), QStringLiteral("s%1@x.pk").arg(n));
             csv += QStringLiteral("Copy,%1,s%1@x.pk\n").arg(n).toUtf8();
         }
-        const QString path = env.path(QStringLiteral("suppliers.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(csv), csv.size());
-        file.close();
-        picker->path = path;
+        pickImportFile(csv);
         openScreen();
         QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
         QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
         QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
-        QStringList texts;
-        for (QLabel* label : result->findChildren<QLabel*>()) {
-            texts << label->text();
-        }
+        const QStringList texts = labelTexts(result);
         QString expected = QStringLiteral("Successfully Imported: 1\nFailed: 6\nTotal: 7\n");
         for (int n = 1; n <= 5; ++n) {
             expected += QStringLiteral("\ns%1@x.pk already exists").arg(n);
@@ -256,28 +249,21 @@ private slots:
         for (int n = 1; n <= 600; ++n) {
             csv += QStringLiteral("Co,%1\n").arg(n).toUtf8();
         }
-        const QString path = env.path(QStringLiteral("suppliers.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(csv), csv.size());
-        file.close();
-        picker->path = path;
-        DatabaseService::db().exec("CREATE TEMP TRIGGER lose_the_batch BEFORE INSERT ON suppliers WHEN NEW.lastName = "
-                                   "'550' BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END");
+        pickImportFile(csv);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("suppliers"),
+                          QStringLiteral("NEW.lastName = '550'"));
         openScreen();
         QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
         QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
-        DatabaseService::db().exec("DROP TRIGGER lose_the_batch");
+        keepTransactions(DatabaseService::db(), QStringLiteral("suppliers"));
         QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
-        QStringList texts;
-        for (QLabel* label : result->findChildren<QLabel*>()) {
-            texts << label->text();
-        }
-        const QString expected = QStringLiteral(
-            "Successfully Imported: 500\nFailed: 0\nTotal: 600\n\nImport failed: Add supplier failed: forced failure. "
-            "Before the failure, the file's first 500 suppliers were done: 500 stored. Import only the later ones "
-            "again.");
+        const QStringList texts = labelTexts(result);
+        const QString expected = QStringLiteral("Successfully Imported: 500\nFailed: 0\nTotal: 600\n\nImport "
+                                                "failed: Add supplier failed: forced failure. "
+                                                "Before the failure, the file's first 500 suppliers were "
+                                                "done: 500 stored. Import only the later ones "
+                                                "again.");
         QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(ShellFixture::toastMessages().isEmpty());
         QTRY_COMPARE(suppliers().suppliers().size(), 500);
