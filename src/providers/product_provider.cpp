@@ -206,6 +206,12 @@ protected:
     QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
         co_await RemoteProductService::deleteProduct(serverId, token);
     }
+    // Stock movements not yet sent go under the product's server id before the server deletes it
+    // (it takes no movement of a product it no longer has): its deletion waits in the queue, which a
+    // push drains after the movements.
+    bool deletionWaitsForPush(const Product& product) override {
+        return productStore().hasUnsentStockMovements(*product.id);
+    }
 
     void patchRow(qint64 id) override { _patchView(id); }
     bool showsBeforeSend() const override { return true; }

@@ -32,12 +32,31 @@ CreateRule movementRule(const StockMovement& movement) {
 // The server ids a round's movements name, read once for the round.
 struct StockMovementServerIds {
     QHash<qint64, qint64> products;
+    // The products deleted here that the server had, by the local id of each of their movements.
+    QHash<qint64, qint64> deletedProducts;
     QHash<qint64, qint64> purchases;
     QHash<qint64, qint64> returns;
+
+    // The server id of the movement's product: the one kept when the product was deleted here, else
+    // the stored product's; nothing while the server does not have it.
+    std::optional<qint64> productOf(const StockMovement& movement) const {
+        if (const auto kept = deletedProducts.constFind(movement.id.value_or(0));
+            kept != deletedProducts.cend()) {
+            return *kept;
+        }
+        const std::optional<qint64> productId =
+            ValueReader::lenientOptionalInt(movement.columns.value(QStringLiteral("productId")));
+        if (!productId) {
+            return std::nullopt;
+        }
+        const auto found = products.constFind(*productId);
+        return found == products.cend() ? std::nullopt : std::optional<qint64>(*found);
+    }
 
     static StockMovementServerIds read() {
         StockMovementServerIds ids;
         ids.products = LocalProductService::instance().productServerIdsByLocalId();
+        ids.deletedProducts = LocalProductService::instance().deletedProductServerIdsByMovement();
         LocalPurchaseService::instance().init();
         ids.purchases = LocalPurchaseService::instance().purchaseServerIdsByLocalId();
         LocalSupplierLedgerService::instance().init();
@@ -52,9 +71,8 @@ namespace {
 // names) is not on the server yet.
 std::optional<QJsonObject> movementElement(const StockMovement& movement, const StockMovementServerIds& ids) {
     const QVariantMap& row = movement.columns;
-    const std::optional<qint64> productId =
-        ValueReader::lenientOptionalInt(row.value(QStringLiteral("productId")));
-    if (!productId || !ids.products.contains(*productId)) {
+    const std::optional<qint64> productServerId = ids.productOf(movement);
+    if (!productServerId) {
         return std::nullopt;
     }
     QString reason = row.value(QStringLiteral("reason")).toString();
@@ -83,7 +101,7 @@ std::optional<QJsonObject> movementElement(const StockMovement& movement, const 
     }
     const QVariant note = row.value(QStringLiteral("note"));
     return QJsonObject{
-        {QStringLiteral("productId"), ids.products.value(*productId)},
+        {QStringLiteral("productId"), *productServerId},
         {QStringLiteral("change"), ValueReader::lenientInt(row.value(QStringLiteral("change")))},
         {QStringLiteral("reason"), reason},
         {QStringLiteral("refId"), refId},
@@ -193,9 +211,11 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
     // for the disk once a batch, not twice a row. A commit that fails keeps none of them marked (they go
     // again under the same keys, and the server answers them as before).
     QList<qint64> stored;
+    QList<qint64> givenUp;
     {
         NestedTransaction unit(DatabaseService::db());
         const qsizetype pairs = std::min(answer.indexes.size(), answer.ids.size());
+        QList<bool> taken(going.size(), false);
         for (qsizetype i = 0; i < pairs; ++i) {
             const qint64 position = answer.indexes.at(i);
             if (position >= 0 && position < going.size()) {
@@ -203,9 +223,27 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
                 markSent(row, answer.ids.at(i));
                 movementRule(row).confirmed();
                 stored.append(*row.id);
+                taken[position] = true;
+            }
+        }
+        // A movement of a product deleted here that the server did not take: the server no longer has
+        // the product either (it takes a movement of every product it has), so the movement can never
+        // go. It is given up, as its product was.
+        for (qsizetype position = 0; position < going.size(); ++position) {
+            const StockMovement& row = going.at(position);
+            if (!taken.at(position) && ids.deletedProducts.contains(*row.id)) {
+                LocalProductService::instance().dropStockMovement(*row.id);
+                movementRule(row).confirmed();
+                givenUp.append(*row.id);
             }
         }
         unit.commit();
+    }
+    for (const qint64 id : givenUp) {
+        qWarning().noquote() << QStringLiteral(
+                                    "Stock movement %1 given up: its product was deleted here and the "
+                                    "server no longer has it")
+                                    .arg(id);
     }
     sent->append(stored);
     qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +

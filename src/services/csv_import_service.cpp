@@ -1,5 +1,6 @@
 #include "services/csv_import_service.h"
 #include "services/csv_import_columns.h"
+#include "models/csv_import_stopped.h"
 #include "core/values/iso_date_time.h"
 
 #include "core/shell/app_error.h"
@@ -150,17 +151,19 @@ void csvImportAdd(CsvImportResult& result, const CsvImportResult& batch) {
 }
 
 // The failure that stopped an import once its batches had begun, and what of the file stays: the
-// batches committed before it (the failing batch leaves nothing). done tells which part of the file
-// those batches went through (translated, "%1" the rows or items done, "%2" those stored), or nothing
-// when no batch was committed.
-[[noreturn]] void csvImportStopped(const QString& failure, const char* done, qsizetype through, int stored) {
+// batches committed before it (the failing batch leaves nothing), whose result is kept. done tells
+// which part of the file those batches went through (translated, "%1" the rows or items done, "%2"
+// those stored), or nothing when no batch was committed.
+[[noreturn]] void csvImportStopped(const QString& failure, const char* done, qsizetype through,
+                                   const CsvImportResult& kept) {
     QString said = failure;
     while (said.endsWith(QLatin1Char('.'))) {
         said.chop(1);
     }
-    const QString kept = through == 0 ? Lang::translate(QStringLiteral("Nothing from the file was stored."))
-                                      : Lang::translate(QString::fromLatin1(done)).arg(through).arg(stored);
-    throw AppError(said + QStringLiteral(". ") + kept);
+    const QString stays = through == 0
+                              ? Lang::translate(QStringLiteral("Nothing from the file was stored."))
+                              : Lang::translate(QString::fromLatin1(done)).arg(through).arg(kept.success);
+    throw CsvImportStopped(said + QStringLiteral(". ") + stays, kept);
 }
 
 // Suppliers by their full name (trimmed, lower-cased); the first of a name counts.
@@ -479,6 +482,7 @@ void logProductImport(const CsvImportResult& result) {
 QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
     std::optional<CsvImportResult> result;
     QString failure;
+    std::optional<CsvImportResult> kept;
     try {
         const std::optional<QString> path = pickCsvFile();
         if (!path) {
@@ -486,8 +490,14 @@ QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
         }
         const QString chosen = *path;
         result = co_await importProductFile(chosen);
+    } catch (const CsvImportStopped& stopped) {
+        failure = stopped.message();
+        kept = stopped.kept();
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
+    }
+    if (kept) {
+        throw CsvImportStopped(QStringLiteral("Import failed: ") + failure, *kept);
     }
     if (!result) {
         throw AppError(QStringLiteral("Import failed: ") + failure);
@@ -524,7 +534,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
     for (;;) {
         CsvWorkerRead<QList<ProductCsvRow>> made = co_await making;
         if (made.failure) {
-            csvImportStopped(*made.failure, done, doneThrough, result.success);
+            csvImportStopped(*made.failure, done, doneThrough, result);
         }
         from += batchSize;
         const bool more = from < rowCount;
@@ -534,7 +544,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
         try {
             storeProductBatch(made.value, result);
         } catch (const std::exception& error) {
-            csvImportStopped(AppError::messageOf(error), done, doneThrough, result.success);
+            csvImportStopped(AppError::messageOf(error), done, doneThrough, result);
         }
         doneThrough = std::min(rowCount, from);
         if (!more) {
@@ -638,7 +648,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importSuppliersToDB(QList<Supplie
             csvImportStopped(AppError::messageOf(error),
                              "Before the failure, the file's first %1 suppliers were done: %2 stored. Import "
                              "only the later ones again.",
-                             next, result.success);
+                             next, result);
         }
         csvImportAdd(result, batchResult);
         next = end;
@@ -897,7 +907,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
             csvImportStopped(AppError::messageOf(error),
                              "Before the failure, the file's first %1 purchases were done: %2 stored. Import "
                              "only the later ones again.",
-                             first, result.success);
+                             first, result);
         }
         csvImportAdd(result, batchResult);
         if (next < groups.size()) {

@@ -53,7 +53,7 @@ struct PurchaseCsvGroup {
 // transaction: a full disk, an I/O error) ends the import: nothing of that batch stays, the batches
 // before it do, and the failure's text ends with what they went through and stored ("Before the
 // failure, the file's rows up to row 501 were done: 500 products stored. ...", or "Nothing from the
-// file was stored.").
+// file was stored."). It is raised as CsvImportStopped, which carries what those batches did.
 class CsvImportService {
 public:
     static constexpr int batchSize = 500;

@@ -49,6 +49,23 @@ void forgetSaleBase(SQLite::Database& db, qint64 id) {
                      {QVariant::fromValue<qlonglong>(id)});
 }
 
+// The unsent stock movements of a product about to be deleted here: under the product's server id
+// when the server has the product (they go there all the same, before its deletion), given up with
+// it when the server never had it.
+void keepOrDropUnsentMovements(SQLite::Database& db, qint64 productId) {
+    const QVariant product = QVariant::fromValue<qlonglong>(productId);
+    SqlRows::execute(
+        db,
+        QStringLiteral("UPDATE stock_movements SET productServerId = (SELECT serverId FROM products "
+                       "WHERE id = ?) WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
+        {product, product});
+    SqlRows::execute(
+        db,
+        QStringLiteral(
+            "DELETE FROM stock_movements WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
+        {product});
+}
+
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
     return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
@@ -333,6 +350,7 @@ int LocalProductService::deleteProduct(qint64 id) {
     const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
         SQLite::Database& db = DatabaseService::db();
         NestedTransaction transaction(db);
+        keepOrDropUnsentMovements(db, id);
         const int count = productsTable.remove(id);
         forgetSaleBase(db, id);
         transaction.commit();
@@ -695,5 +713,46 @@ QHash<qint64, qint64> LocalProductService::productServerIdsByLocalId() {
             ids.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("serverId")).toLongLong());
         }
         return ids;
+    });
+}
+
+bool LocalProductService::hasUnsentStockMovements(qint64 productId) {
+    return StoreErrors::wrap({}, [productId] {
+        return SqlRows::scalar(
+                   DatabaseService::db(),
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE productId = ? "
+                                  "AND isSynced = 0 AND productServerId IS NULL)"),
+                   {QVariant::fromValue<qlonglong>(productId)}) != 0;
+    });
+}
+
+QHash<qint64, qint64> LocalProductService::deletedProductServerIdsByMovement() {
+    return StoreErrors::wrap({}, [] {
+        QHash<qint64, qint64> ids;
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT id, productServerId FROM stock_movements "
+                                           "WHERE isSynced = 0 AND productServerId IS NOT NULL"))) {
+            ids.insert(row.value(QStringLiteral("id")).toLongLong(),
+                       row.value(QStringLiteral("productServerId")).toLongLong());
+        }
+        return ids;
+    });
+}
+
+bool LocalProductService::movementsWaitForDeletedProduct(qint64 productServerId) {
+    return StoreErrors::wrap({}, [productServerId] {
+        return SqlRows::scalar(
+                   DatabaseService::db(),
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM stock_movements WHERE isSynced = 0 "
+                                  "AND productServerId = ?)"),
+                   {QVariant::fromValue<qlonglong>(productServerId)}) != 0;
+    });
+}
+
+void LocalProductService::dropStockMovement(qint64 id) {
+    StoreErrors::wrap({}, [id] {
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM stock_movements WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(id)});
     });
 }

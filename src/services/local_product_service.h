@@ -80,6 +80,9 @@ public:
     // Writes every column from the record but the server id, which stays as stored, and marks the row
     // as changed. Answers the number of rows changed (0 when the row is gone).
     int updateProduct(const Product& product);
+    // Deletes the product and, in the same transaction, its unsent stock movements when the server
+    // never had it; when it had, those movements keep its server id and go under it (and its queued
+    // deletion waits for them).
     int deleteProduct(qint64 id);
     // A sale: lowers the stored stock by the quantity, never below 0, and marks the row as changed. No
     // stock movement is written. A product the server held as stored (sent, with its server id) keeps
@@ -152,6 +155,15 @@ public:
     // One journal row by its local id.
     std::optional<RowMap> getStockMovementById(qint64 id);
     void markStockMovementSynced(qint64 id, qint64 serverId);
+    // Whether the product has journal rows the server has not confirmed.
+    bool hasUnsentStockMovements(qint64 productId);
+    // The server id of the product of each unsent movement whose product was deleted here, by the
+    // movement's local id.
+    QHash<qint64, qint64> deletedProductServerIdsByMovement();
+    // Whether unsent movements of a product deleted here still go under this server id.
+    bool movementsWaitForDeletedProduct(qint64 productServerId);
+    // Gives one journal row up.
+    void dropStockMovement(qint64 id);
 
     // The number of stored products (COUNT(*)).
     qint64 countProducts();

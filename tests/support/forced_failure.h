@@ -12,6 +12,20 @@ inline void failInsertsInto(SQLite::Database& db, const QString& table, const QS
                 .toStdString());
 }
 
+// Makes the database end the whole transaction of an insert into the table whose new row meets the
+// condition, as a full disk or an I/O error ends it, until keepTransactions. The trigger lives on the
+// open connection only.
+inline void loseTransactionAt(SQLite::Database& db, const QString& table, const QString& condition) {
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER forced_rollback_%1 BEFORE INSERT ON %1 WHEN %2 "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'forced failure'); END")
+                .arg(table, condition)
+                .toStdString());
+}
+
+inline void keepTransactions(SQLite::Database& db, const QString& table) {
+    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS forced_rollback_%1").arg(table).toStdString());
+}
+
 // Where a forced failure's trigger lives: on the open connection only, or in the file, where a
 // connection of its own (the database writer's) meets it too; the test drops the latter.
 enum class TriggerScope { thisConnection, everyConnection };

@@ -12,6 +12,8 @@
 #include "support/test_environment.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QString>
@@ -68,6 +70,25 @@ protected:
         QVERIFY(screen() != nullptr);
         QTRY_VERIFY(!holderLoading() && areaShown() != _page.loading);
         QTest::qWait(0);
+    }
+
+    // Writes the CSV file the next import picks.
+    void pickImportFile(const QByteArray& bytes) {
+        const QString path = env.path(QStringLiteral("import.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write the import file");
+        }
+        picker->path = path;
+    }
+
+    // The texts of a dialog's labels.
+    static QStringList labelTexts(const QWidget* dialog) {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts;
     }
 
     // Clicks the named action icon of a row.

@@ -4,6 +4,7 @@
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
+#include "services/local_product_service.h"
 
 #include <QHash>
 
@@ -12,12 +13,19 @@ struct DeletionRoute {
     QString path;
     QString failure; // empty: the server's answer is the failure's text
     bool quiet = false;
+    // Whether the deletion of this server id waits for rows still to be sent under it.
+    bool (*waits)(qint64 serverId) = nullptr;
 };
+
+bool productWaitsForMovements(qint64 serverId) {
+    return LocalProductService::instance().movementsWaitForDeletedProduct(serverId);
+}
 
 const QHash<QString, DeletionRoute>& deletionRoutes() {
     static const QHash<QString, DeletionRoute> routes{
         {QStringLiteral("product"),
-         {QStringLiteral("/products"), QStringLiteral("Failed to delete product")}},
+         {QStringLiteral("/products"), QStringLiteral("Failed to delete product"), false,
+          &productWaitsForMovements}},
         {QStringLiteral("customer"),
          {QStringLiteral("/customers"), QStringLiteral("Failed to delete customer")}},
         {QStringLiteral("supplier"),
@@ -50,6 +58,9 @@ QCoro::Task<QueuedDeletion::Outcome> QueuedDeletion::send(QString entity, qint64
         co_return Outcome::done;
     }
     const DeletionRoute route = found.value();
+    if (route.waits && route.waits(serverId)) {
+        co_return Outcome::waits;
+    }
     ApiResponse response;
     try {
         const QString url = ApiConstants::url(route.path + QLatin1Char('/') + QString::number(serverId));

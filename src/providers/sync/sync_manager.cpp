@@ -254,6 +254,11 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
             }
             if (outcome == QueuedDeletion::Outcome::done) {
                 LocalPendingDeleteService::instance().remove(entry.id);
+            } else if (outcome == QueuedDeletion::Outcome::waits) {
+                qInfo().noquote() << QStringLiteral(
+                                         "Pending delete (%1:%2) waits for the rows still to go under it")
+                                         .arg(entry.entity)
+                                         .arg(entry.serverId);
             }
         } catch (const std::exception& error) {
             qWarning().noquote()

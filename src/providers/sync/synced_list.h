@@ -238,6 +238,12 @@ protected:
         Q_UNUSED(token);
         throw AppError(QStringLiteral("%1 rows are never deleted on the server").arg(_words.noun));
     }
+    // Whether the server's deletion of the row waits in the queue for the next push rather than
+    // going at once (rows still to be sent under its server id go first); the common way: it goes.
+    virtual bool deletionWaitsForPush(const Row& row) {
+        Q_UNUSED(row);
+        return false;
+    }
 
     // ---- the push ----
     // Runs once before the rows of a round are sent (what they wait for goes first).
@@ -639,7 +645,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
                 throw AppError(*refusal);
             }
         }
-        if (stored && stored->serverId) {
+        if (stored && stored->serverId && !deletionWaitsForPush(*stored)) {
             bearer = co_await token();
             if (!self) {
                 co_return true;

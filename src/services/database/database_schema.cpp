@@ -640,6 +640,10 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("serverId"), QStringLiteral("INTEGER"));
     addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("isSynced"),
                        QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    // The server's id of a movement's product, kept when the product is deleted here before the
+    // movement was sent, so that the movement still goes under it; empty for every other movement.
+    addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("productServerId"),
+                       QStringLiteral("INTEGER"));
     // The cash counted when a shift was closed, kept until the server has the close; empty for a
     // shift closed without a count and for files made before it was kept.
     addColumnIfMissing(db, QStringLiteral("shifts"), QStringLiteral("closingCash"), QStringLiteral("REAL"));

@@ -23,6 +23,7 @@
 #include "desktop_screens/dashboard_screen/widgets/access_denied_view.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "models/category.h"
+#include "models/csv_import_stopped.h"
 #include "providers/barcode_provider.h"
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
@@ -355,8 +356,14 @@ QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();
     CsvImportResult result;
+    // An import that ended early keeps what it stored: the dialog shows it with the failure.
+    QString stoppedBy;
     try {
         result = co_await _products->importProductsFromCsv();
+    } catch (const CsvImportStopped& stopped) {
+        result = stopped.kept();
+        stoppedBy = stopped.message();
+        stoppedBy.remove(QStringLiteral("Exception: "));
     } catch (const std::exception& error) {
         if (notice) {
             notice->finish();
@@ -372,7 +379,7 @@ QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
     if (!self) {
         co_return;
     }
-    QPointer<ImportResultDialog> dialog = new ImportResultDialog(result, window());
+    QPointer<ImportResultDialog> dialog = new ImportResultDialog(result, window(), stoppedBy);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog) {

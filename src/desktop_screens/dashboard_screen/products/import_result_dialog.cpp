@@ -17,7 +17,7 @@ QString importText(const char* text) {
 }
 } // namespace
 
-ImportResultDialog::ImportResultDialog(const CsvImportResult& result, QWidget* parent)
+ImportResultDialog::ImportResultDialog(const CsvImportResult& result, QWidget* parent, const QString& failure)
     : QDialog(parent)
     , _close(new QPushButton(importText("Close"), this)) {
     setObjectName(QStringLiteral("importResultDialog"));
@@ -43,6 +43,14 @@ ImportResultDialog::ImportResultDialog(const CsvImportResult& result, QWidget* p
     addCount("Total Products:", result.total, AppTheme::info(), "importTotal");
     addCount("Successfully Imported:", result.success, AppTheme::success(), "importSuccess");
     addCount("Failed:", result.failed, AppTheme::danger(), "importFailed");
+    if (!failure.isEmpty()) {
+        auto* stopped = new QLabel(failure, this);
+        stopped->setObjectName(QStringLiteral("importStopped"));
+        stopped->setWordWrap(true);
+        stopped->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        stopped->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::danger().name()));
+        column->addWidget(stopped);
+    }
     if (!result.errors.isEmpty()) {
         auto* heading = new QLabel(importText("Errors:"), this);
         heading->setStyleSheet(QStringLiteral("font-weight: 700;"));

@@ -6,6 +6,7 @@
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
+#include "models/csv_import_stopped.h"
 
 #include "core/network/network_helper.h"
 
@@ -49,8 +50,14 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     working->setAttribute(Qt::WA_DeleteOnClose);
     working->open();
     CsvImportResult summary;
+    // An import that ended early keeps what it stored: the list is read again and the result shows
+    // with the failure, which says how far the file got.
+    QString stoppedBy;
     try {
         summary = co_await import();
+    } catch (const CsvImportStopped& stopped) {
+        summary = stopped.kept();
+        stoppedBy = QStringLiteral("Import failed: ") + stopped.message();
     } catch (const std::exception& error) {
         if (working) {
             working->finish();
@@ -72,8 +79,12 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     if (!self) {
         co_return;
     }
-    auto* result = new MessageDialog(self->window(), Lang::translate(QStringLiteral("Import Result")),
-                                     resultText(summary), 460);
+    QString text = resultText(summary);
+    if (!stoppedBy.isEmpty()) {
+        text += QStringLiteral("\n\n") + stoppedBy;
+    }
+    auto* result =
+        new MessageDialog(self->window(), Lang::translate(QStringLiteral("Import Result")), text, 460);
     result->setObjectName(resultName);
     result->setAttribute(Qt::WA_DeleteOnClose);
     result->addButton(Lang::translate(QStringLiteral("OK")), okName, MessageDialog::Answer::accept, true);

@@ -18,10 +18,13 @@
 #include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"
 #include "services/local_category_service.h"
+#include "services/csv_import_service.h"
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
+#include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <memory>
 
 class CreateProductScreenTest : public QObject {
@@ -394,6 +398,54 @@ private slots:
         QTRY_COMPARE(ShellFixture::toastMessages().size(), 1);
         QVERIFY(ShellFixture::toastMessages().first().startsWith(QLatin1String("Import failed: ")));
         QTRY_VERIFY(shell->root().findChild<QDialog*>(QStringLiteral("importNotice")) == nullptr);
+    }
+
+    // A file whose second batch the database loses (a full disk ends the transaction the same way):
+    // the first 500 products stay, and "Import Result" says so beside the failure, until it is closed;
+    // no toast that goes by itself carries it.
+    void aStoppedImportShowsWhatItKeptInTheResult() {
+        QByteArray csv("name,sku\n");
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Product %1,P-%1\n").arg(n).toUtf8();
+        }
+        const QString path = env.path(QStringLiteral("products.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(csv), csv.size());
+        file.close();
+        auto picker = std::make_shared<ScriptedFilePicker>();
+        picker->path = path;
+        CsvImportService::instance().setFilePicker(picker);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("products"),
+                          QStringLiteral("NEW.name = 'Product 550'"));
+        QVERIFY(signInForProducts(*shell, true));
+        CreateProductScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("importCsvButton")), Qt::LeftButton);
+        QDialog* result = nullptr;
+        QTRY_VERIFY((result = shell->root().findChild<QDialog*>(QStringLiteral("importResultDialog"))) !=
+                    nullptr);
+        keepTransactions(DatabaseService::db(), QStringLiteral("products"));
+        CsvImportService::instance().setFilePicker(nullptr);
+        QTRY_VERIFY(shell->root().findChild<QDialog*>(QStringLiteral("importNotice")) == nullptr);
+        const auto shown = [result](const char* name) {
+            auto* label = result->findChild<QLabel*>(QString::fromLatin1(name));
+            return label == nullptr ? QStringLiteral("(none)") : label->text();
+        };
+        QCOMPARE(shown("importTotal"), QStringLiteral("600"));
+        QCOMPARE(shown("importSuccess"), QStringLiteral("500"));
+        QCOMPARE(shown("importFailed"), QStringLiteral("0"));
+        QCOMPARE(shown("importStopped"),
+                 QStringLiteral(
+                     "Import failed: Database import error: Add product failed: forced failure. Before the "
+                     "failure, the file's rows up to row 501 were done: 500 products stored. Import only "
+                     "the later rows again."));
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM products")),
+                 500);
+        QVERIFY(result->isVisible());
+        QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("importClose")), Qt::LeftButton);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::products);
     }
 
     void newCategoryFromTheDialog() {

@@ -81,15 +81,6 @@ private:
     PurchaseProvider& purchases() const { return shell->providers().purchase(); }
     QString footer() const { return screen()->findChild<ListFooter*>(QStringLiteral("purchaseFooter"))->text(); }
 
-    QString writeImportFile(const QByteArray& bytes) {
-        const QString path = env.path(QStringLiteral("purchases.csv"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write the import file");
-        }
-        return path;
-    }
-
 private slots:
     void initTestCase() { installFakes(); }
 
@@ -351,7 +342,7 @@ private slots:
         for (int n = 1; n <= 7; ++n) {
             csv += QStringLiteral("Acme,06/03/2024,PO-%1,SKU-Salt,1,1\n").arg(n).toUtf8();
         }
-        picker->path = writeImportFile(csv);
+        pickImportFile(csv);
         openScreen();
         QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
@@ -372,6 +363,36 @@ private slots:
             QVERIFY2(errors.at(n - 1).startsWith(QStringLiteral("PO-%1: ").arg(n)), qPrintable(errors.at(n - 1)));
         }
         QTRY_COMPARE(screen()->table()->model()->rowCount(), 2);
+    }
+
+    // A file whose second batch the database loses (a full disk ends the transaction the same way):
+    // the first 500 bills stay, the list shows them, and "Import Result" says so with the failure and
+    // how far the file got; no toast that goes by itself carries it.
+    void aStoppedImportShowsWhatItKeptInTheResult() {
+        signIn(QStringLiteral("owner"), {});
+        addProduct(QStringLiteral("Tea"), 0);
+        QByteArray csv = "supplier,date,reference,sku,quantity,price\n";
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Co %1,05/03/2024,PO-%1,SKU-Tea,1,3\n").arg(n).toUtf8();
+        }
+        pickImportFile(csv);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("purchases"),
+                          QStringLiteral("NEW.supplierName = 'Co 550'"));
+        openScreen();
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        keepTransactions(DatabaseService::db(), QStringLiteral("purchases"));
+        QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
+        const QStringList texts = labelTexts(result);
+        const QString expected = QStringLiteral("Successfully Imported: 500 purchase • 500 Items\n\nImport "
+                                                "failed: Add purchase failed: forced failure. "
+                                                "Before the failure, the file's first 500 purchases were "
+                                                "done: 500 stored. Import only the later ones "
+                                                "again.");
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QTRY_COMPARE(purchases().purchases().size(), 500);
     }
 
     void cancelledImportShowsTheFailureOnly() {

@@ -19,6 +19,7 @@
 #include "services/local_supplier_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/list_actions.h"
 #include "support/list_page_case.h"
 #include "support/open_dialogs.h"
@@ -224,27 +225,48 @@ private slots:
             storedSupplier(QStringLiteral("Old%1").arg(n), QStringLiteral("s%1@x.pk").arg(n));
             csv += QStringLiteral("Copy,%1,s%1@x.pk\n").arg(n).toUtf8();
         }
-        const QString path = env.path(QStringLiteral("suppliers.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(csv), csv.size());
-        file.close();
-        picker->path = path;
+        pickImportFile(csv);
         openScreen();
         QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
         QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
         QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
-        QStringList texts;
-        for (QLabel* label : result->findChildren<QLabel*>()) {
-            texts << label->text();
-        }
+        const QStringList texts = labelTexts(result);
         QString expected = QStringLiteral("Successfully Imported: 1\nFailed: 6\nTotal: 7\n");
         for (int n = 1; n <= 5; ++n) {
             expected += QStringLiteral("\ns%1@x.pk already exists").arg(n);
         }
         QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
         QCOMPARE(screen()->table()->model()->rowCount(), 7);
+    }
+
+    // A file whose second batch the database loses (a full disk ends the transaction the same way):
+    // the first 500 suppliers stay, the list shows them, and "Import Result" says so with the failure
+    // and how far the file got; no toast that goes by itself carries it.
+    void aStoppedImportShowsWhatItKeptInTheResult() {
+        signIn(QStringLiteral("owner"), {});
+        QByteArray csv = "firstname,lastname\n";
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Co,%1\n").arg(n).toUtf8();
+        }
+        pickImportFile(csv);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("suppliers"),
+                          QStringLiteral("NEW.lastName = '550'"));
+        openScreen();
+        QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        keepTransactions(DatabaseService::db(), QStringLiteral("suppliers"));
+        QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
+        const QStringList texts = labelTexts(result);
+        const QString expected = QStringLiteral("Successfully Imported: 500\nFailed: 0\nTotal: 600\n\nImport "
+                                                "failed: Add supplier failed: forced failure. "
+                                                "Before the failure, the file's first 500 suppliers were "
+                                                "done: 500 stored. Import only the later ones "
+                                                "again.");
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QTRY_COMPARE(suppliers().suppliers().size(), 500);
     }
 
     void cancelledImportShowsTheFailureOnly() {
