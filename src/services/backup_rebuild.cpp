@@ -413,11 +413,38 @@ BackupRebuild::WriteMark BackupRebuild::markWrites() {
     return WriteMark{&db, db.getTotalChanges()};
 }
 
+namespace {
+// The write-ahead log took every row the rebuild wrote, whether they were committed or undone (a
+// page cache too small for them writes them there before the end): it goes back to its usual size
+// rather than keep that much disk (a read under way leaves it for a later checkpoint).
+void shortenTheLog(SQLite::Database& db) {
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Restore: the database's log could not be shortened: " + AppError::messageOf(error);
+    }
+}
+} // namespace
+
 BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& source, const WriteMark& since,
                                          const RowIds& givenUp) {
     // Until the rebuild has ended, and its log been shortened, a sale or an edit tried in the window
     // is refused at once, saying why, rather than wait for the file.
     const LongWriteHold hold(restoreRunningMessage);
+    Result result;
+    try {
+        result = rebuild(db, source, since, givenUp);
+    } catch (...) {
+        // Undone by now; the log is shortened all the same, and the failure goes on.
+        shortenTheLog(db);
+        throw;
+    }
+    shortenTheLog(db);
+    return result;
+}
+
+BackupRebuild::Result BackupRebuild::rebuild(SQLite::Database& db, const Source& source, const WriteMark& since,
+                                             const RowIds& givenUp) {
     // The file is this transaction's from its start: nothing the count below did not see commits
     // before it ends.
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -474,13 +501,6 @@ BackupRebuild::Result BackupRebuild::run(SQLite::Database& db, const Source& sou
         }
     }
     transaction.commit();
-    // The write-ahead log took every row of the restore: it goes back to its usual size now rather
-    // than keep that much disk (a read under way leaves it for a later checkpoint).
-    try {
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Restore: the database's log could not be shortened: " + AppError::messageOf(error);
-    }
     return result;
 }
 

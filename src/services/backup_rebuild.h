@@ -139,10 +139,16 @@ public:
         std::function<void(double share)> progress;
     };
 
-    // The rebuild on the writer's connection `db`. Raises as above.
+    // The rebuild on the writer's connection `db`. Raises as above. Committed or undone, the
+    // write-ahead log it grew is given back (checkpointed and truncated) before it returns.
     static Result run(SQLite::Database& db, const Source& source, const WriteMark& since,
                       const RowIds& givenUp = {});
     // The rebuild on the program's database writer (DatabaseWriter). Raises as above, as AppError
     // (at once when the program's connection is no longer the one the mark was taken on).
     static QCoro::Task<Result> runApart(Source source, WriteMark since, RowIds givenUp = {});
+
+private:
+    // The rebuild's transaction, committed or undone when it returns.
+    static Result rebuild(SQLite::Database& db, const Source& source, const WriteMark& since,
+                          const RowIds& givenUp);
 };

@@ -113,8 +113,7 @@ private:
             return true;
         }
         if (!_building.empty()) {
-            add(value);
-            return withinRowLimit();
+            return add(value) && withinRowLimit();
         }
         switch (_where) {
         case Where::beforeTop:
@@ -135,13 +134,21 @@ private:
 
     bool start(bool isObject) {
         _stream.mark();
+        // Counted everywhere, in the parts passed over too: the reader keeps a little of each level
+        // that is open.
+        if (_depth >= BackupStream::deepestNesting) {
+            return refuse(QStringLiteral("%1 nested deeper than %2 levels")
+                              .arg(_building.empty() ? QStringLiteral("a value") : QStringLiteral("a row"))
+                              .arg(BackupStream::deepestNesting));
+        }
+        ++_depth;
         if (_skipping > 0) {
             ++_skipping;
             return true;
         }
         if (!_building.empty()) {
-            if (static_cast<int>(_building.size()) >= BackupStream::deepestNesting) {
-                return refuse(QStringLiteral("a row nested deeper than %1 levels").arg(BackupStream::deepestNesting));
+            if (!countValue()) {
+                return false;
             }
             _building.push_back(Frame{isObject, {}, {}, {}});
             return withinRowLimit();
@@ -172,6 +179,7 @@ private:
             return true;
         case Where::inList:
             _rowStart = _stream.marked();
+            _rowValues = 0;
             _building.push_back(Frame{isObject, {}, {}, {}});
             return true;
         case Where::afterTop:
@@ -182,6 +190,7 @@ private:
 
     bool end() {
         _stream.mark();
+        --_depth;
         if (_skipping > 0) {
             --_skipping;
             return true;
@@ -193,7 +202,7 @@ private:
             if (_building.empty()) {
                 return deliver(value);
             }
-            add(value);
+            put(value);
             return true;
         }
         switch (_where) {
@@ -230,7 +239,16 @@ private:
         });
     }
 
-    void add(const QJsonValue& value) {
+    // A value of the row being built: counted (a container as it begins), then put in its place.
+    bool add(const QJsonValue& value) {
+        if (!countValue()) {
+            return false;
+        }
+        put(value);
+        return true;
+    }
+
+    void put(const QJsonValue& value) {
         Frame& frame = _building.back();
         if (frame.isObject) {
             frame.object.insert(frame.key, value);
@@ -250,6 +268,15 @@ private:
             }
             return true;
         });
+    }
+
+    // A row holds a few dozen values; one with thousands is no row, and building it would cost as
+    // much memory as its bytes many times over, and time (an object's keys are kept in order).
+    bool countValue() {
+        if (++_rowValues > BackupStream::mostValuesInRow) {
+            return refuse(QStringLiteral("a row of more than %1 values").arg(BackupStream::mostValuesInRow));
+        }
+        return true;
     }
 
     bool withinRowLimit() {
@@ -290,7 +317,11 @@ private:
     QString _key;
     bool _listInData = false;
     int _skipping = 0;
+    // Containers open where reading is, from the outermost object.
+    int _depth = 0;
     std::vector<Frame> _building;
+    // Values of the row being built, at every level.
+    int _rowValues = 0;
     size_t _rowStart = 0;
     qint64 _elements = 0;
 };

@@ -13,12 +13,15 @@
 //
 // A file that is not one well-formed JSON object (cut short, a missing comma, bytes that are not
 // UTF-8, something after its end) is refused with the position where reading stopped, and so is a
-// row (or any single value) larger than largestValueBytes or nested deeper than deepestNesting: such
-// an answer costs no more memory than that, whatever its size.
+// row (or any single value) larger than largestValueBytes or holding more than mostValuesInRow values
+// (its members, and theirs), and a file nested deeper than deepestNesting anywhere, in the parts
+// passed over too: such an answer costs no more memory than that, whatever its size.
 class BackupStream {
 public:
     static constexpr qint64 largestValueBytes = 16 * 1024 * 1024;
     static constexpr int deepestNesting = 1024;
+    // A row of the widest table has a few dozen members.
+    static constexpr int mostValuesInRow = 4096;
 
     // What the backup held besides its rows.
     struct Outline {

@@ -98,14 +98,27 @@ private slots:
         QTest::newRow("a text of 17 MB")
             << start + "{\"name\":\"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}]}}"
             << "a value larger than 16 MB";
-        QTest::newRow("a row of 17 MB in small values")
-            << start + "{\"list\":[" + repeated("1,", 17 * 1024 * 1024 / 2) + "1]}]}}"
+        QTest::newRow("a row of 17 MB in texts of 8 KB")
+            << start + "{\"list\":[" + repeated("\"" + QByteArray(8190, 'x') + "\",", 17 * 128) + "1]}]}}"
             << "a row larger than 16 MB";
         QTest::newRow("a row nested deeper than 1024 levels")
             << start + "{\"deep\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}]}}"
             << "a row nested deeper than 1024 levels";
         QTest::newRow("a list of 100,000 levels outside any row")
-            << "{\"success\":true,\"other\":" + QByteArray(100000, '[') + "}" << "Invalid value.";
+            << "{\"success\":true,\"other\":" + QByteArray(100000, '[') + "}" << "a value nested deeper than 1024 levels";
+        // Passed over, but the reader keeps a little of each open level.
+        QTest::newRow("1,100 levels closed again under a key passed over")
+            << "{\"success\":true,\"other\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + ",\"data\":{}}"
+            << "a value nested deeper than 1024 levels";
+        QTest::newRow("1,100 levels in a table nobody asked for")
+            << "{\"success\":true,\"data\":{\"sims\":[" + QByteArray(1100, '[') + QByteArray(1100, ']') + "]}}"
+            << "a value nested deeper than 1024 levels";
+        QTest::newRow("a row of 320,000 keys (4 MB)")
+            << start + "{" + numberedMembers(320000) + "}]}}"
+            << "a row of more than 4096 values";
+        QTest::newRow("a row of 4,097 values in a list")
+            << start + "{\"list\":[" + repeated("1,", 4095) + "1]}]}}"
+            << "a row of more than 4096 values";
     }
 
     void anUnreadableFileIsRefused() {
@@ -119,6 +132,26 @@ private slots:
             QVERIFY2(error.message().startsWith(QStringLiteral("The backup could not be read (") + reason + " at byte "),
                      qPrintable(error.message()));
         }
+    }
+
+    // A row at the bounds is read whole: 4,096 values, the file nested 1,024 levels deep.
+    void aRowAtTheBoundsIsRead_data() {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<int>("members");
+        QTest::newRow("4,096 members") << "{" + numberedMembers(4096) + "}" << 4096;
+        // The backup's object, "data", the list and the row are its first 4 levels.
+        QTest::newRow("nested 1,024 levels deep")
+            << "{\"deep\":" + QByteArray(1020, '[') + QByteArray(1020, ']') + "}" << 1;
+    }
+
+    void aRowAtTheBoundsIsRead() {
+        QFETCH(QByteArray, row);
+        QFETCH(int, members);
+        Seen seen;
+        BackupStream::read(write("{\"success\":true,\"data\":{\"categories\":[" + row + "]}}"),
+                           recording(seen, {QStringLiteral("data.categories")}));
+        QCOMPARE(seen.elements.size(), 1);
+        QCOMPARE(seen.elements.first().toObject().size(), members);
     }
 
     // What a handler raises stops reading and reaches the caller as it is.
@@ -157,6 +190,15 @@ private slots:
     }
 
 private:
+    // "\"k0\":0,\"k1\":1,…": an object's members.
+    static QByteArray numberedMembers(int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i) {
+            text += (i == 0 ? "\"k" : ",\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        }
+        return text;
+    }
+
     static QByteArray repeated(const QByteArray& part, int times) {
         QByteArray text;
         text.reserve(part.size() * times);

@@ -16,13 +16,23 @@
 //                                                     database from it row by row (in a temporary
 //                                                     folder), as a restore does
 //   answer_memory backup-of SHOP_DB OUT                writes a shop file's rows as the full backup
-//                                                     the server would answer for it
+//                                                     the server would answer for it (the shifts
+//                                                     under the server's own keys), one a restore
+//                                                     takes whole
+//   answer_memory malformed deep|wide OUT [MB]         writes a malformed backup: "deep", MB (400
+//                                                     unless given) of "[" under a key the restore
+//                                                     passes over; "wide", a category row of
+//                                                     320,000 members (about 5 MB). Served with
+//                                                     serve-file, `restore` must refuse it at once,
+//                                                     its peak as a well-formed answer's
 //
+// `restore` prints the time each step took and the rows it could not take, per table.
 // The servers print "Listening on http://127.0.0.1:PORT" and run until stopped.
 
 #include "core/network/api_client.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "dev_account_server.h"
 #include "providers/sync/backup_families.h"
 #include "services/backup_file.h"
@@ -35,6 +45,8 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -46,6 +58,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 // A memory figure of the process's status ("VmHWM": the peak so far, "VmRSS": now), in MB.
@@ -70,6 +84,11 @@ double peakMegabytes() {
 void say(const QString& text) {
     std::printf("%s (peak %.0f MB)\n", qPrintable(text), peakMegabytes());
     std::fflush(stdout);
+}
+
+// Seconds since the timer started, as " after 12.3 s".
+QString after(const QElapsedTimer& timer) {
+    return QStringLiteral(" after %1 s").arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1);
 }
 
 int serveOversized(qint64 bytes, bool announce) {
@@ -168,36 +187,49 @@ QCoro::Task<int> restore(QString url) {
     DatabaseService::db();
     AppConfig::instance().setServerUrl(url);
     say(QStringLiteral("Before the download"));
+    QElapsedTimer step;
+    step.start();
     const BackupRebuild::WriteMark mark = BackupRebuild::markWrites();
     const QString path = BackupFile::prepare();
     try {
         co_await RemoteSyncService::fullSyncInto(QStringLiteral("any"), path);
     } catch (const std::exception& error) {
-        say(QStringLiteral("Download failed: ") + AppError::messageOf(error));
+        say(QStringLiteral("Download failed: ") + AppError::messageOf(error) + after(step));
         BackupFile::remove(path);
         co_return 1;
     }
-    say(QStringLiteral("Received %1 bytes into the file").arg(QFileInfo(path).size()));
+    say(QStringLiteral("Received %1 bytes into the file").arg(QFileInfo(path).size()) + after(step));
     int outcome = 0;
     try {
+        step.restart();
         const bool holds = BackupStream::holdsRowsOf(path, FamilyTables::businessTables());
-        say(QStringLiteral("Holds business rows: %1").arg(holds ? "yes" : "no"));
+        say(QStringLiteral("Holds business rows: %1").arg(holds ? "yes" : "no") + after(step));
         BackupRebuild::Source source;
         source.path = path;
         source.families = BackupFamilies::all();
         source.users = BackupFamilies::users();
         const QJsonObject owner = ownerOf(path);
         source.isSignedIn = [owner](const QJsonObject& account) { return account == owner; };
+        step.restart();
         const BackupRebuild::Result result = co_await BackupRebuild::runApart(source, mark);
         qint64 rows = 0;
         for (const int count : result.counts) {
             rows += count;
         }
-        say(QStringLiteral("Restored %1 rows (orders %2)")
+        say(QStringLiteral("Restored %1 rows (orders %2, shifts %3)")
                 .arg(rows)
-                .arg(result.counts.value(QStringLiteral("orders"))));
+                .arg(result.counts.value(QStringLiteral("orders")))
+                .arg(result.counts.value(QStringLiteral("shifts"))) +
+            after(step));
+        QStringList skipped;
+        for (auto it = result.skipped.cbegin(); it != result.skipped.cend(); ++it) {
+            skipped.append(it.key() + QLatin1Char(' ') + QString::number(it.value()));
+        }
+        std::printf("Rows not taken: %s\n",
+                    skipped.isEmpty() ? "none" : qPrintable(skipped.join(QStringLiteral(", "))));
+        outcome = skipped.isEmpty() ? 0 : 1;
     } catch (const std::exception& error) {
-        say(QStringLiteral("Restore failed: ") + AppError::messageOf(error));
+        say(QStringLiteral("Restore failed: ") + AppError::messageOf(error) + after(step));
         outcome = 1;
     }
     BackupFile::remove(path);
@@ -229,14 +261,52 @@ QJsonObject rowObject(SQLite::Statement& row) {
     return object;
 }
 
+// A time of the shop's file (local, no zone) as the server keeps shift times: in UTC.
+QJsonValue utcTime(const QJsonValue& local) {
+    if (!local.isString()) {
+        return local;
+    }
+    const std::optional<QDateTime> moment = IsoDateTime::parse(local.toString());
+    return moment ? QJsonValue(moment->toUTC().toString(Qt::ISODateWithMs)) : local;
+}
+
+// A shift of the shop's file as the server answers it: its own keys, its times in UTC, and whether
+// the closing cash was counted (a close with a count).
+QJsonObject serverShift(const QJsonObject& local) {
+    static const QList<std::pair<QString, QString>> keys{
+        {QStringLiteral("id"), QStringLiteral("id")},
+        {QStringLiteral("userId"), QStringLiteral("user_id")},
+        {QStringLiteral("userName"), QStringLiteral("user_name")},
+        {QStringLiteral("cashInHand"), QStringLiteral("cash_in_hand")},
+        {QStringLiteral("totalSales"), QStringLiteral("total_sales")},
+        {QStringLiteral("totalOrders"), QStringLiteral("total_orders")},
+        {QStringLiteral("startTime"), QStringLiteral("start_time")},
+        {QStringLiteral("endTime"), QStringLiteral("end_time")},
+        {QStringLiteral("status"), QStringLiteral("status")},
+        {QStringLiteral("createdOn"), QStringLiteral("created_at")},
+        {QStringLiteral("closingCash"), QStringLiteral("closing_cash")},
+    };
+    QJsonObject shift;
+    for (const auto& [column, key] : keys) {
+        const QJsonValue value = local.value(column);
+        shift.insert(key, column.endsWith(QLatin1String("Time")) || column == QLatin1String("createdOn")
+                              ? utcTime(value)
+                              : value);
+    }
+    shift.insert(QStringLiteral("cash_counted"), !local.value(QStringLiteral("closingCash")).isNull());
+    return shift;
+}
+
 void writeTable(SQLite::Database& shop, QFile& out, const QString& table) {
     SQLite::Statement rows(shop, ("SELECT * FROM \"" + table + "\"").toStdString());
+    const bool shifts = table == QLatin1String("shifts");
     out.write("[");
     bool first = true;
     while (rows.executeStep()) {
         out.write(first ? "" : ",");
         first = false;
-        out.write(QJsonDocument(rowObject(rows)).toJson(QJsonDocument::Compact));
+        const QJsonObject row = rowObject(rows);
+        out.write(QJsonDocument(shifts ? serverShift(row) : row).toJson(QJsonDocument::Compact));
     }
     out.write("]");
 }
@@ -265,10 +335,36 @@ int backupOf(const QString& shopPath, const QString& outPath) {
     return 0;
 }
 
+// A malformed backup (see the usage above), written a megabyte at a time.
+int malformed(const QString& kind, const QString& outPath, qint64 megabytes) {
+    QFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return 1;
+    }
+    if (kind == QLatin1String("deep")) {
+        out.write(R"({"success":true,"message":)");
+        const QByteArray opened(1024 * 1024, '[');
+        for (qint64 written = 0; written < megabytes; ++written) {
+            out.write(opened);
+        }
+    } else if (kind == QLatin1String("wide")) {
+        out.write(R"({"success":true,"data":{"categories":[{"id":1)");
+        for (int member = 0; member < 320000; ++member) {
+            out.write(",\"k" + QByteArray::number(member) + "\":" + QByteArray::number(member));
+        }
+        out.write("}]}}");
+    } else {
+        return 2;
+    }
+    say(QStringLiteral("Wrote %1 bytes").arg(out.size()));
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: answer_memory serve-oversized BYTES [--announce] | serve-file FILE | fetch URL "
-                 "LIMIT_MB [SECONDS] | restore URL [SECONDS] | backup-of SHOP_DB OUT\n");
+                 "LIMIT_MB [SECONDS] | restore URL [SECONDS] | backup-of SHOP_DB OUT | malformed deep|wide OUT "
+                 "[MB]\n");
     return 2;
 }
 
@@ -297,6 +393,10 @@ int main(int argc, char* argv[]) {
     }
     if (args.size() == 3 && args[0] == QLatin1String("backup-of")) {
         return backupOf(args[1], args[2]);
+    }
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("malformed")) {
+        const int outcome = malformed(args[1], args[2], args.size() == 4 ? args[3].toLongLong() : 400);
+        return outcome == 2 ? usage() : outcome;
     }
     return usage();
 }

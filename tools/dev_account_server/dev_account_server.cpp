@@ -186,6 +186,10 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
         answerHeld(responder, response, *fault);
         return;
     }
+    if (fault && fault->cutShortAfter >= 0) {
+        answerCutShort(responder, response, fault->cutShortAfter);
+        return;
+    }
     responder.write(response.body, response.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(response.status));
 }
@@ -208,6 +212,17 @@ void DevAccountServer::answerHeld(QHttpServerResponder& responder, const DevResp
     }
     if (!_stopping) {
         responder.writeBody(response.body.constData() + first, response.body.size() - first);
+    }
+}
+
+void DevAccountServer::answerCutShort(QHttpServerResponder& responder, const DevResponse& response,
+                                      qint64 sent) const {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    responder.writeHeader("Content-Type", response.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder.writeBody(response.body.constData(), std::clamp<qint64>(sent, 0, response.body.size()));
+    if (QTcpSocket* socket = responder.socket()) {
+        socket->disconnectFromHost();
     }
 }
 

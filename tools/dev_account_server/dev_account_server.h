@@ -102,6 +102,8 @@ private:
     // Acts out a fault's oversized answer (DevFault::oversizedBody).
     void answerOversized(QHttpServerResponder& responder, const DevFault& fault) const;
     void answerHeld(QHttpServerResponder& responder, const DevResponse& response, const DevFault& fault) const;
+    // Acts out DevFault::cutShortAfter: the first `sent` bytes of the body, then the connection closes.
+    void answerCutShort(QHttpServerResponder& responder, const DevResponse& response, qint64 sent) const;
 
     std::unique_ptr<DevStore> _store;
     std::unique_ptr<QHttpServer> _http;

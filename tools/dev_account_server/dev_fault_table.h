@@ -43,6 +43,10 @@ struct DevFault {
     // a slow network would; every request after it waits too.
     std::shared_ptr<DevHold> hold = nullptr;
     qint64 sentBeforeHold = 0;
+    // 0 or more: the answer (the route's, or the status and body above) announces its whole length
+    // but sends only its first cutShortAfter bytes, then the connection is closed, as when a
+    // connection breaks in the middle of a download.
+    qint64 cutShortAfter = -1;
 };
 
 // Faults per route, set by tests from any thread.

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 std::chrono::milliseconds currentTimeLimit = ApiClient::defaultTimeLimit;
@@ -165,6 +166,45 @@ std::unique_ptr<QFile> answerFileOf(const ApiRequest& request) {
                            .arg(request.answerFile(), file->errorString()));
     }
     return file;
+}
+
+// Whether the reply ended by a failure of the connection rather than with the server's answer: a
+// status of the server's (404, 407, 500) sets an error of the reply too, and so does a redirect that
+// is not followed (another origin, too many): those are answers.
+bool connectionFailed(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the answer whose status came is not whole, when it is not: the connection failed on the way, or
+// fewer bytes came than the answer announced.
+std::optional<QString> cutShort(QNetworkReply* reply, const AnswerReading& answer) {
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && answer.taken() < announced.toLongLong()) {
+        return QStringLiteral("%1 of %2 bytes arrived").arg(answer.taken()).arg(announced.toLongLong());
+    }
+    if (connectionFailed(reply->error())) {
+        return reply->errorString();
+    }
+    return std::nullopt;
 }
 
 QString secondsText(std::chrono::milliseconds limit) {
@@ -319,6 +359,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     if (!status.isValid()) {
         ServerReachability::instance().recordNoAnswer();
         throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
+    }
+    // What came of an answer cut short is not the answer: the request failed, whatever its status.
+    if (const std::optional<QString> reason = cutShort(rawReply, *answer)) {
+        ServerReachability::instance().recordNoAnswer();
+        throw AnswerCutShortError(QStringLiteral("The download was cut short: ") + *reason + QLatin1Char('.'));
     }
     if (status.toInt() >= 500) {
         ServerReachability::instance().recordServerFailure();

@@ -15,7 +15,9 @@ class QNetworkAccessManager;
 // Nothing is retried.
 //
 // Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
-// TransportError, one that runs out of time raises TimeoutError. The answer is read as it arrives, up
+// TransportError, one that runs out of time raises TimeoutError, and one whose answer did not arrive
+// whole (the connection failed after the status, or closed before the announced Content-Length)
+// raises AnswerCutShortError, a TransportError, whatever its status. The answer is read as it arrives, up
 // to the request's answer limit: an answer that announces more (Content-Length) or sends more is cut
 // off there and raises AnswerTooLargeError. An answer meant for a file (ApiRequest::answerInto) goes
 // there instead of into the response's body; a file that cannot be made or written raises AppError. Each outcome is reported to

@@ -3,6 +3,9 @@
 #include "core/shell/app_error.h"
 
 QString RequestFailure::sentenceOf(const std::exception& error) {
+    if (dynamic_cast<const AnswerCutShortError*>(&error) != nullptr) {
+        return QStringLiteral("The download was cut short.");
+    }
     if (dynamic_cast<const TransportError*>(&error) != nullptr) {
         return QStringLiteral("The server could not be reached.");
     }

@@ -41,6 +41,14 @@ public:
     using AppError::AppError;
 };
 
+// An answer whose status came but whose body did not arrive whole: the connection broke, or closed
+// before the length the answer announced (Content-Length). What came is not used: the request failed
+// as one without an answer does, though the server may have carried it out.
+class AnswerCutShortError : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
 // An answer larger than its request's limit (announced so, or sent so): it was not read.
 class AnswerTooLargeError : public AppError {
 public:

@@ -3,6 +3,7 @@
 #include "core/shell/app_error.h"
 #include "core/network/api_request.h"
 #include "core/network/network_helper.h"
+#include "core/network/request_failure.h"
 #include "core/security/token_store.h"
 #include "core/values/server_id.h"
 #include "providers/sync/backup_families.h"
@@ -205,6 +206,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             QString message = withoutExceptionWord(AppError::messageOf(error));
             if (dynamic_cast<const AnswerTooLargeError*>(&error) != nullptr) {
                 message += QLatin1Char(' ') + QString::fromUtf8(notRestoredMessage);
+            } else if (dynamic_cast<const AnswerCutShortError*>(&error) != nullptr) {
+                qWarning().noquote() << "Restore: " + message;
+                message = QString::fromUtf8(cutShortMessage);
             }
             fail(message);
         }
@@ -398,6 +402,9 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
         // Read on a worker: the first business row may come after many others.
         QFuture<RowsFound> reading = QtConcurrent::run(&SyncProvider::readsBusinessRows, path);
         found = co_await reading;
+    } catch (const AnswerCutShortError& error) {
+        qWarning().noquote() << "The cloud backup could not be looked at: " + error.message();
+        found.failure = RequestFailure::sentenceOf(error);
     } catch (const std::exception& error) {
         found.failure = withoutExceptionWord(AppError::messageOf(error));
     }

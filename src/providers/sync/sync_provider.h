@@ -101,6 +101,9 @@ public:
     // Follows the reason of a download that was given up (an answer too large to read).
     static constexpr const char* notRestoredMessage =
         "Nothing was restored: the data on this device is as it was.";
+    // A download that broke off, or ended before the length it announced.
+    static constexpr const char* cutShortMessage =
+        "The download was cut short. Nothing was restored: the data on this device is as it was.";
     static constexpr const char* uncountedMessage =
         "The changes on this device could not be counted. Back up first, then restore.";
     static constexpr const char* keptRefusedMessage =

@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
+#include "core/network/request_failure.h"
+#include "core/network/server_reachability.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
 #include "support/dev_server_fixture.h"
@@ -28,6 +30,8 @@ public:
     struct Part {
         int delayMs = 0;
         QByteArray bytes;
+        // The connection is closed once the bytes are written.
+        bool thenClose = false;
     };
     // Given the request's head (request line and headers), the parts of the answer.
     using Script = std::function<QList<Part>(const QByteArray& head)>;
@@ -69,9 +73,12 @@ private:
             _heads.append(head);
             for (const Part& part : _script(head)) {
                 QPointer<QTcpSocket> target(socket);
-                QTimer::singleShot(part.delayMs, this, [target, bytes = part.bytes] {
+                QTimer::singleShot(part.delayMs, this, [target, bytes = part.bytes, close = part.thenClose] {
                     if (target) {
                         target->write(bytes);
+                        if (close) {
+                            target->disconnectFromHost();
+                        }
                     }
                 });
             }
@@ -388,6 +395,79 @@ private slots:
         server.faults().clear();
         QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing"))))).status,
                  404);
+    }
+
+    // An answer whose connection closes before the length it announced is a failed request, whatever
+    // its status and wherever it goes; what came of it is not taken for the answer.
+    void answersCutShortAreFailedRequests_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<qint64>("sent"); // bytes of the body sent before the connection closes
+        QTest::addColumn<bool>("intoFile");
+        const qint64 mb = ApiRequest::megabyte;
+        QTest::newRow("a list cut in its middle") << 200 << qint64(3000) << qint64(1000) << false;
+        QTest::newRow("the status and headers alone") << 200 << qint64(3000) << qint64(0) << false;
+        QTest::newRow("a refusal cut short") << 422 << qint64(3000) << qint64(100) << false;
+        QTest::newRow("one byte missing") << 200 << qint64(3000) << qint64(2999) << false;
+        QTest::newRow("into a file, past the network layer's buffer") << 200 << 9 * mb << 6 * mb << true;
+        QTest::newRow("whole") << 200 << qint64(3000) << qint64(3000) << false;
+        QTest::newRow("into a file, whole") << 200 << 9 * mb << 9 * mb << true;
+    }
+
+    void answersCutShortAreFailedRequests() {
+        QFETCH(int, status);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(qint64, sent);
+        QFETCH(bool, intoFile);
+        // A JSON list of as many bytes, readable only whole.
+        QByteArray body = "[" + QByteArray(bodyBytes - 2, ' ') + "]";
+        DevFault fault;
+        fault.status = status;
+        fault.body = body;
+        fault.cutShortAfter = sent;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        ApiRequest request =
+            ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).answerLimit(16 * ApiRequest::megabyte);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("answer.json"));
+        if (intoFile) {
+            request.answerInto(file);
+        }
+        if (sent == bodyBytes) {
+            const ApiResponse response = runTask(ApiClient::send(request));
+            QCOMPARE(response.status, status);
+            QCOMPARE(intoFile ? QFileInfo(file).size() : qint64(response.body.size()), bodyBytes);
+            QVERIFY(ServerReachability::instance().lastAnswered());
+            return;
+        }
+        try {
+            runTask(ApiClient::send(request));
+            QFAIL("an answer cut short must fail its request");
+        } catch (const AnswerCutShortError& error) {
+            QCOMPARE(error.message(), QStringLiteral("The download was cut short: %1 of %2 bytes arrived.")
+                                          .arg(sent)
+                                          .arg(bodyBytes));
+            QCOMPARE(RequestFailure::sentenceOf(error), QStringLiteral("The download was cut short."));
+        }
+        QVERIFY(!ServerReachability::instance().lastAnswered());
+        // The client is ready for the next answer.
+        server.faults().clear();
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing"))))).status,
+                 404);
+    }
+
+    // An answer of no announced length whose connection fails on the way: the status came, the rest
+    // did not.
+    void aConnectionThatFailsAfterTheStatusFailsTheRequest() {
+        ScriptedHttpServer scripted([](const QByteArray&) {
+            return QList<ScriptedHttpServer::Part>{
+                {0, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "10\r\n[1,2,3,4,5,6,7,8\r\n",
+                 true}};
+        });
+        QVERIFY_THROWS_EXCEPTION(
+            AnswerCutShortError,
+            runTask(ApiClient::send(ApiRequest::get(scripted.origin() + QStringLiteral("/api/v1/list")))));
     }
 
     // An answer meant for a file that cannot be made is refused before anything is sent.

@@ -718,6 +718,41 @@ private slots:
         QCOMPARE(backupFiles(), QStringList());
     }
 
+    // A download whose connection closed before the length it announced is not read, neither by the
+    // offer's look nor by a restore, even when what came reads as a whole backup; its file goes.
+    void aDownloadCutShortIsNotRead_data() {
+        QTest::addColumn<bool>("restoring"); // false: the offer's look
+        QTest::addColumn<bool>("readable"); // what came reads as a whole backup
+        QTest::newRow("restore, cut after the backup's last brace") << true << true;
+        QTest::newRow("restore, cut among the rows") << true << false;
+        QTest::newRow("the offer's look, cut after the backup's last brace") << false << true;
+    }
+
+    void aDownloadCutShortIsNotRead() {
+        QFETCH(bool, restoring);
+        QFETCH(bool, readable);
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
+                           "VALUES ('Kept', 1, '2026-01-01T00:00:00.000', 1, 999)"));
+        const QByteArray backup = backupText(QJsonObject{{"categories", categoryRows(3)}}, QJsonArray{ownerAccount()});
+        DevFault cut = fault(200, backup + QByteArray(256, ' '));
+        cut.cutShortAfter = readable ? backup.size() : backup.lastIndexOf("{\"createdOn\"");
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), cut);
+        SyncProvider restore(nullptr, users.get());
+        if (restoring) {
+            QVERIFY(!runTask(restore.restoreFromCloud()));
+            QCOMPARE(restore.errorText().value_or(QString()), QString::fromUtf8(SyncProvider::cutShortMessage));
+            QCOMPARE(restore.lastTotalRows(), 0);
+        } else {
+            QVERIFY(!runTask(restore.backupHoldsBusinessRows()));
+            QCOMPARE(restore.lookError().value_or(QString()), QStringLiteral("The download was cut short."));
+        }
+        QCOMPARE(localCount(QStringLiteral("categories")), 1);
+        QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Kept'")), 1);
+        QCOMPARE(backupFiles(), QStringList());
+    }
+
     // A backup left behind by a run that ended before its restore goes when the program starts.
     void aBackupLeftBehindGoesAtStart() {
         QVERIFY(!PrivateFiles::keepFolderPrivate(BackupFile::folder()));
