@@ -2,6 +2,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
 #include "core/shell/preferences.h"
+#include "core/security/memory_secure_store.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
 #include "providers/session_password.h"
