@@ -1,10 +1,7 @@
-#include "core/network/api_client.h"
 #include "providers/customer_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/supplier_provider.h"
-#include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
-#include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
@@ -13,11 +10,10 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_restore.h"
 #include "support/remote_failures.h"
+#include "support/restoring_owner.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 #include <functional>
@@ -54,18 +50,11 @@ private slots:
         env.resetDatabase();
         monitor->setConnected(true);
         server.faults().clear();
-        ownerEmail = QStringLiteral("gate%1@shop.test").arg(++accounts);
-        owner = server.createAccount(ownerEmail, QStringLiteral("secret1"));
-        users = std::make_unique<UserProvider>();
-        QVERIFY(runTask(users->loginUser(ownerEmail, QStringLiteral("secret1"), false)));
-        SyncManager::prepareStores();
+        QVERIFY(owner.signIn());
         server.clearRequests();
     }
 
-    void cleanup() {
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
-        users.reset();
-    }
+    void cleanup() { owner.signOut(); }
 
     void aDeletionIsRefusedBeforeItsServerCall_data() {
         QTest::addColumn<QString>("table");
@@ -121,12 +110,12 @@ private slots:
     void aPasswordChangeIsRefusedBeforeItsServerCall() {
         QFETCH(bool, rebuilding);
         duringRestore(rebuilding, [&] {
-            QVERIFY(!runTask(users->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))));
-            QCOMPARE(users->errorMessage().value_or(QString()), restoreRunning);
+            QVERIFY(!runTask(owner.users()->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))));
+            QCOMPARE(owner.users()->errorMessage().value_or(QString()), restoreRunning);
             QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/auth/change-password")), 0);
         });
-        QVERIFY2(runTask(users->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))),
-                 qPrintable(users->errorMessage().value_or(QString())));
+        QVERIFY2(runTask(owner.users()->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))),
+                 qPrintable(owner.users()->errorMessage().value_or(QString())));
         QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/auth/change-password")), 1);
     }
 
@@ -141,8 +130,8 @@ private slots:
         QTRY_VERIFY(!customers.isLoading());
         QCoro::Task<bool> deletion = customers.deleteCustomer(id);
         QTRY_VERIFY(RestoreGate::changesUnderway());
-        serveBackup(QJsonObject{});
-        SyncProvider restore(nullptr, users.get());
+        owner.serveBackup(QJsonObject{});
+        SyncProvider restore(nullptr, owner.users());
         QCoro::Task<bool> restoring = restore.restoreFromCloud();
         // The server still holds the deletion: the restore has not gone on to the download.
         QTest::qWait(300);
@@ -168,7 +157,7 @@ private:
         }
         qint64 serverId = 0;
         server.inServer([&](DevAccountServer& dev) {
-            serverId = dev.store().insert(owner.id, table, row).value(QStringLiteral("id")).toInteger();
+            serverId = dev.store().insert(owner.id(), table, row).value(QStringLiteral("id")).toInteger();
         });
         row.insert(QStringLiteral("serverId"), serverId);
         row.insert(QStringLiteral("isSynced"), 1);
@@ -196,29 +185,18 @@ private:
             return;
         }
         // The backup holds the signed-in account and nothing else: every other table stays.
-        serveBackup(QJsonObject{}, 1500);
-        SyncProvider restore(nullptr, users.get());
+        owner.serveBackup(QJsonObject{}, {}, 1500);
+        SyncProvider restore(nullptr, owner.users());
         QCoro::Task<bool> running = restore.restoreFromCloud();
         QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
         during();
         QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
     }
 
-    void serveBackup(const QJsonObject& data, int delayMs = 0) {
-        const QJsonObject account{{"id", owner.id},   {"name", "Owner"},  {"email", ownerEmail},
-                                  {"role", "owner"},  {"status", true},   {"createdOn", "2026-01-01T08:00:00.000"}};
-        const QJsonObject body{{"success", true}, {"users", QJsonArray{account}}, {"data", data}};
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
-                            fault(200, QJsonDocument(body).toJson(QJsonDocument::Compact), delayMs));
-    }
-
     TestEnvironment env;
     DevServerFixture server;
-    std::unique_ptr<UserProvider> users;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    DevServerFixture::SignedIn owner;
-    QString ownerEmail;
-    int accounts = 0;
+    RestoringOwner owner{server, QStringLiteral("gate")};
 };
 
 QTEST_GUILESS_MAIN(ServerChangesDuringRestoreTest)

@@ -1,17 +1,13 @@
-#include "core/network/api_client.h"
-#include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
-#include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
-#include "support/remote_failures.h"
+#include "support/restoring_owner.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -60,16 +56,10 @@ private slots:
         env.resetDatabase();
         monitor->setConnected(true);
         server.faults().clear();
-        owner = server.createAccount(ownerEmail(++accounts), QStringLiteral("secret1"));
-        users = std::make_unique<UserProvider>();
-        QVERIFY(runTask(users->loginUser(ownerEmail(accounts), QStringLiteral("secret1"), false)));
-        SyncManager::prepareStores();
+        QVERIFY(owner.signIn());
     }
 
-    void cleanup() {
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
-        users.reset();
-    }
+    void cleanup() { owner.signOut(); }
 
     void rowsWithoutAUniqueValueAreAllKept_data() {
         QTest::addColumn<QString>("table");
@@ -95,18 +85,13 @@ private slots:
                               rowWith(table, 1014, key, QJsonValue::Undefined),
                               rowWith(table, 1015, key, taken),
                               rowWith(table, 1016, key, taken)};
-        QJsonArray accounts{ownerAccount()};
-        QJsonObject data;
         if (table == QLatin1String("users")) {
-            for (const QJsonValue& row : rows) {
-                accounts.append(row);
-            }
+            owner.serveBackup(QJsonObject{}, rows);
         } else {
-            data.insert(table, rows);
+            owner.serveBackup(QJsonObject{{table, rows}});
         }
-        serveBackup(data, accounts);
 
-        SyncProvider restore(nullptr, users.get());
+        SyncProvider restore(nullptr, owner.users());
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
 
         const QString column = SqlRows::identifier(key);
@@ -125,13 +110,12 @@ private slots:
 
     // The same id twice in the backup: the first row stays, the second is not restored and is counted.
     void aRowNeverReplacesAnEarlierRowOfTheBackup() {
-        serveBackup(QJsonObject{{"customers",
+        owner.serveBackup(QJsonObject{{"customers",
                                  QJsonArray{rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
                                                     QStringLiteral("First")),
                                             rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
-                                                    QStringLiteral("Second"))}}},
-                    QJsonArray{ownerAccount()});
-        SyncProvider restore(nullptr, users.get());
+                                                    QStringLiteral("Second"))}}});
+        SyncProvider restore(nullptr, owner.users());
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 21 AND firstName = 'First'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
@@ -148,8 +132,8 @@ private slots:
         const QJsonArray suppliers{
             rowWith(QStringLiteral("suppliers"), 41, QStringLiteral("email"), QString()),
             rowWith(QStringLiteral("suppliers"), 42, QStringLiteral("email"), QString())};
-        serveBackup(QJsonObject{{"employees", employees}, {"suppliers", suppliers}}, QJsonArray{ownerAccount()});
-        SyncProvider restore(nullptr, users.get());
+        owner.serveBackup(QJsonObject{{"employees", employees}, {"suppliers", suppliers}});
+        SyncProvider restore(nullptr, owner.users());
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
         QCOMPARE(restore.lastCounts().value(QStringLiteral("employees")), 3);
         QCOMPARE(restore.lastCounts().value(QStringLiteral("suppliers")), 2);
@@ -162,25 +146,10 @@ private:
         return SqlRows::scalar(DatabaseService::db(), sql, arguments);
     }
 
-    QJsonObject ownerAccount() const {
-        return QJsonObject{{"id", owner.id},  {"name", "Owner"}, {"email", ownerEmail(accounts)},
-                           {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-    }
-
-    void serveBackup(const QJsonObject& data, const QJsonArray& accounts) {
-        const QJsonObject body{{"success", true}, {"users", accounts}, {"data", data}};
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
-                            fault(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    }
-
-    static QString ownerEmail(int number) { return QStringLiteral("unique%1@shop.test").arg(number); }
-
     TestEnvironment env;
     DevServerFixture server;
-    std::unique_ptr<UserProvider> users;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    DevServerFixture::SignedIn owner;
-    int accounts = 0;
+    RestoringOwner owner{server, QStringLiteral("unique")};
 };
 
 QTEST_GUILESS_MAIN(RestoreUniqueValuesTest)
