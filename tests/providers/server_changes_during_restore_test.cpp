@@ -49,9 +49,7 @@ private slots:
     void init() {
         env.resetDatabase();
         monitor->setConnected(true);
-        server.faults().clear();
         QVERIFY(owner.signIn());
-        server.clearRequests();
     }
 
     void cleanup() { owner.signOut(); }

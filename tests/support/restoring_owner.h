@@ -25,13 +25,16 @@ public:
         : _server(server)
         , _prefix(std::move(emailPrefix)) {}
 
-    // A new owner signed in; the stores ready for a restore. False when the sign-in failed.
+    // The server without faults and with no requests seen, and a new owner signed in; the stores
+    // ready for a restore. False when the sign-in failed.
     bool signIn() {
+        _server.faults().clear();
         _email = QStringLiteral("%1%2@shop.test").arg(_prefix).arg(++_accounts);
         _account = _server.createAccount(_email, QStringLiteral("secret1"));
         _users = std::make_unique<UserProvider>();
         const bool signedIn = runTask(_users->loginUser(_email, QStringLiteral("secret1"), false));
         SyncManager::prepareStores();
+        _server.clearRequests();
         return signedIn;
     }
 

@@ -55,7 +55,6 @@ private slots:
     void init() {
         env.resetDatabase();
         monitor->setConnected(true);
-        server.faults().clear();
         QVERIFY(owner.signIn());
     }
 
