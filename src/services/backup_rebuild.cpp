@@ -79,7 +79,8 @@ private:
         }
         QStringList columns;
         for (const QString& index : indexes) {
-            SQLite::Statement info(db, ("PRAGMA index_info(" + SqlRows::identifier(index) + ")").toStdString());
+            SQLite::Statement info(db,
+                                   ("PRAGMA index_info(" + SqlRows::identifier(index) + ")").toStdString());
             QStringList held;
             while (info.executeStep()) {
                 held.append(QString::fromStdString(info.getColumn(2).getString()));
@@ -309,7 +310,8 @@ RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const T
     }
     for (const QString& column : columns.optionalUnique()) {
         const auto value = row.find(column);
-        if (value != row.end() && value->typeId() == QMetaType::QString && value->toString().trimmed().isEmpty()) {
+        if (value != row.end() && value->typeId() == QMetaType::QString &&
+            value->toString().trimmed().isEmpty()) {
             *value = QVariant();
         }
     }

@@ -22,10 +22,11 @@ namespace {
 const QString restoreRunning = QStringLiteral(
     "A restore of your data is running, so nothing was stored. Try again when it has finished.");
 
-qint64 rowsOf(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& arguments = {}) {
-    return SqlRows::scalar(DatabaseService::db(),
-                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(SqlRows::identifier(table), where),
-                           arguments);
+qint64 rowsOf(const QString& table, const QString& where = QStringLiteral("1"),
+              const QVariantList& arguments = {}) {
+    return SqlRows::scalar(
+        DatabaseService::db(),
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(SqlRows::identifier(table), where), arguments);
 }
 
 // The requests of one method whose path begins with `path`.
@@ -108,13 +109,18 @@ private slots:
     void aPasswordChangeIsRefusedBeforeItsServerCall() {
         QFETCH(bool, rebuilding);
         duringRestore(rebuilding, [&] {
-            QVERIFY(!runTask(owner.users()->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))));
+            QVERIFY(!runTask(
+                owner.users()->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))));
             QCOMPARE(owner.users()->errorMessage().value_or(QString()), restoreRunning);
-            QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/auth/change-password")), 0);
+            QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"),
+                                QStringLiteral("/auth/change-password")),
+                     0);
         });
         QVERIFY2(runTask(owner.users()->changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"))),
                  qPrintable(owner.users()->errorMessage().value_or(QString())));
-        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/auth/change-password")), 1);
+        QCOMPARE(
+            requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/auth/change-password")),
+            1);
     }
 
     // A deletion whose server call is under way when a restore starts ends first: the restore counts
@@ -145,7 +151,9 @@ private slots:
 private:
     // A row the server holds and this device holds as sent; answers its server id.
     qint64 putOnBothSides(const QString& table) {
-        QJsonObject row{{"firstName", "Sana"}, {"lastName", "Ali"}, {"status", 1},
+        QJsonObject row{{"firstName", "Sana"},
+                        {"lastName", "Ali"},
+                        {"status", 1},
                         {"createdOn", "2026-02-01T10:00:00.000"}};
         if (table == QLatin1String("suppliers")) {
             row.insert(QStringLiteral("email"), QStringLiteral("mills@shop.test"));
@@ -164,9 +172,10 @@ private:
     }
 
     static qint64 localIdOf(const QString& table, qint64 serverId) {
-        return SqlRows::scalar(DatabaseService::db(),
-                               QStringLiteral("SELECT id FROM %1 WHERE serverId = ?").arg(SqlRows::identifier(table)),
-                               {serverId});
+        return SqlRows::scalar(
+            DatabaseService::db(),
+            QStringLiteral("SELECT id FROM %1 WHERE serverId = ?").arg(SqlRows::identifier(table)),
+            {serverId});
     }
 
     // Runs `during` while a restore rebuilds the tables, or downloads the backup, then lets the

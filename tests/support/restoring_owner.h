@@ -49,8 +49,8 @@ public:
 
     // The account as the backup lists it.
     QJsonObject account() const {
-        return QJsonObject{{"id", _account.id}, {"name", "Owner"},  {"email", _email},
-                           {"role", "owner"},   {"status", true},   {"createdOn", "2026-01-01T08:00:00.000"}};
+        return QJsonObject{{"id", _account.id}, {"name", "Owner"}, {"email", _email},
+                           {"role", "owner"},   {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
     }
 
     // Makes the server answer the full backup with `data`, the owner's account and `others`, after

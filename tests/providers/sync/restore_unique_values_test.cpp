@@ -76,8 +76,8 @@ private slots:
     void rowsWithoutAUniqueValueAreAllKept() {
         QFETCH(QString, table);
         QFETCH(QString, key);
-        const QString taken = table == QLatin1String("users") ? QStringLiteral("cashier")
-                                                              : QStringLiteral("taken@shop.test");
+        const QString taken =
+            table == QLatin1String("users") ? QStringLiteral("cashier") : QStringLiteral("taken@shop.test");
         const QJsonArray rows{rowWith(table, 1011, key, QJsonValue::Null),
                               rowWith(table, 1012, key, QString()),
                               rowWith(table, 1013, key, QStringLiteral("  ")),
@@ -95,28 +95,32 @@ private slots:
 
         const QString column = SqlRows::identifier(key);
         const QString inTable = SqlRows::identifier(table);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN 1011 AND 1015").arg(inTable)), 5);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN 1011 AND 1015").arg(inTable)),
+                 5);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN 1011 AND 1014 AND %2 IS NULL")
                            .arg(inTable, column)),
                  4);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(inTable, column), {taken}), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = 1015 AND %2 = ?").arg(inTable, column),
-                       {taken}),
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(inTable, column), {taken}),
                  1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = 1015 AND %2 = ?").arg(inTable, column),
+                  {taken}),
+            1);
         QCOMPARE(restore.lastSkipped(), (QMap<QString, int>{{table, 1}}));
         QCOMPARE(restore.skippedSummary(), table + QStringLiteral(" 1"));
     }
 
     // The same id twice in the backup: the first row stays, the second is not restored and is counted.
     void aRowNeverReplacesAnEarlierRowOfTheBackup() {
-        owner.serveBackup(QJsonObject{{"customers",
-                                 QJsonArray{rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
-                                                    QStringLiteral("First")),
-                                            rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
-                                                    QStringLiteral("Second"))}}});
+        owner.serveBackup(QJsonObject{
+            {"customers", QJsonArray{rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
+                                             QStringLiteral("First")),
+                                     rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
+                                             QStringLiteral("Second"))}}});
         SyncProvider restore(nullptr, owner.users());
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 21 AND firstName = 'First'")), 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 21 AND firstName = 'First'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
         QCOMPARE(restore.skippedSummary(), QStringLiteral("customers 1"));
     }
@@ -125,7 +129,8 @@ private slots:
     // e-mail, as the server's backup gives them, all restored.
     void employeesAndSuppliersWithoutAnEmailAreAllRestored() {
         const QJsonArray employees{
-            rowWith(QStringLiteral("employees"), 31, QStringLiteral("email"), QStringLiteral("ali@shop.test")),
+            rowWith(QStringLiteral("employees"), 31, QStringLiteral("email"),
+                    QStringLiteral("ali@shop.test")),
             rowWith(QStringLiteral("employees"), 32, QStringLiteral("email"), QJsonValue::Null),
             rowWith(QStringLiteral("employees"), 33, QStringLiteral("email"), QJsonValue::Null)};
         const QJsonArray suppliers{
