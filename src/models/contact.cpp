@@ -10,7 +10,7 @@ QVariantMap Contact::toMap() const {
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("firstName"), firstName},
                        {QStringLiteral("lastName"), lastName},
-                       {QStringLiteral("email"), RowValues::orNull(email)},
+                       {QStringLiteral("email"), RowValues::textOrNull(email)},
                        {QStringLiteral("phone"), phone},
                        {QStringLiteral("address"), address},
                        {QStringLiteral("city"), city},

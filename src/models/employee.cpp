@@ -100,9 +100,11 @@ QVariantMap Employee::toMap() const {
                     {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                     {QStringLiteral("firstName"), firstName},
                     {QStringLiteral("lastName"), lastName},
-                    {QStringLiteral("email"), email},
+                    // Each e-mail and code names one employee: one that is missing is none, never
+                    // the empty text, so that any number of employees may lack it.
+                    {QStringLiteral("email"), RowValues::textOrNull(email)},
                     {QStringLiteral("contactNumber"), contactNumber},
-                    {QStringLiteral("empCode"), empCode},
+                    {QStringLiteral("empCode"), RowValues::textOrNull(empCode)},
                     {QStringLiteral("dateOfBirth"), dateOrNull(dateOfBirth)},
                     {QStringLiteral("joiningDate"), dateOrNull(joiningDate)},
                     {QStringLiteral("status"), status ? 1 : 0},

@@ -31,7 +31,7 @@ QVariantMap User::toMap() const {
         {QStringLiteral("serverId"), RowValues::orNull(serverId)},
         {QStringLiteral("parentId"), RowValues::orNull(parentId)},
         {QStringLiteral("name"), name},
-        {QStringLiteral("username"), RowValues::orNull(username)},
+        {QStringLiteral("username"), RowValues::textOrNull(username)},
         {QStringLiteral("email"), email},
         {QStringLiteral("password"), password},
         {QStringLiteral("role"), role},

@@ -9,6 +9,7 @@
 #include "services/idempotency_key.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_permission_service.h"
 #include "services/server_side_services/remote_user_service.h"
 
@@ -319,6 +320,8 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
         } else if (currentUser() && currentUser()->id == stored->id) {
             refusal = QStringLiteral("You cannot delete your own account.");
         } else {
+            // Held from the server's part until the account is gone here too: a restore waits for it.
+            std::optional<RestoreGate::Change> change;
             if (stored->serverId) {
                 // The server takes the account's rights away first: a change of rights like any other.
                 refusal = grantRefusal({}, LocalPermissionService::instance().getPermissionsBySubUser(id),
@@ -339,7 +342,10 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
                 }
                 if (!token) {
                     refusal = offlineRemovalRefusal;
+                } else if (const std::optional<QString> restoring = RestoreGate::refusal()) {
+                    refusal = *restoring;
                 } else {
+                    change.emplace();
                     const QJsonArray payload = UserPush::rightsPayload(
                         noAccess(LocalPermissionService::instance().getPermissionsBySubUser(id)));
                     std::optional<QString> failure;

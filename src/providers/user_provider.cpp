@@ -13,6 +13,7 @@
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_user_service.h"
 
 #include <QDateTime>
@@ -522,7 +523,10 @@ QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QStri
             _errorMessage = QString::fromUtf8(unboundDataMessage);
         } else if (users.usernameExists(username)) {
             _errorMessage = QStringLiteral("Username already taken");
+        } else if (const std::optional<QString> restoring = RestoreGate::refusal()) {
+            _errorMessage = *restoring;
         } else {
+            const RestoreGate::Change change;
             const QVariantMap answer = co_await RemoteUserService::registerToServer(
                 email, name, password, QStringLiteral("owner"), username);
             if (!self) {
@@ -787,7 +791,12 @@ QCoro::Task<bool> UserProvider::changePassword(QString currentPassword, QString 
             failure = passwordRefusal(QStringLiteral("User not found on this computer"));
         } else if (!matches) {
             failure = passwordRefusal(QStringLiteral("Current password is incorrect"));
+        } else if (const std::optional<QString> restoring = RestoreGate::refusal()) {
+            // The server would take the new password while the restore puts back the old one here.
+            failure = *restoring;
         } else {
+            // Held until the password here is changed too: a restore waits for it.
+            const RestoreGate::Change change;
             bool online = false;
             if (token.has_value()) {
                 online = co_await canSync();

@@ -38,24 +38,62 @@ public:
     enum class Kind { text, integer, real };
 
     TableColumns(SQLite::Database& db, const QString& table) {
+        QSet<QString> mayBeNull;
         SQLite::Statement info(db, ("PRAGMA table_info(" + SqlRows::identifier(table) + ")").toStdString());
         while (info.executeStep()) {
             const QString type = QString::fromStdString(info.getColumn(2).getString()).toUpper();
             const Kind kind = type.contains(QLatin1String("INT"))    ? Kind::integer
                               : type.contains(QLatin1String("REAL")) ? Kind::real
                                                                      : Kind::text;
-            _kinds.insert(QString::fromStdString(info.getColumn(1).getString()), kind);
+            const QString name = QString::fromStdString(info.getColumn(1).getString());
+            _kinds.insert(name, kind);
+            if (info.getColumn(3).getInt() == 0) {
+                mayBeNull.insert(name);
+            }
+        }
+        for (const QString& column : uniqueColumns(db, table)) {
+            if (mayBeNull.contains(column)) {
+                _optionalUnique.append(column);
+            }
         }
     }
 
     bool isEmpty() const { return _kinds.isEmpty(); }
+    // The columns each value of which names one row, and that may hold none (an e-mail, a code):
+    // an empty text there is no value, and stored as NULL, so that any number of rows have none.
+    const QStringList& optionalUnique() const { return _optionalUnique; }
     bool has(const QString& column) const { return _kinds.contains(column); }
     bool isNumeric(const QString& column) const { return _kinds.value(column, Kind::text) != Kind::text; }
     bool isReal(const QString& column) const { return _kinds.value(column, Kind::text) == Kind::real; }
     bool isWhole(const QString& column) const { return _kinds.value(column, Kind::text) == Kind::integer; }
 
 private:
+    // The columns a unique index of the table holds alone.
+    static QStringList uniqueColumns(SQLite::Database& db, const QString& table) {
+        QStringList indexes;
+        SQLite::Statement list(db, ("PRAGMA index_list(" + SqlRows::identifier(table) + ")").toStdString());
+        while (list.executeStep()) {
+            if (list.getColumn(2).getInt() == 1) {
+                indexes.append(QString::fromStdString(list.getColumn(1).getString()));
+            }
+        }
+        QStringList columns;
+        for (const QString& index : indexes) {
+            SQLite::Statement info(db,
+                                   ("PRAGMA index_info(" + SqlRows::identifier(index) + ")").toStdString());
+            QStringList held;
+            while (info.executeStep()) {
+                held.append(QString::fromStdString(info.getColumn(2).getString()));
+            }
+            if (held.size() == 1) {
+                columns.append(held.constFirst());
+            }
+        }
+        return columns;
+    }
+
     QHash<QString, Kind> _kinds;
+    QStringList _optionalUnique;
 };
 
 // "cash_in_hand" → "cashInHand".
@@ -270,6 +308,13 @@ RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const T
     if (columns.has(syncedColumn)) {
         row.insert(syncedColumn, 1);
     }
+    for (const QString& column : columns.optionalUnique()) {
+        const auto value = row.find(column);
+        if (value != row.end() && value->typeId() == QMetaType::QString &&
+            value->toString().trimmed().isEmpty()) {
+            *value = QVariant();
+        }
+    }
     checkRowValues(row, columns);
     return row;
 }
@@ -298,7 +343,9 @@ public:
         try {
             const RowMap row = rowToStore(_family, element, _columns, _transform);
             try {
-                SqlRows::insert(_db, _family.table, row, SqlRows::Conflict::Replace);
+                // Never "or replace": the table was emptied, so a row met here is one of the same
+                // backup, which stays; the later row is refused and counted.
+                SqlRows::insert(_db, _family.table, row);
             } catch (const SQLite::Exception& error) {
                 // A failure that ended the transaction (a full disk, an I/O error) ends the rebuild.
                 if (!concernsTheRow(error) || sqlite3_get_autocommit(_db.getHandle()) != 0) {

@@ -41,7 +41,10 @@ struct BackupFamily {
 // a number past the 64-bit range or a word in a whole-number column, a number that is not finite),
 // one the database refuses (a constraint). A lenient reader would have stored such a value as 0, cut,
 // nothing or now. A whole-number column's truth value (true, "false") and number given as text are
-// read as the number they stand for.
+// read as the number they stand for. A row never replaces another: one whose id or unique value (a
+// name, an e-mail, a code) an earlier row of the backup holds is skipped and counted. An empty text
+// in a unique column that may hold none (a missing e-mail or code) is stored as none (NULL), so any
+// number of rows may lack it.
 // A failure of the database itself (or a table that cannot be cleared), a file that cannot be read
 // to its end, or a backup the caller refuses once it has been read (Source::refusal) undoes
 // everything and is raised.

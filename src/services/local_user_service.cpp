@@ -422,7 +422,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("serverId"), user.serverId ? idValue(*user.serverId) : QVariant()},
                 {QStringLiteral("parentId"), user.parentId ? idValue(*user.parentId) : QVariant()},
                 {QStringLiteral("name"), user.name},
-                {QStringLiteral("username"), user.username ? QVariant(*user.username) : QVariant()},
+                {QStringLiteral("username"), RowValues::textOrNull(user.username)},
                 {QStringLiteral("email"), user.email},
                 {QStringLiteral("role"), user.role},
                 {QStringLiteral("createdOn"), IsoDateTime::format(user.createdOn)},

@@ -14,6 +14,7 @@
 //  3. the local row is deleted. Should that fail, the entry queued in step 2 is taken back and the
 //     error reaches the caller, so the queue never names a row that still exists here.
 // A row without a server id is never queued: the server does not know it.
+// While a restore runs the deletion is refused before step 1 (RestoreGate), nothing done anywhere.
 class PendingDeleteRule {
 public:
     // The server deletion, given the token. Pass a plain function (or a lambda without captures of

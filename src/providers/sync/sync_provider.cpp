@@ -14,10 +14,12 @@
 #include "services/backup_stream.h"
 #include "services/database/database_service.h"
 #include "services/database/family_tables.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_sync_service.h"
 #include "services/update_service.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -49,6 +52,8 @@ QString rowsPerTable(const BackupRebuild::RowIds& rows) {
 
 // How often the window is told how far the rebuild is.
 constexpr int shareLookMs = 200;
+// How often a restore looks whether the changes that began on the server before it have ended.
+constexpr std::chrono::milliseconds changeLook{20};
 
 // Removes the received backup when the restore that uses it ends, however it ends.
 struct BackupRemoval {
@@ -102,6 +107,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         co_return false;
     }
     _isRestoring = true;
+    // From now until the restore ends no change begins with a server call (a deletion the server would
+    // take while the rebuilt tables bring the row back).
+    const RestoreGate::Restore gateClosed;
     // A backup kept for this restore goes when it ends, whether it is used or not.
     const std::optional<KeptBackup> kept = std::exchange(_kept, std::nullopt);
     const BackupRemoval keptRemoval{kept ? kept->path : QString()};
@@ -137,6 +145,14 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         } catch (const std::exception& error) {
             qWarning().noquote() << "Pre-restore push failed (continuing): " + AppError::messageOf(error);
         }
+        if (!self) {
+            co_return false;
+        }
+    }
+    // A change whose server call began before the restore did ends first, its local write with it, so
+    // that the count below sees it.
+    while (RestoreGate::changesUnderway()) {
+        co_await QCoro::sleepFor(changeLook);
         if (!self) {
             co_return false;
         }

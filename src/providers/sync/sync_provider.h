@@ -39,6 +39,10 @@ class UserProvider;
 // it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped). The file
 // goes when the restore ends, whatever the outcome. After a restore that committed, the holder binds
 // the signed-in session to the restored account itself, whoever started the restore.
+//
+// From its start to its end no change that begins with a server call may start (RestoreGate): a
+// deletion is refused before the server hears of it. One that began before waits to end before the
+// changes are counted.
 class SyncProvider : public QObject {
     Q_OBJECT
 public:

@@ -27,6 +27,10 @@ bool LongWriteHold::givesWayNow() {
     return gaveWayTo != nullptr;
 }
 
+const char* LongWriteHold::heldReason() {
+    return heldFor.load(std::memory_order_acquire);
+}
+
 std::optional<QString> LongWriteHold::reasonOf(const std::exception& error) {
     const auto* failure = dynamic_cast<const SQLite::Exception*>(&error);
     // A plain busy failure: the ones the busy handler decides (not a snapshot gone stale, say).

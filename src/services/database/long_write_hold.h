@@ -28,6 +28,9 @@ public:
     // after the busy wait for another reason) forgets it.
     static bool givesWayNow();
 
+    // The reason of the hold in place (untranslated), read from any thread; null when none is.
+    static const char* heldReason();
+
     // The hold's reason, translated, for a busy failure that givesWayNow caused on this thread; nothing
     // for any other error. Installed as AppError's rewording by DatabaseService.
     static std::optional<QString> reasonOf(const std::exception& error);

@@ -1,0 +1,160 @@
+#include "providers/sync/sync_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/restoring_owner.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+const char* const createdOn = "2026-01-02T09:00:00.000";
+
+// A row of the backup under the server's id: its unique value under `key`, as given (a text, the
+// empty text, null), or left out when `value` is undefined.
+QJsonObject rowWith(const QString& table, qint64 id, const QString& key, const QJsonValue& value) {
+    QJsonObject row{{"id", id}, {"createdOn", createdOn}, {"status", 1}};
+    if (table == QLatin1String("employees")) {
+        row.insert(QStringLiteral("firstName"), QStringLiteral("Staff %1").arg(id));
+        row.insert(QStringLiteral("empCode"), QStringLiteral("E%1").arg(id));
+        row.insert(QStringLiteral("email"), QStringLiteral("staff%1@shop.test").arg(id));
+    } else if (table == QLatin1String("purchases")) {
+        row.remove(QStringLiteral("status"));
+        row.insert(QStringLiteral("supplierId"), 1);
+        row.insert(QStringLiteral("purchaseDate"), createdOn);
+        row.insert(QStringLiteral("reference"), QStringLiteral("PR-%1").arg(id));
+    } else if (table == QLatin1String("users")) {
+        row.insert(QStringLiteral("name"), QStringLiteral("Cashier %1").arg(id));
+        row.insert(QStringLiteral("email"), QString());
+        row.insert(QStringLiteral("username"), QStringLiteral("cashier%1").arg(id));
+        row.insert(QStringLiteral("role"), QStringLiteral("staff"));
+    } else {
+        row.insert(QStringLiteral("firstName"), QStringLiteral("Contact %1").arg(id));
+    }
+    if (value.isUndefined()) {
+        row.remove(key);
+    } else {
+        row.insert(key, value);
+    }
+    return row;
+}
+} // namespace
+
+// A restore keeps every row of the backup that lacks a unique value (an e-mail, a code, a
+// reference, a username), and refuses, counts and names the row that truly repeats another's.
+class RestoreUniqueValuesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        monitor->setConnected(true);
+        QVERIFY(owner.signIn());
+    }
+
+    void cleanup() { owner.signOut(); }
+
+    void rowsWithoutAUniqueValueAreAllKept_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("customers' e-mails") << QStringLiteral("customers") << QStringLiteral("email");
+        QTest::newRow("suppliers' e-mails") << QStringLiteral("suppliers") << QStringLiteral("email");
+        QTest::newRow("employees' e-mails") << QStringLiteral("employees") << QStringLiteral("email");
+        QTest::newRow("employees' codes") << QStringLiteral("employees") << QStringLiteral("empCode");
+        QTest::newRow("purchases' references") << QStringLiteral("purchases") << QStringLiteral("reference");
+        QTest::newRow("accounts' usernames") << QStringLiteral("users") << QStringLiteral("username");
+    }
+
+    // Rows 1011 to 1014 lack the value (null, empty, blank, left out), 1015 holds one, and 1016 repeats
+    // it: 1016 alone is not restored, and the restore says so.
+    void rowsWithoutAUniqueValueAreAllKept() {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        const QString taken =
+            table == QLatin1String("users") ? QStringLiteral("cashier") : QStringLiteral("taken@shop.test");
+        const QJsonArray rows{rowWith(table, 1011, key, QJsonValue::Null),
+                              rowWith(table, 1012, key, QString()),
+                              rowWith(table, 1013, key, QStringLiteral("  ")),
+                              rowWith(table, 1014, key, QJsonValue::Undefined),
+                              rowWith(table, 1015, key, taken),
+                              rowWith(table, 1016, key, taken)};
+        if (table == QLatin1String("users")) {
+            owner.serveBackup(QJsonObject{}, rows);
+        } else {
+            owner.serveBackup(QJsonObject{{table, rows}});
+        }
+
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+
+        const QString column = SqlRows::identifier(key);
+        const QString inTable = SqlRows::identifier(table);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN 1011 AND 1015").arg(inTable)),
+                 5);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id BETWEEN 1011 AND 1014 AND %2 IS NULL")
+                           .arg(inTable, column)),
+                 4);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(inTable, column), {taken}),
+                 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = 1015 AND %2 = ?").arg(inTable, column),
+                  {taken}),
+            1);
+        QCOMPARE(restore.lastSkipped(), (QMap<QString, int>{{table, 1}}));
+        QCOMPARE(restore.skippedSummary(), table + QStringLiteral(" 1"));
+    }
+
+    // The same id twice in the backup: the first row stays, the second is not restored and is counted.
+    void aRowNeverReplacesAnEarlierRowOfTheBackup() {
+        owner.serveBackup(QJsonObject{
+            {"customers", QJsonArray{rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
+                                             QStringLiteral("First")),
+                                     rowWith(QStringLiteral("customers"), 21, QStringLiteral("firstName"),
+                                             QStringLiteral("Second"))}}});
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 21 AND firstName = 'First'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customers")), 1);
+        QCOMPARE(restore.skippedSummary(), QStringLiteral("customers 1"));
+    }
+
+    // The shop of the report: three employees (one with an e-mail) and two suppliers, none with an
+    // e-mail, as the server's backup gives them, all restored.
+    void employeesAndSuppliersWithoutAnEmailAreAllRestored() {
+        const QJsonArray employees{
+            rowWith(QStringLiteral("employees"), 31, QStringLiteral("email"),
+                    QStringLiteral("ali@shop.test")),
+            rowWith(QStringLiteral("employees"), 32, QStringLiteral("email"), QJsonValue::Null),
+            rowWith(QStringLiteral("employees"), 33, QStringLiteral("email"), QJsonValue::Null)};
+        const QJsonArray suppliers{
+            rowWith(QStringLiteral("suppliers"), 41, QStringLiteral("email"), QString()),
+            rowWith(QStringLiteral("suppliers"), 42, QStringLiteral("email"), QString())};
+        owner.serveBackup(QJsonObject{{"employees", employees}, {"suppliers", suppliers}});
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(restore.lastCounts().value(QStringLiteral("employees")), 3);
+        QCOMPARE(restore.lastCounts().value(QStringLiteral("suppliers")), 2);
+        QCOMPARE(restore.lastTotalRows(), 6);
+        QVERIFY(restore.lastSkipped().isEmpty());
+    }
+
+private:
+    static qint64 count(const QString& sql, const QVariantList& arguments = {}) {
+        return SqlRows::scalar(DatabaseService::db(), sql, arguments);
+    }
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    RestoringOwner owner{server, QStringLiteral("unique")};
+};
+
+QTEST_GUILESS_MAIN(RestoreUniqueValuesTest)
+#include "restore_unique_values_test.moc"
