@@ -18,6 +18,13 @@ struct DashboardProvider::Snapshot {
     Figures figures;
 };
 
+// This month's best sellers as the second reader read them, with its connection's version of the file.
+struct DashboardProvider::BestSellers {
+    LocalReportService::DataVersion version;
+    QDateTime monthStart;
+    QList<LocalDashboardService::ProductEntry> entries;
+};
+
 DashboardProvider::Windows DashboardProvider::Windows::at(const QDateTime& now) {
     const QDateTime local = now.toLocalTime();
     const QDate today = local.date();
@@ -68,8 +75,6 @@ QCoro::Task<void> DashboardProvider::loadDashboardData() {
             figures.totalProducts = LocalDashboardService::productCount(db);
             figures.totalCustomers = LocalDashboardService::customerCount(db);
             figures.lowStockCount = LocalDashboardService::lowStockCount(db);
-            figures.topProducts =
-                LocalDashboardService::bestSellers(db, windows.monthStart, windows.nextMonthStart, 3);
             figures.lowStockProducts = LocalDashboardService::lowStock(db, 3);
             figures.recentCustomers = LocalDashboardService::newestCustomers(db, 3);
             figures.recentOrders = LocalDashboardService::newestOrders(db, 5);
@@ -77,20 +82,45 @@ QCoro::Task<void> DashboardProvider::loadDashboardData() {
         figures.lastHour = LocalDashboardService::orderSum(db, windows.hourAgo.addMSecs(1), std::nullopt);
         return snapshot;
     };
+    // The month's lines are the longest read: the second reader reads them meanwhile.
+    std::shared_ptr<const BestSellers> previousBest = _bestSellers;
+    std::function<std::shared_ptr<const BestSellers>(SQLite::Database&)> readBest =
+        [previousBest, windows](SQLite::Database& db) -> std::shared_ptr<const BestSellers> {
+        const LocalReportService::DataVersion version = LocalReportService::dataVersion(db);
+        if (previousBest && previousBest->version == version && previousBest->monthStart == windows.monthStart) {
+            return previousBest;
+        }
+        return std::make_shared<const BestSellers>(BestSellers{
+            version, windows.monthStart,
+            LocalDashboardService::bestSellers(db, windows.monthStart, windows.nextMonthStart, 3)});
+    };
+    // Both start now; each is awaited, whatever the other's outcome.
+    QCoro::Task<std::shared_ptr<const Snapshot>> figuresRead = DatabaseReader::read(std::move(read));
+    QCoro::Task<std::shared_ptr<const BestSellers>> bestRead = DatabaseReader::readBeside(std::move(readBest));
     std::shared_ptr<const Snapshot> snapshot;
+    std::shared_ptr<const BestSellers> best;
     QString failure;
     try {
-        snapshot = co_await DatabaseReader::read(std::move(read));
+        snapshot = co_await std::move(figuresRead);
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
+    }
+    try {
+        best = co_await std::move(bestRead);
+    } catch (const std::exception& error) {
+        if (failure.isEmpty()) {
+            failure = AppError::messageOf(error);
+        }
     }
     if (!self || load != _loadNumber) {
         // A newer load started meanwhile: it decides.
         co_return;
     }
-    if (snapshot) {
+    if (snapshot && best) {
         _snapshot = snapshot;
+        _bestSellers = best;
         _figures = snapshot->figures;
+        _figures.topProducts = best->entries;
         _loadFailure.reset();
     } else {
         qWarning().noquote() << "Dashboard Error: " + failure;

@@ -14,8 +14,10 @@
 // The home dashboard's figures: this month's, today's and the last hour's sales, today's orders, the
 // counts of orders, products, customers and low-stock products, three short lists and the five newest
 // orders. A load reads them on the database reader's thread (sums on the orders' time index, counts,
-// a few rows), never the whole orders table. When loads overlap the newest one decides, and loading
-// ends with it. A load that finds the file unchanged since the last one reads only the last hour.
+// a few rows), never the whole orders table, and this month's best sellers at the same time on the
+// second reader; the figures are shown together when both are in. When loads overlap the newest one
+// decides, and loading ends with it. A load that finds the file unchanged since the last one reads
+// only the last hour.
 class DashboardProvider : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +85,7 @@ private:
         QList<Order> recentOrders;
     };
     struct Snapshot;
+    struct BestSellers;
 
     Clock _clock;
     bool _loading = false;
@@ -91,4 +94,5 @@ private:
     std::optional<QString> _loadFailure;
     // What the last load read, with the file's version and the month and day it was read for.
     std::shared_ptr<const Snapshot> _snapshot;
+    std::shared_ptr<const BestSellers> _bestSellers;
 };

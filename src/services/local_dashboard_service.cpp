@@ -10,6 +10,7 @@
 #include "services/database/statement_cache.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -117,59 +118,79 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
                                                                               const QDateTime& to, int limit) {
     // A file of an earlier build gets its lines (or their local product ids) written at start, off
     // the interface thread: until then no line can be told, and the other figures still load.
-    if (!OrderLinesTable::isCurrent(db)) {
+    if (!OrderLinesTable::isCurrent(db) || limit <= 0) {
         return {};
     }
-    // The lines' times are stored in the canonical form, so the span's bounds compare as text.
-    std::unordered_map<qint64, qint64> unitsByServerId;
-    std::unordered_map<qint64, qint64> unitsByLocalId;
-    {
-        ColumnReader line(db,
-                          QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
-                                         "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''"),
-                          {IsoDateTime::format(from), IsoDateTime::format(to)});
-        while (line.next()) {
-            const qint64 quantity = line.integer(2, 0);
-            if (const std::optional<qint64> serverId = line.optionalInteger(0)) {
-                unitsByServerId[*serverId] += quantity;
-            } else if (const std::optional<qint64> localId = line.optionalInteger(1)) {
-                unitsByLocalId[*localId] += quantity;
-            }
-        }
-    }
-    // Units per product: a server id names the latest product that holds it.
+    // Units per server id and per local id of the span's lines, read from one range of the lines'
+    // table (their times are stored in the canonical form, so the bounds compare as text). Integer
+    // keys only: a month holds a hundred thousand lines.
+    struct ServerIdSales {
+        qint64 units = 0;
+        qint64 holder = 0; // the latest product holding the server id; 0 while none is known
+    };
+    std::unordered_map<qint64, ServerIdSales> byServerId;
     std::unordered_map<qint64, qint64> unitsByProduct;
-    if (!unitsByServerId.empty()) {
-        ColumnReader product(
-            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL ORDER BY id DESC"));
-        while (product.next() && !unitsByServerId.empty()) {
-            const auto found = unitsByServerId.find(product.integer(1, 0));
-            if (found != unitsByServerId.end()) {
-                unitsByProduct[product.integer(0, 0)] += found->second;
-                unitsByServerId.erase(found);
+    {
+        const StatementCache::Lease lease = StatementCache::prepare(
+            db, QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
+                               "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''"));
+        PreparedStatement& line = lease.statement();
+        line.bindAll({IsoDateTime::format(from), IsoDateTime::format(to)});
+        while (line.step()) {
+            const qint64 quantity = line.type(2) == SQLITE_NULL ? 0 : line.integer(2);
+            if (line.type(0) != SQLITE_NULL) {
+                byServerId[line.integer(0)].units += quantity;
+            } else if (line.type(1) != SQLITE_NULL) {
+                unitsByProduct[line.integer(1)] += quantity;
             }
         }
     }
-    for (const auto& [localId, units] : unitsByLocalId) {
-        unitsByProduct[localId] += units;
-    }
-    // The most units first; of equal ones the older product.
-    std::vector<std::pair<qint64, qint64>> ranked(unitsByProduct.begin(), unitsByProduct.end());
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
-    QList<ProductEntry> entries;
-    for (const auto& [productId, units] : ranked) {
-        if (entries.size() >= limit || units <= 0) {
-            break;
+    // A server id names the latest product that holds it; read from the index of the products'
+    // server ids, not the products' rows.
+    if (!byServerId.empty()) {
+        const StatementCache::Lease lease = StatementCache::prepare(
+            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL"));
+        PreparedStatement& product = lease.statement();
+        while (product.step()) {
+            const auto found = byServerId.find(product.integer(1));
+            if (found != byServerId.end()) {
+                found->second.holder = std::max(found->second.holder, product.integer(0));
+            }
         }
-        // A local id of a product deleted since finds nothing and is passed over.
+        for (const auto& [serverId, sold] : byServerId) {
+            if (sold.holder > 0) {
+                unitsByProduct[sold.holder] += sold.units;
+            }
+        }
+    }
+    // The most units first; of equal ones the older product. Products with none (or fewer than
+    // none) sold are left out.
+    std::vector<std::pair<qint64, qint64>> ranked;
+    ranked.reserve(unitsByProduct.size());
+    for (const auto& [productId, units] : unitsByProduct) {
+        if (units > 0) {
+            ranked.emplace_back(productId, units);
+        }
+    }
+    const auto moreSold = [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    };
+    QList<ProductEntry> entries;
+    // Only the head is put in order; a local id of a product deleted since finds nothing and is passed
+    // over, and the next ones are put in order when the head runs out.
+    size_t ordered = 0;
+    for (size_t next = 0; next < ranked.size() && entries.size() < limit; ++next) {
+        if (next == ordered) {
+            ordered = std::min(ranked.size(), ordered + static_cast<size_t>(limit) * 2);
+            std::partial_sort(ranked.begin() + static_cast<std::ptrdiff_t>(next),
+                              ranked.begin() + static_cast<std::ptrdiff_t>(ordered), ranked.end(), moreSold);
+        }
         ColumnReader product(db,
                              QStringLiteral("SELECT name, salePrice, quantity, category FROM products WHERE id = ?"),
-                             {productId});
+                             {ranked[next].first});
         if (product.next()) {
             ProductEntry entry = productEntryOf(product);
-            entry.quantity = units;
+            entry.quantity = ranked[next].second;
             entries.append(entry);
         }
     }
