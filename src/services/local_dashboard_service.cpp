@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +55,23 @@ QList<LocalDashboardService::ProductEntry> productEntries(SQLite::Database& db, 
         entries.append(productEntryOf(row));
     }
     return entries;
+}
+
+// Units sold by id, as (id, units).
+using UnitsById = std::vector<std::pair<qint64, qint64>>;
+
+// Sorts by id and leaves one pair per id, holding the units of every pair of it.
+void addUpById(UnitsById& units) {
+    std::sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (kept > 0 && units[kept - 1].first == units[i].first) {
+            units[kept - 1].second += units[i].second;
+        } else {
+            units[kept++] = units[i];
+        }
+    }
+    units.resize(kept);
 }
 
 } // namespace
@@ -121,15 +137,12 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
     if (!OrderLinesTable::isCurrent(db) || limit <= 0) {
         return {};
     }
-    // Units per server id and per local id of the span's lines, read from one range of the lines'
-    // table (their times are stored in the canonical form, so the bounds compare as text). Integer
-    // keys only: a month holds a hundred thousand lines.
-    struct ServerIdSales {
-        qint64 units = 0;
-        qint64 holder = 0; // the latest product holding the server id; 0 while none is known
-    };
-    std::unordered_map<qint64, ServerIdSales> byServerId;
-    std::unordered_map<qint64, qint64> unitsByProduct;
+    // The span's lines from one range of the lines' table (their times are stored in the canonical
+    // form, so the bounds compare as text): the units of each by the server id it carries, else by
+    // the local id of a product sold before it had one. A month holds a hundred thousand lines: they
+    // are added up in sorted arrays, not in a map of their ids.
+    UnitsById byServerId;
+    UnitsById byProduct;
     {
         const StatementCache::Lease lease = StatementCache::prepare(
             db, QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
@@ -139,39 +152,41 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
         while (line.step()) {
             const qint64 quantity = line.type(2) == SQLITE_NULL ? 0 : line.integer(2);
             if (line.type(0) != SQLITE_NULL) {
-                byServerId[line.integer(0)].units += quantity;
+                byServerId.emplace_back(line.integer(0), quantity);
             } else if (line.type(1) != SQLITE_NULL) {
-                unitsByProduct[line.integer(1)] += quantity;
+                byProduct.emplace_back(line.integer(1), quantity);
             }
         }
     }
-    // A server id names the latest product that holds it; read from the index of the products'
-    // server ids, not the products' rows.
+    addUpById(byServerId);
+    // A server id names the latest product that holds it: the products holding server ids, read in
+    // the order of their ids from the index of the products' server ids, meet the lines' server ids
+    // in the same order, the latest holder of each last.
     if (!byServerId.empty()) {
+        std::vector<qint64> holders(byServerId.size(), 0);
         const StatementCache::Lease lease = StatementCache::prepare(
-            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL"));
+            db, QStringLiteral("SELECT serverId, id FROM products WHERE serverId IS NOT NULL ORDER BY serverId, id"));
         PreparedStatement& product = lease.statement();
-        while (product.step()) {
-            const auto found = byServerId.find(product.integer(1));
-            if (found != byServerId.end()) {
-                found->second.holder = std::max(found->second.holder, product.integer(0));
+        size_t next = 0;
+        while (next < byServerId.size() && product.step()) {
+            const qint64 serverId = product.integer(0);
+            while (next < byServerId.size() && byServerId[next].first < serverId) {
+                ++next;
+            }
+            if (next < byServerId.size() && byServerId[next].first == serverId) {
+                holders[next] = product.integer(1);
             }
         }
-        for (const auto& [serverId, sold] : byServerId) {
-            if (sold.holder > 0) {
-                unitsByProduct[sold.holder] += sold.units;
+        for (size_t i = 0; i < byServerId.size(); ++i) {
+            if (holders[i] > 0) {
+                byProduct.emplace_back(holders[i], byServerId[i].second);
             }
         }
     }
+    addUpById(byProduct);
     // The most units first; of equal ones the older product. Products with none (or fewer than
     // none) sold are left out.
-    std::vector<std::pair<qint64, qint64>> ranked;
-    ranked.reserve(unitsByProduct.size());
-    for (const auto& [productId, units] : unitsByProduct) {
-        if (units > 0) {
-            ranked.emplace_back(productId, units);
-        }
-    }
+    std::erase_if(byProduct, [](const auto& sold) { return sold.second <= 0; });
     const auto moreSold = [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     };
@@ -179,18 +194,18 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
     // Only the head is put in order; a local id of a product deleted since finds nothing and is passed
     // over, and the next ones are put in order when the head runs out.
     size_t ordered = 0;
-    for (size_t next = 0; next < ranked.size() && entries.size() < limit; ++next) {
+    for (size_t next = 0; next < byProduct.size() && entries.size() < limit; ++next) {
         if (next == ordered) {
-            ordered = std::min(ranked.size(), ordered + static_cast<size_t>(limit) * 2);
-            std::partial_sort(ranked.begin() + static_cast<std::ptrdiff_t>(next),
-                              ranked.begin() + static_cast<std::ptrdiff_t>(ordered), ranked.end(), moreSold);
+            ordered = std::min(byProduct.size(), ordered + static_cast<size_t>(limit) * 2);
+            std::partial_sort(byProduct.begin() + static_cast<std::ptrdiff_t>(next),
+                              byProduct.begin() + static_cast<std::ptrdiff_t>(ordered), byProduct.end(), moreSold);
         }
         ColumnReader product(db,
                              QStringLiteral("SELECT name, salePrice, quantity, category FROM products WHERE id = ?"),
-                             {ranked[next].first});
+                             {byProduct[next].first});
         if (product.next()) {
             ProductEntry entry = productEntryOf(product);
-            entry.quantity = ranked[next].second;
+            entry.quantity = byProduct[next].second;
             entries.append(entry);
         }
     }
