@@ -8,8 +8,12 @@
 // screen's start of the load to the moment its figures are in (every figure the page shows: the
 // sums, the counts, the three lists and the newest orders); the low-stock screen's lists, which the
 // dashboard reloads at the same time on the first reader, are loaded beside it as the screen does,
-// and lowStockMs tells when they were in. Its floor opens two connections of its own and reads the
-// figures on one while a second thread reads the best sellers on the other.
+// and lowStockMs tells when they were in; processorMs is the processor time every thread of the
+// process spent until the figures were in (a loaded machine moves it less than the time). Its floor
+// opens two connections of its own and reads the figures on one while a second thread reads the best
+// sellers on the other.
+// DashboardFirstOpenUncached: the same, the file's pages dropped from the system's cache before each
+// start, as after the computer started (what the disk gives then, not the program, sets its time).
 // DashboardOpen: the home dashboard as it opens after the PIN again (a new holder, its first load, on
 // connections already open).
 // DashboardLoad: the home dashboard after a write (so nothing of the last load is reused).
@@ -377,6 +381,16 @@ void dropFileFromCache() {
     }
 }
 
+// As the program starts: every connection closed, the interface thread's opened again (the readers
+// open on their first read); uncached, the file dropped from the system's cache meanwhile.
+void startAfresh(bool uncached) {
+    DatabaseService::instance().closeDatabase();
+    if (uncached) {
+        dropFileFromCache();
+    }
+    DatabaseService::instance().database();
+}
+
 // The processor time of the whole process (every thread), in milliseconds.
 double processProcessorMs() {
     timespec now{};
@@ -396,13 +410,7 @@ void dashboardFirstOpenStore(benchmark::State& state, bool uncached) {
     double lowStockLongest = 0;
     double processorTotal = 0;
     for (auto _ : state) {
-        // The start: every connection closed, the interface thread's opened again (the readers open on
-        // their first read).
-        DatabaseService::instance().closeDatabase();
-        if (uncached) {
-            dropFileFromCache();
-        }
-        DatabaseService::instance().database();
+        startAfresh(uncached);
         DashboardProvider dashboard;
         LowStockProvider lowStock;
         QElapsedTimer clock;
@@ -445,11 +453,7 @@ void dashboardFirstOpenRaw(benchmark::State& state, bool uncached) {
     int64_t monthOrders = 0;
     double processorTotal = 0;
     for (auto _ : state) {
-        DatabaseService::instance().closeDatabase();
-        if (uncached) {
-            dropFileFromCache();
-        }
-        DatabaseService::instance().database();
+        startAfresh(uncached);
         const auto began = std::chrono::steady_clock::now();
         processorTotal -= processProcessorMs();
         const PlainWindows windows = plainWindows();

@@ -231,6 +231,38 @@ private slots:
         QCOMPARE(top, (QStringList{"Tea:7:Drinks", "Soap:5:Home", "Rice:2:Grains"}));
     }
 
+    // The best sellers are read again after a write and in a new month, and kept while nothing changed.
+    void bestSellersFollowTheFile() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T"), QStringLiteral("Drinks"), QString(), 1, 5, 2,
+                           501);
+        const auto teaSold = [](const QString& number, const QString& createdOn, qint64 quantity) {
+            storeReportOrder(ReportOrder{number, createdOn,
+                                         {ReportItem{QStringLiteral("Tea"), quantity, 10.0 * static_cast<double>(quantity),
+                                                     501, QJsonValue(QJsonValue::Undefined)}},
+                                         10.0 * static_cast<double>(quantity)});
+        };
+        const auto top = [](const DashboardProvider& dashboard) {
+            QStringList names;
+            for (const auto& entry : dashboard.topProducts()) {
+                names << QStringLiteral("%1:%2").arg(entry.name).arg(entry.quantity);
+            }
+            return names;
+        };
+        teaSold(QStringLiteral("ORD-1"), QStringLiteral("2026-03-10T09:00:00.000"), 2);
+        DashboardProvider dashboard;
+        const QDateTime midMarch = homeMoment(QStringLiteral("2026-03-15T12:00:00.000"));
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:2"});
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:2"});
+        teaSold(QStringLiteral("ORD-2"), QStringLiteral("2026-03-15T10:00:00.000"), 3);
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:5"});
+        loadAt(dashboard, homeMoment(QStringLiteral("2026-04-01T09:00:00.000")));
+        QCOMPARE(top(dashboard), QStringList());
+        QCOMPARE(dashboard.monthlySales(), Money());
+    }
+
     void emptyShop() {
         DashboardProvider dashboard;
         loadAt(dashboard, QDateTime::currentDateTime());
