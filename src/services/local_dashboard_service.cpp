@@ -160,8 +160,8 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
     }
     addUpById(byServerId);
     // A server id names the latest product that holds it: the products holding server ids, read in
-    // the order of their ids from the index of the products' server ids, meet the lines' server ids
-    // in the same order, the latest holder of each last.
+    // the order of their server ids (that of the index of them), meet the lines' server ids in the
+    // same order, the latest holder of each last.
     if (!byServerId.empty()) {
         std::vector<qint64> holders(byServerId.size(), 0);
         const StatementCache::Lease lease = StatementCache::prepare(
