@@ -134,8 +134,11 @@ inline std::vector<int> randomProductNumbers() {
 // scope (always before the connection closes). A failure ends the run: a floor must not err.
 class RawStatement {
 public:
-    explicit RawStatement(const std::string& sql) {
-        sqlite3* handle = DatabaseService::instance().database().getHandle();
+    explicit RawStatement(const std::string& sql)
+        : RawStatement(DatabaseService::instance().database().getHandle(), sql) {}
+    // On another connection of the floor's own (one it opened beside the shop's).
+    RawStatement(sqlite3* handle, const std::string& sql)
+        : _handle(handle) {
         check(sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &_statement, nullptr),
               sql);
     }
@@ -185,12 +188,12 @@ public:
 private:
     void check(int result, const std::string& what) const {
         if (result != SQLITE_OK) {
-            std::fprintf(stderr, "Floor statement failed (%s): %s\n", what.c_str(),
-                         sqlite3_errmsg(DatabaseService::instance().database().getHandle()));
+            std::fprintf(stderr, "Floor statement failed (%s): %s\n", what.c_str(), sqlite3_errmsg(_handle));
             std::abort();
         }
     }
 
+    sqlite3* _handle = nullptr;
     sqlite3_stmt* _statement = nullptr;
 };
 

@@ -11,11 +11,18 @@
 #include <functional>
 #include <memory>
 
+namespace SQLite {
+class Database;
+}
+
 // The home dashboard's figures: this month's, today's and the last hour's sales, today's orders, the
 // counts of orders, products, customers and low-stock products, three short lists and the five newest
 // orders. A load reads them on the database reader's thread (sums on the orders' time index, counts,
-// a few rows), never the whole orders table. When loads overlap the newest one decides, and loading
-// ends with it. A load that finds the file unchanged since the last one reads only the last hour.
+// a few rows), never the whole orders table, and this month's best sellers at the same time on the
+// second reader (both again in one read when a commit came between them); the figures are shown
+// together when both are in. When loads overlap the newest one
+// decides, and loading ends with it. A load that finds the file unchanged since the last one reads
+// only the last hour.
 class DashboardProvider : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +90,21 @@ private:
         QList<Order> recentOrders;
     };
     struct Snapshot;
+    struct BestSellers;
+    struct Read {
+        std::shared_ptr<const Snapshot> figures;
+        std::shared_ptr<const BestSellers> bestSellers;
+    };
+    static std::shared_ptr<const Snapshot> readFigures(SQLite::Database& db,
+                                                       const std::shared_ptr<const Snapshot>& previous,
+                                                       const Windows& windows);
+    static std::shared_ptr<const BestSellers> readBestSellers(SQLite::Database& db,
+                                                              const std::shared_ptr<const BestSellers>& previous,
+                                                              const Windows& windows);
+    // The figures on the first reader and the best sellers on the second at once, of one state of
+    // the file.
+    static QCoro::Task<Read> readBeside(Windows windows, std::shared_ptr<const Snapshot> previous,
+                                        std::shared_ptr<const BestSellers> previousBest);
 
     Clock _clock;
     bool _loading = false;
@@ -91,4 +113,5 @@ private:
     std::optional<QString> _loadFailure;
     // What the last load read, with the file's version and the month and day it was read for.
     std::shared_ptr<const Snapshot> _snapshot;
+    std::shared_ptr<const BestSellers> _bestSellers;
 };

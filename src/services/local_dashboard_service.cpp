@@ -10,10 +10,10 @@
 #include "services/database/statement_cache.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +55,23 @@ QList<LocalDashboardService::ProductEntry> productEntries(SQLite::Database& db, 
         entries.append(productEntryOf(row));
     }
     return entries;
+}
+
+// Units sold by id, as (id, units).
+using UnitsById = std::vector<std::pair<qint64, qint64>>;
+
+// Sorts by id and leaves one pair per id, holding the units of every pair of it.
+void addUpById(UnitsById& units) {
+    std::sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (kept > 0 && units[kept - 1].first == units[i].first) {
+            units[kept - 1].second += units[i].second;
+        } else {
+            units[kept++] = units[i];
+        }
+    }
+    units.resize(kept);
 }
 
 } // namespace
@@ -117,59 +134,78 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQ
                                                                               const QDateTime& to, int limit) {
     // A file of an earlier build gets its lines (or their local product ids) written at start, off
     // the interface thread: until then no line can be told, and the other figures still load.
-    if (!OrderLinesTable::isCurrent(db)) {
+    if (!OrderLinesTable::isCurrent(db) || limit <= 0) {
         return {};
     }
-    // The lines' times are stored in the canonical form, so the span's bounds compare as text.
-    std::unordered_map<qint64, qint64> unitsByServerId;
-    std::unordered_map<qint64, qint64> unitsByLocalId;
+    // The span's lines from one range of the lines' table (their times are stored in the canonical
+    // form, so the bounds compare as text): the units of each by the server id it carries, else by
+    // the local id of a product sold before it had one. A month holds a hundred thousand lines: they
+    // are added up in sorted arrays, not in a map of their ids.
+    UnitsById byServerId;
+    UnitsById byProduct;
     {
-        ColumnReader line(db,
-                          QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
-                                         "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''"),
-                          {IsoDateTime::format(from), IsoDateTime::format(to)});
-        while (line.next()) {
-            const qint64 quantity = line.integer(2, 0);
-            if (const std::optional<qint64> serverId = line.optionalInteger(0)) {
-                unitsByServerId[*serverId] += quantity;
-            } else if (const std::optional<qint64> localId = line.optionalInteger(1)) {
-                unitsByLocalId[*localId] += quantity;
+        const StatementCache::Lease lease = StatementCache::prepare(
+            db, QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
+                               "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''"));
+        PreparedStatement& line = lease.statement();
+        line.bindAll({IsoDateTime::format(from), IsoDateTime::format(to)});
+        while (line.step()) {
+            const qint64 quantity = line.type(2) == SQLITE_NULL ? 0 : line.integer(2);
+            if (line.type(0) != SQLITE_NULL) {
+                byServerId.emplace_back(line.integer(0), quantity);
+            } else if (line.type(1) != SQLITE_NULL) {
+                byProduct.emplace_back(line.integer(1), quantity);
             }
         }
     }
-    // Units per product: a server id names the latest product that holds it.
-    std::unordered_map<qint64, qint64> unitsByProduct;
-    if (!unitsByServerId.empty()) {
-        ColumnReader product(
-            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL ORDER BY id DESC"));
-        while (product.next() && !unitsByServerId.empty()) {
-            const auto found = unitsByServerId.find(product.integer(1, 0));
-            if (found != unitsByServerId.end()) {
-                unitsByProduct[product.integer(0, 0)] += found->second;
-                unitsByServerId.erase(found);
+    addUpById(byServerId);
+    // A server id names the latest product that holds it: the products holding server ids, read in
+    // the order of their server ids (that of the index of them), meet the lines' server ids in the
+    // same order, the latest holder of each last.
+    if (!byServerId.empty()) {
+        std::vector<qint64> holders(byServerId.size(), 0);
+        const StatementCache::Lease lease = StatementCache::prepare(
+            db, QStringLiteral("SELECT serverId, id FROM products WHERE serverId IS NOT NULL ORDER BY serverId, id"));
+        PreparedStatement& product = lease.statement();
+        size_t next = 0;
+        while (next < byServerId.size() && product.step()) {
+            const qint64 serverId = product.integer(0);
+            while (next < byServerId.size() && byServerId[next].first < serverId) {
+                ++next;
+            }
+            if (next < byServerId.size() && byServerId[next].first == serverId) {
+                holders[next] = product.integer(1);
+            }
+        }
+        for (size_t i = 0; i < byServerId.size(); ++i) {
+            if (holders[i] > 0) {
+                byProduct.emplace_back(holders[i], byServerId[i].second);
             }
         }
     }
-    for (const auto& [localId, units] : unitsByLocalId) {
-        unitsByProduct[localId] += units;
-    }
-    // The most units first; of equal ones the older product.
-    std::vector<std::pair<qint64, qint64>> ranked(unitsByProduct.begin(), unitsByProduct.end());
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    addUpById(byProduct);
+    // The most units first; of equal ones the older product. Products with none (or fewer than
+    // none) sold are left out.
+    std::erase_if(byProduct, [](const auto& sold) { return sold.second <= 0; });
+    const auto moreSold = [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
+    };
     QList<ProductEntry> entries;
-    for (const auto& [productId, units] : ranked) {
-        if (entries.size() >= limit || units <= 0) {
-            break;
+    // Only the head is put in order; a local id of a product deleted since finds nothing and is passed
+    // over, and the next ones are put in order when the head runs out.
+    size_t ordered = 0;
+    for (size_t next = 0; next < byProduct.size() && entries.size() < limit; ++next) {
+        if (next == ordered) {
+            ordered = std::min(byProduct.size(), ordered + static_cast<size_t>(limit) * 2);
+            std::partial_sort(byProduct.begin() + static_cast<std::ptrdiff_t>(next),
+                              byProduct.begin() + static_cast<std::ptrdiff_t>(ordered), byProduct.end(), moreSold);
         }
-        // A local id of a product deleted since finds nothing and is passed over.
         ColumnReader product(db,
                              QStringLiteral("SELECT name, salePrice, quantity, category FROM products WHERE id = ?"),
-                             {productId});
+                             {byProduct[next].first});
         if (product.next()) {
             ProductEntry entry = productEntryOf(product);
-            entry.quantity = units;
+            entry.quantity = byProduct[next].second;
             entries.append(entry);
         }
     }

@@ -1,5 +1,6 @@
 #include "core/values/money.h"
 #include "providers/dashboard_provider.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/held_reader.h"
@@ -231,6 +232,64 @@ private slots:
         QCOMPARE(top, (QStringList{"Tea:7:Drinks", "Soap:5:Home", "Rice:2:Grains"}));
     }
 
+    // The best sellers are read again after a write and in a new month, and kept while nothing changed.
+    void bestSellersFollowTheFile() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T"), QStringLiteral("Drinks"), QString(), 1, 5, 2,
+                           501);
+        const auto teaSold = [](const QString& number, const QString& createdOn, qint64 quantity) {
+            storeReportOrder(ReportOrder{number, createdOn,
+                                         {ReportItem{QStringLiteral("Tea"), quantity, 10.0 * static_cast<double>(quantity),
+                                                     501, QJsonValue(QJsonValue::Undefined)}},
+                                         10.0 * static_cast<double>(quantity)});
+        };
+        const auto top = [](const DashboardProvider& dashboard) {
+            QStringList names;
+            for (const auto& entry : dashboard.topProducts()) {
+                names << QStringLiteral("%1:%2").arg(entry.name).arg(entry.quantity);
+            }
+            return names;
+        };
+        teaSold(QStringLiteral("ORD-1"), QStringLiteral("2026-03-10T09:00:00.000"), 2);
+        DashboardProvider dashboard;
+        const QDateTime midMarch = homeMoment(QStringLiteral("2026-03-15T12:00:00.000"));
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:2"});
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:2"});
+        teaSold(QStringLiteral("ORD-2"), QStringLiteral("2026-03-15T10:00:00.000"), 3);
+        loadAt(dashboard, midMarch);
+        QCOMPARE(top(dashboard), QStringList{"Tea:5"});
+        loadAt(dashboard, homeMoment(QStringLiteral("2026-04-01T09:00:00.000")));
+        QCOMPARE(top(dashboard), QStringList());
+        QCOMPARE(dashboard.monthlySales(), Money());
+    }
+
+    // A sale stored after the best sellers were read on the second reader and before the other
+    // figures were read on the first: both are read again of one state of the file.
+    void saleBetweenTheTwoReads() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T"), QStringLiteral("Drinks"), QString(), 1, 5, 2,
+                           501);
+        const auto teaSold = [](const QString& number, qint64 quantity) {
+            storeReportOrder(ReportOrder{number, QStringLiteral("2026-03-10T09:00:00.000"),
+                                         {ReportItem{QStringLiteral("Tea"), quantity, 10.0 * static_cast<double>(quantity),
+                                                     501, QJsonValue(QJsonValue::Undefined)}},
+                                         10.0 * static_cast<double>(quantity)});
+        };
+        teaSold(QStringLiteral("ORD-1"), 2);
+        DashboardProvider dashboard;
+        dashboard.setClock([] { return homeMoment(QStringLiteral("2026-03-15T12:00:00.000")); });
+        auto held = std::make_unique<HeldReader>();
+        QCoro::Task<void> load = dashboard.loadDashboardData();
+        // The second reader's reads run in order: an empty one after the best sellers ends after them.
+        DatabaseService::instance().sideReader().start([](SQLite::Database&) {}).waitForFinished();
+        teaSold(QStringLiteral("ORD-2"), 3);
+        held.reset();
+        runTask(std::move(load));
+        QCOMPARE(dashboard.monthlySales(), Money::fromWhole(50));
+        QCOMPARE(dashboard.topProducts().size(), 1);
+        QCOMPARE(dashboard.topProducts().first().quantity, 5);
+    }
+
     void emptyShop() {
         DashboardProvider dashboard;
         loadAt(dashboard, QDateTime::currentDateTime());
@@ -268,9 +327,11 @@ private slots:
         DashboardProvider dashboard;
         dashboard.setClock([now] { return now; });
         bool olderDone = false;
-        QCoro::Task<void> older = dashboard.loadDashboardData();
-        waitForTheReader(); // the older load has read the empty shop
+        // Stored before both loads: a sale stored between the older load's two reads would send it
+        // back to the first reader, held below.
         storeHomeOrder(QStringLiteral("ORD-1"), QStringLiteral("2026-03-15T10:00:00.000"), 30);
+        QCoro::Task<void> older = dashboard.loadDashboardData();
+        waitForTheReader(); // the older load has read the shop: its figures are not to be shown
         auto held = std::make_unique<HeldReader>();
         QCoro::Task<void> newer = dashboard.loadDashboardData();
         QCoro::Task<void> watched = markWhenDone(std::move(older), &olderDone);

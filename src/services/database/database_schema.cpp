@@ -673,15 +673,17 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, createIfNotExistsStatement(QStringLiteral("product_sale_bases")));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
-    // among many sent ones, a bill's lines and a supplier's bills, the products running low (the home
-    // dashboard). They only speed reads up, so one that cannot be
-    // made (its table lacking in a file of a later version) is logged and the open goes on.
+    // among many sent ones, a bill's lines and a supplier's bills, the products running low and the
+    // products holding the server ids of this month's lines (the home dashboard). They only speed
+    // reads up, so one that cannot be made (its table lacking in a file of a later version) is logged
+    // and the open goes on.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS idx_generated_barcodes_value ON generated_barcodes(barcodeValue)",
           "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_product ON generated_barcodes(productId)",
           "CREATE INDEX IF NOT EXISTS idx_orders_user_created ON orders(userId, createdOn)",
           "CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(createdOn)",
           "CREATE INDEX IF NOT EXISTS idx_products_stock ON products(quantity, quantityAlert)",
+          "CREATE INDEX IF NOT EXISTS idx_products_server ON products(serverId) WHERE serverId IS NOT NULL",
           "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchaseId)",
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier ON purchases(supplierId)",
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_server ON purchases(supplierServerId) "

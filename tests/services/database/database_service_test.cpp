@@ -106,6 +106,7 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_orders_unsynced orders"),
                     QStringLiteral("idx_products_unsynced products"),
                     QStringLiteral("idx_products_stock products"),
+                    QStringLiteral("idx_products_server products"),
                     QStringLiteral("idx_generated_barcodes_unsynced generated_barcodes"),
                     QStringLiteral("idx_orders_created orders"),
                     QStringLiteral("idx_stock_movements_unsynced stock_movements"),
