@@ -32,7 +32,8 @@
 
 PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     : QWidget(parent)
-    , _holders(holders) {
+    , _holders(holders)
+    , _shown(holders.pos) {
     setObjectName(QStringLiteral("posScreen"));
     setProperty("surface", "page");
     setAttribute(Qt::WA_StyledBackground, true);

@@ -2,6 +2,7 @@
 
 #include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/till_holders.h"
+#include "providers/shown_rows.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -56,6 +57,8 @@ private:
     QCoro::Task<void> _loadServices();
 
     TillHolders _holders;
+    // The till's products, held while the till is open.
+    ShownRows::InUse _shown;
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
     UserProvider* _users = nullptr;
