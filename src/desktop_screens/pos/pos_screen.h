@@ -16,6 +16,7 @@ class PosProductGridModel;
 class PosProvider;
 class PosSearchBar;
 class PosSidebar;
+class QHBoxLayout;
 class SearchField;
 class ShiftProvider;
 class UserProvider;
@@ -39,11 +40,15 @@ public:
     PosFooter* footer() const { return _footer; }
     const MarkedProducts* markedProducts() const { return _marked; }
     PosHeader* header() const { return _header; }
-    PosOrderList* orderList() const { return _orderList; }
+    // The order panel (made now when the screen's next turn has not made it yet).
+    PosOrderList* orderList();
     // Whether the start-up's load of SIMs, packages and accounts has ended, loaded or not.
     bool hasLoadedServices() const { return _servicesLoaded; }
 
 private:
+    static constexpr int orderPanelMinimumWidth = 380;
+
+    void _buildOrderList();
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
@@ -70,6 +75,9 @@ private:
     MarkedProducts* _marked = nullptr;
     PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
+    // Where the order panel goes, until it is made.
+    QHBoxLayout* _body = nullptr;
+    QWidget* _orderSlot = nullptr;
     PosHeader* _header = nullptr;
     bool _wasLoading = false;
     bool _servicesLoaded = false;
