@@ -1,15 +1,17 @@
 // The memory of the program while a user goes round the list screens of a large shop, in the
-// program's real window (offscreen), as the side menu opens them: Products, Purchases, Low Stocks,
-// Category, Print Barcode, Customers and Suppliers, then the reports hub (a screen without a list),
-// four times round. Before the first tour the Sales report shows a year. After tours 1, 2 and 4 it
-// reports the resident memory of the process as the system counts it (the program's own freeing and
-// giving back included, nothing forced from here) and the peak of each tour, in megabytes:
+// program's real window (offscreen), as the side menu opens them: the till, Products, Purchases,
+// Low Stocks, Category, Print Barcode, Customers and Suppliers, then the reports hub (a screen
+// without a list), four times round. Before the first tour the Sales report shows a year. After
+// tours 1, 2 and 4 it reports the resident memory of the process as the system counts it (the
+// program's own freeing and giving back included, nothing forced from here) and the peak of each
+// tour, in megabytes:
 //  - startMb: with the year's report open, before the first tour;
 //  - tour1Mb, tour2Mb, tour4Mb: back on the hub after that tour;
 //  - peak1Mb, peak2Mb, peak4Mb: the most held during that tour.
-// A list screen's rows are released when it closes, so a tour ends about where it began and a second
-// tour peaks no higher than the first. There is no floor. Run it alone (its figures are of the whole
-// process): VAZURIR_BENCH_DATASET=... build/release/bench/list_tour_bench
+// A list screen's rows (the till's products too) are released when it closes, so a tour ends about
+// where it began and a second tour peaks no higher than the first. There is no floor. Run it alone
+// (its figures are of the whole process):
+// VAZURIR_BENCH_DATASET=... build/release/bench/list_tour_bench
 #include "shop_window.h"
 
 #include "core/shell/app_routes.h"
@@ -23,7 +25,7 @@
 namespace {
 
 QCoro::Task<void> tour(bench::ShopWindow& window) {
-    for (const QString& route : {AppRoutes::products, AppRoutes::purchaseList, AppRoutes::lowStocks,
+    for (const QString& route : {AppRoutes::pos, AppRoutes::products, AppRoutes::purchaseList, AppRoutes::lowStocks,
                                  AppRoutes::category, AppRoutes::printBarcode, AppRoutes::customers,
                                  AppRoutes::suppliers, AppRoutes::reportsHub}) {
         co_await window.open(route);

@@ -12,6 +12,12 @@
 //  - firstOpenTurnMs: the longest gap of the case's first open;
 //  - leaveTurnMs, leaveOwnMs: the same for going back to the hub;
 //  - slowTurns: gaps over 16 ms, over all opens.
+// TillAndBack goes as a cashier does at the start of the day, from the home dashboard to the till and
+// back by the till header's Dashboard button, three times; its first open is the process's first
+// opening of the till (it runs before the other cases). Its counters: firstOpenTurnMs, firstOpenOwnMs
+// (the first open), openTurnMs, openOwnMs (every open), returnTurnMs, returnOwnMs (every way back),
+// slowTurns (over all of them), and the resident memory of the process in megabytes with the till
+// open (tillMb) and back on the dashboard (backMb), after the last round.
 // There is no floor: the screens' work has no counterpart in the SQLite C API.
 #include "shop_window.h"
 
@@ -20,10 +26,49 @@
 #include <QApplication>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace {
+
+void keepLongest(bench::InterfaceBlocks& all, const bench::InterfaceBlocks& one) {
+    all.longestMs = std::max(all.longestMs, one.longestMs);
+    all.longestOwnMs = std::max(all.longestOwnMs, one.longestOwnMs);
+    all.slowTurns += one.slowTurns;
+}
+
+void tillAndBack(benchmark::State& state) {
+    bench::ShopWindow shopWindow;
+    QCoro::waitFor(shopWindow.open(AppRoutes::dashboard));
+    bench::InterfaceBlocks opens;
+    bench::InterfaceBlocks returns;
+    std::optional<bench::InterfaceBlocks> first;
+    double tillMb = 0;
+    for (auto _ : state) {
+        const bench::InterfaceBlocks open =
+            bench::interfaceBlocks([&shopWindow] { return shopWindow.open(AppRoutes::pos); });
+        if (!first) {
+            first = open;
+        }
+        tillMb = bench::Resident::read().nowMb;
+        keepLongest(opens, open);
+        keepLongest(returns, bench::interfaceBlocks([&shopWindow] {
+            return shopWindow.click(QStringLiteral("dashboardButton"));
+        }));
+    }
+    state.counters["firstOpenTurnMs"] = first->longestMs;
+    state.counters["firstOpenOwnMs"] = first->longestOwnMs;
+    state.counters["openTurnMs"] = opens.longestMs;
+    state.counters["openOwnMs"] = opens.longestOwnMs;
+    state.counters["returnTurnMs"] = returns.longestMs;
+    state.counters["returnOwnMs"] = returns.longestOwnMs;
+    state.counters["slowTurns"] = static_cast<double>(opens.slowTurns + returns.slowTurns);
+    state.counters["tillMb"] = tillMb;
+    state.counters["backMb"] = bench::Resident::read().nowMb;
+}
+// Registered first, so that its first open is the process's first of the till.
+BENCHMARK(tillAndBack)->Name("TillAndBack")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void screenOpen(benchmark::State& state, const QString& route) {
     bench::ShopWindow shopWindow;
@@ -40,11 +85,8 @@ void screenOpen(benchmark::State& state, const QString& route) {
         }
         const bench::InterfaceBlocks leave =
             bench::interfaceBlocks([&shopWindow, hub] { return shopWindow.open(hub); });
-        for (auto [all, one] : {std::pair{&opens, &open}, std::pair{&leaves, &leave}}) {
-            all->longestMs = std::max(all->longestMs, one->longestMs);
-            all->longestOwnMs = std::max(all->longestOwnMs, one->longestOwnMs);
-            all->slowTurns += one->slowTurns;
-        }
+        keepLongest(opens, open);
+        keepLongest(leaves, leave);
     }
     state.counters["longestTurnMs"] = opens.longestMs;
     state.counters["longestOwnMs"] = opens.longestOwnMs;

@@ -33,6 +33,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_settings_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -107,6 +108,25 @@ public:
     // them, and the closing of the screen it replaced, are over. Stops waiting after a minute.
     QCoro::Task<void> open(QString route, int quietMs = 300) {
         navigator().pushReplacementNamed(route);
+        co_await settle(route, quietMs);
+    }
+
+    // Clicks the button of this object name on the screen shown (as the user's click does), and
+    // returns as open() does; nothing is clicked when the screen has no such button.
+    QCoro::Task<void> click(QString button, int quietMs = 300) {
+        QWidget* page = navigator().currentWidget();
+        auto* found = page ? page->findChild<QAbstractButton*>(button) : nullptr;
+        if (!found) {
+            std::fprintf(stderr, "No button %s on the screen shown\n", qPrintable(button));
+            co_return;
+        }
+        found->click();
+        co_await settle(button, quietMs);
+    }
+
+    // Returns once every holder has been idle for quietMs in a row (a minute at most); what names
+    // the step in the message when it never settled.
+    QCoro::Task<void> settle(QString what, int quietMs = 300) {
         QElapsedTimer all;
         all.start();
         QElapsedTimer quiet;
@@ -118,7 +138,7 @@ public:
             }
         }
         if (all.elapsed() >= 60000) {
-            std::fprintf(stderr, "%s did not settle within a minute\n", qPrintable(route));
+            std::fprintf(stderr, "%s did not settle within a minute\n", qPrintable(what));
         }
     }
 

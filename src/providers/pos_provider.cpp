@@ -93,6 +93,7 @@ std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::St
 
 PosProvider::PosProvider(QObject* parent)
     : QObject(parent)
+    , ShownRows(this)
     , _orders(new OrderPush(this)) {
     connect(_orders, &SyncedListBase::pushFinished, this, &PosProvider::pushFinished);
 }
@@ -140,6 +141,20 @@ QCoro::Task<void> PosProvider::loadProducts() {
     _changedWhileLoading.clear();
     _isLoading = false;
     emit changed();
+}
+
+void PosProvider::releaseRows() {
+    ++_lastLoad;
+    _changedWhileLoading.clear();
+    const bool wasLoading = std::exchange(_isLoading, false);
+    if (_search.size() == 0 && !wasLoading) {
+        return;
+    }
+    ProductSearch released = std::exchange(_search, ProductSearch());
+    _categories.reset();
+    _setFiltered({});
+    emit changed();
+    DatabaseReader::disposeOf(std::move(released), true);
 }
 
 QList<Product> PosProvider::filteredProducts() const {

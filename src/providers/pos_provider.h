@@ -8,6 +8,7 @@
 #include "models/product.h"
 #include "models/settings.h"
 #include "providers/product_search.h"
+#include "providers/shown_rows.h"
 #include "providers/till_rights.h"
 
 #include <QCoroTask>
@@ -37,7 +38,11 @@ class SyncedListBase;
 // pushes left. One push runs at a time; a push asked for meanwhile joins it, so every order is sent
 // once per push. An order whose product has not reached the server yet waits for it (its line goes
 // with the product's server id); the others go on.
-class PosProvider : public QObject {
+//
+// The products are held only while the till shows them (ShownRows::InUse): when it closes they are
+// freed on the database reader's thread, and the till's next opening reads them again. The sale (its
+// lines keep their own copies of their products), the held sales and the order push stay.
+class PosProvider : public QObject, public ShownRows {
     Q_OBJECT
 public:
     static constexpr const char* allCategories = "All";
@@ -201,6 +206,10 @@ public:
 
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
+
+protected:
+    // ShownRows: the products and the grid's list are let go; a load under way sets nothing.
+    void releaseRows() override;
 
 signals:
     void changed();

@@ -4,6 +4,7 @@
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/shell/shortcut_context_manager.h"
+#include "core/widgets/after_first_frame.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
@@ -31,7 +32,8 @@
 
 PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     : QWidget(parent)
-    , _holders(holders) {
+    , _holders(holders)
+    , _shown(holders.pos) {
     setObjectName(QStringLiteral("posScreen"));
     setProperty("surface", "page");
     setAttribute(Qt::WA_StyledBackground, true);
@@ -65,19 +67,12 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     _grid = new PosProductGrid(this);
     _grid->setModel(_model);
     products->addWidget(_grid, 1);
-    _orderList = new PosOrderList(
-        holders.pos, holders.heldSales, holders.shift, &holders.user,
-        {&holders.settings, &holders.customer, &holders.serviceModule, &holders.digitalBanking}, this);
-    // After a sale: its receipt preview, with the sale's own lines.
-    connect(_orderList, &PosOrderList::receiptRequested, this,
-            [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
-                auto* receipt = new ReceiptDialog(order, lines, settings, this);
-                receipt->setAttribute(Qt::WA_DeleteOnClose);
-                receipt->open();
-            });
-    _orderList->setMinimumWidth(380);
+    // The order panel is made at the next turn (_buildOrderList); its place is kept meanwhile.
+    _orderSlot = new QWidget(this);
+    _orderSlot->setMinimumWidth(orderPanelMinimumWidth);
     body->addLayout(products, 3);
-    body->addWidget(_orderList, 2);
+    body->addWidget(_orderSlot, 2);
+    _body = body;
     column->addLayout(body, 1);
     _footer = new PosFooter(this);
     column->addWidget(_footer);
@@ -117,6 +112,37 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
     DetachedTask::start(_loadServices(), QStringLiteral("Load services"));
     _showGridState();
+    AfterFirstFrame::run(this, [this] { _buildOrderList(); });
+}
+
+PosOrderList* PosScreen::orderList() {
+    _buildOrderList();
+    return _orderList;
+}
+
+// The screen's first turn makes, lays out and paints the rest of the till; the order panel, as much
+// again, follows at the next turn (AfterFirstFrame), so that the opening never holds the window for
+// both.
+void PosScreen::_buildOrderList() {
+    if (_orderList) {
+        return;
+    }
+    _orderList = new PosOrderList(
+        _holders.pos, _holders.heldSales, _holders.shift, &_holders.user,
+        {&_holders.settings, &_holders.customer, &_holders.serviceModule, &_holders.digitalBanking}, this);
+    // After a sale: its receipt preview, with the sale's own lines.
+    connect(_orderList, &PosOrderList::receiptRequested, this,
+            [this, settings = &_holders.settings](const Order& order, const QList<CartItem>& lines) {
+                auto* receipt = new ReceiptDialog(order, lines, settings, this);
+                receipt->setAttribute(Qt::WA_DeleteOnClose);
+                receipt->open();
+            });
+    _orderList->setMinimumWidth(orderPanelMinimumWidth);
+    delete _body->replaceWidget(_orderSlot, _orderList);
+    delete _orderSlot;
+    _orderSlot = nullptr;
+    // Shown with the screen now, not at the layout's next turn.
+    _orderList->show();
 }
 
 QCoro::Task<void> PosScreen::_loadServices() {

@@ -2,6 +2,7 @@
 
 #include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/till_holders.h"
+#include "providers/shown_rows.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -16,6 +17,7 @@ class PosProvider;
 class PosSearchBar;
 class PosSidebar;
 struct Product;
+class QHBoxLayout;
 class SearchField;
 class ShiftProvider;
 class UserProvider;
@@ -39,11 +41,15 @@ public:
     PosFooter* footer() const { return _footer; }
     const MarkedProducts* markedProducts() const { return _marked; }
     PosHeader* header() const { return _header; }
-    PosOrderList* orderList() const { return _orderList; }
+    // The order panel (made now when the screen's next turn has not made it yet).
+    PosOrderList* orderList();
     // Whether the start-up's load of SIMs, packages and accounts has ended, loaded or not.
     bool hasLoadedServices() const { return _servicesLoaded; }
 
 private:
+    static constexpr int orderPanelMinimumWidth = 380;
+
+    void _buildOrderList();
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
@@ -61,6 +67,8 @@ private:
     QCoro::Task<void> _loadServices();
 
     TillHolders _holders;
+    // The till's products, held while the till is open.
+    ShownRows::InUse _shown;
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
     UserProvider* _users = nullptr;
@@ -72,6 +80,9 @@ private:
     MarkedProducts* _marked = nullptr;
     PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
+    // Where the order panel goes, until it is made.
+    QHBoxLayout* _body = nullptr;
+    QWidget* _orderSlot = nullptr;
     PosHeader* _header = nullptr;
     bool _wasLoading = false;
     bool _servicesLoaded = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/shown_rows.h"
 #include "providers/sync/serial_run.h"
 #include "providers/sync/sync_report.h"
 
@@ -14,7 +15,7 @@
 // What every synchronised list shares whatever its rows: the loading flag, the error text, the one
 // runner of the family's push and the one of its first-run pull, the rows whose send is under way,
 // and what listeners hear. See SyncedList.
-class SyncedListBase : public QObject {
+class SyncedListBase : public QObject, public ShownRows {
     Q_OBJECT
 public:
     // How a row of the list changed, for the views built on it.
@@ -39,23 +40,9 @@ public:
     // How many rows the list holds.
     virtual qsizetype rowCount() const = 0;
 
-    // A screen that shows the rows holds one of these while it lives. When the last one goes, the
-    // rows are let go once control is back in the event loop (freed on the database reader's thread,
-    // and the memory given back to the system): a list of 100,000 rows is not kept for the rest of
-    // the run by a screen that closed. A load under way then sets nothing; the next load reads the
-    // table again. Rows written meanwhile are patched in as usual (the list holds only those).
-    class InUse {
-    public:
-        explicit InUse(SyncedListBase& list);
-        ~InUse();
-        InUse(const InUse&) = delete;
-        InUse& operator=(const InUse&) = delete;
-
-    private:
-        QPointer<SyncedListBase> _list;
-    };
-    // Whether a screen that shows the rows is open.
-    bool inUse() const { return _users > 0; }
+    // A screen that shows the rows holds a ShownRows::InUse while it lives (see ShownRows): when it
+    // closes, the rows are freed on the database reader's thread and the memory is given back to the
+    // system. Rows written meanwhile are patched in as usual (the list holds only those).
 
 signals:
     // The loading flag, the error text or the rows changed.
@@ -88,8 +75,6 @@ protected:
     };
 
     bool inFlight(qint64 id) const { return _inFlight.contains(id); }
-    // Lets the rows go (see InUse).
-    virtual void releaseRows() = 0;
     SerialRun* pushRun() const { return _pushRun; }
     SerialRun* pullRun() const { return _pullRun; }
     void clearError();
@@ -108,7 +93,6 @@ protected:
 private:
     std::optional<QString> _error;
     QHash<qint64, int> _inFlight;
-    int _users = 0;
     SerialRun* _pushRun;
     SerialRun* _pullRun;
 };

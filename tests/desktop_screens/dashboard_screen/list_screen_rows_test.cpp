@@ -7,11 +7,13 @@
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/category_provider.h"
+#include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/product_rows.h"
 #include "support/purchase_bills.h"
 #include "support/run_task.h"
@@ -21,8 +23,8 @@
 #include <QtTest>
 #include <memory>
 
-// The long lists of the products, purchases and barcode labels screens are held while such a
-// screen is open and let go when it closes, so that a tour of the screens does not keep every list
+// The long lists of the products, purchases and barcode labels screens, and the till's products, are
+// held while such a screen is open and let go when it closes, so that a tour of the screens does not keep every list
 // for the rest of the run; the next visit reads its list again.
 class ListScreenRowsTest : public QObject {
     Q_OBJECT
@@ -100,6 +102,64 @@ private slots:
         QVERIFY(shell->navigator().pop());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(rows.rowCount(), 1);
+    }
+
+    // The till's products go when the till closes; the sale being rung up stays, and the next opening
+    // reads the products again. A page opened over the till (its header's Attendance) keeps them.
+    void tillProductsGoWhenTheTillCloses() {
+        storeShopProduct(QStringLiteral("Tea"));
+        storeShopProduct(QStringLiteral("Milk"));
+        QVERIFY(signInForProducts(*shell, true));
+        PosProvider& till = shell->providers().pos();
+        shell->open(AppRoutes::pos);
+        QTRY_COMPARE(till.products().size(), 2);
+        QTRY_VERIFY(!till.isLoading());
+        QCOMPARE(till.filteredCount(), 2);
+        till.addToCart(till.filteredAt(0));
+
+        shell->navigator().pushNamed(AppRoutes::attendance);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(till.inUse());
+        QCOMPARE(till.products().size(), 2);
+        QVERIFY(shell->navigator().pop());
+
+        shell->open(AppRoutes::category);
+        QTRY_COMPARE(till.products().size(), 0);
+        QVERIFY(!till.inUse());
+        QCOMPARE(till.filteredCount(), 0);
+        QCOMPARE(till.itemCount(), 1);
+
+        shell->open(AppRoutes::pos);
+        QTRY_COMPARE(till.products().size(), 2);
+        QTRY_VERIFY(!till.isLoading());
+        QCOMPARE(till.filteredCount(), 2);
+        QCOMPARE(till.itemCount(), 1);
+        QCOMPARE(till.cartItems().first().quantity, 1);
+    }
+
+    // A till closed while its products are still being read keeps none of them.
+    void aReadUnderWayWhenTheTillClosesKeepsNothing() {
+        storeShopProduct(QStringLiteral("Tea"));
+        QVERIFY(signInForProducts(*shell, true));
+        PosProvider& till = shell->providers().pos();
+        {
+            HeldReader held;
+            QVERIFY(shell->openWithoutWaiting(AppRoutes::pos));
+            QVERIFY(till.isLoading());
+            shell->openWithoutWaiting(AppRoutes::category);
+            QTRY_VERIFY(!till.inUse());
+            QTRY_VERIFY(!till.isLoading());
+        }
+        // The read ends and hands its products over: they are dropped.
+        waitForTheReader();
+        QTest::qWait(100);
+        QCOMPARE(till.products().size(), 0);
+        QVERIFY(!till.isLoading());
+
+        shell->open(AppRoutes::pos);
+        QTRY_COMPARE(till.products().size(), 1);
+        QTRY_VERIFY(!till.isLoading());
     }
 };
 

@@ -144,6 +144,25 @@ private slots:
 
     void cleanup() { endCase(); }
 
+    // The order panel comes by itself once the till has shown (it is made at the turn after the
+    // till's first frame), right of the grid, and F2 pressed then opens the customer choice.
+    void orderPanelComesAfterTheTillShows() {
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"), 50);
+        auto* screen = qobject_cast<PosScreen*>(shell->openWithoutWaiting(AppRoutes::pos));
+        QVERIFY(screen);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell->root()));
+        QTRY_VERIFY(screen->findChild<PosOrderList*>() != nullptr);
+        auto* panel = screen->findChild<PosOrderList*>();
+        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY(panel->x() >= screen->productGrid()->geometry().right());
+        QVERIFY(panel->width() >= 380);
+
+        typeAhead(shell->root().windowHandle(), QStringLiteral("F2"));
+        QVERIFY(panel->customerDialog());
+        ShellFixture::waitForStartUp(screen);
+    }
+
     // Whole cash sales typed as one burst: the product's name and Enter, the pay key, the cash and
     // Enter (and Esc for the receipt before the next sale). The cash calculator takes the amount and
     // Enter, and the receipt its Esc, although neither had come up when they were typed: every sale is

@@ -141,7 +141,8 @@ DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* d
     });
     right->addWidget(_setupAlert);
 
-    _pages = DashboardCards::loadingPages(this, [this](QWidget* into) { return buildBody(into); });
+    _pages = DashboardCards::loadingPages(this, [this](QWidget* into) { return buildBody(into); },
+                                          DashboardCards::Content::afterFirstFrame);
     right->addWidget(_pages, 1);
     row->addLayout(right, 1);
 
@@ -158,7 +159,13 @@ DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* d
         connect(_dashboard, &DashboardProvider::changed, this, &DashboardScreen::showFigures);
     }
     showSetupState();
-    showFigures();
+    if (_dashboard) {
+        // The figures are read again as the screen opens (open()): their page waits for them rather
+        // than being filled now with those held and again when the read ends.
+        _pages->setCurrentIndex(0);
+    } else {
+        showFigures();
+    }
     QTimer::singleShot(0, this, &DashboardScreen::open);
 }
 
@@ -179,6 +186,7 @@ void DashboardScreen::open() {
             _dashboard->init();
             DetachedTask::start(loadFigures(), QStringLiteral("Dashboard"));
         } catch (const std::exception& error) {
+            showFigures();
             sayUnread(AppError::messageOf(error));
         }
     }

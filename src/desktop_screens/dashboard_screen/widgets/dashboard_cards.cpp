@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/dashboard_cards.h"
 
 #include "core/localization/app_language.h"
+#include "core/widgets/after_first_frame.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -19,7 +20,8 @@
 #include <QVBoxLayout>
 
 QStackedWidget* DashboardCards::loadingPages(QWidget* parent,
-                                             const std::function<QWidget*(QWidget* into)>& buildBody) {
+                                             const std::function<QWidget*(QWidget* into)>& buildBody,
+                                             Content made) {
     auto* pages = new QStackedWidget(parent);
     auto* waiting = new QWidget(pages);
     auto* waitingLayout = new QVBoxLayout(waiting);
@@ -28,8 +30,24 @@ QStackedWidget* DashboardCards::loadingPages(QWidget* parent,
     auto* scroll = new QScrollArea(pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildBody(scroll->viewport()));
     pages->addWidget(scroll);
+    if (made == Content::now) {
+        scroll->setWidget(buildBody(scroll->viewport()));
+        return pages;
+    }
+    // Not in the turn that opens the screen: in the next, or in the one that shows the content
+    // first.
+    const auto make = [scroll, buildBody] {
+        if (scroll->widget() == nullptr) {
+            scroll->setWidget(buildBody(scroll->viewport()));
+        }
+    };
+    QObject::connect(pages, &QStackedWidget::currentChanged, scroll, [make](int page) {
+        if (page == 1) {
+            make();
+        }
+    });
+    AfterFirstFrame::run(scroll, make);
     return pages;
 }
 

@@ -22,9 +22,13 @@ class DashboardCards {
 public:
     // Inside the parent: a centred progress ring (page 0) and a vertical scroll area (page 1) whose
     // content buildBody makes in the widget it is given (so that it is not moved, and styled again,
-    // once made).
-    static QStackedWidget* loadingPages(QWidget* parent,
-                                        const std::function<QWidget*(QWidget* into)>& buildBody);
+    // once made). When the content is made: now, or (afterFirstFrame) at the next turn of the event
+    // loop (AfterFirstFrame), or before, as page 1 first becomes the current one (within
+    // setCurrentIndex): for a screen that opens on the ring and touches the content only once it
+    // showed it.
+    enum class Content { now, afterFirstFrame };
+    static QStackedWidget* loadingPages(QWidget* parent, const std::function<QWidget*(QWidget* into)>& buildBody,
+                                        Content made = Content::now);
     // A white card with a rounded border; its layout is a column.
     static QFrame* whiteCard(const QString& objectName, QWidget* parent = nullptr);
     // A label showing the text as it is (never as markup).
