@@ -154,7 +154,8 @@ private slots:
              {AppRoutes::cashRegister, AppRoutes::products, AppRoutes::pos, AppRoutes::addUser,
               AppRoutes::createProduct, AppRoutes::lowStocks, AppRoutes::customers, AppRoutes::suppliers,
               AppRoutes::purchaseList, AppRoutes::users, AppRoutes::inventoryReport, AppRoutes::reportBuilder,
-              AppRoutes::profitLossReport}) {
+              AppRoutes::profitLossReport, AppRoutes::salesDashboard, AppRoutes::mobileLoad,
+              AppRoutes::dashboard}) {
             QTest::newRow(qPrintable(route)) << route;
         }
     }
