@@ -12,6 +12,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/dialog_direction.h"
 #include "core/widgets/offline_gate.h"
 #include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/sign_in_holders.h"
@@ -115,6 +116,8 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 
     // A self-update is offered, downloaded and reported over this window.
     new UpdatePrompts(this);
+    // The dialogs opened over it are laid out as it is.
+    new DialogDirection(this);
 
     // A sign-out whose token the keychain kept: said over whatever page follows.
     connect(&TokenEvents::instance(), &TokenEvents::removalFailed, this, [this](const QString& cause) {

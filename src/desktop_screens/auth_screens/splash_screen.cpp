@@ -71,8 +71,7 @@ SplashScreen::SplashScreen(const SignInHolders& holders, QWidget* parent)
     auto* bottom = new QWidget(this);
     auto* bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 0, 0, 0);
-    // The version label is the same in every language.
-    auto* version = new QLabel(QStringLiteral("Version ") + AppVersion::text(), bottom);
+    auto* version = new QLabel(Lang::translate(QStringLiteral("Version %1")).arg(AppVersion::text()), bottom);
     version->setObjectName(QStringLiteral("splashVersion"));
     version->setAlignment(Qt::AlignCenter);
     auto* footer = new QLabel(QStringLiteral("© %1 %2 · %3")

@@ -1,5 +1,6 @@
 #include "desktop_screens/pos/pos_category_model.h"
 
+#include "core/localization/app_language.h"
 #include "providers/pos_provider.h"
 
 PosCategoryModel::PosCategoryModel(PosProvider& pos, QObject* parent)
@@ -59,6 +60,8 @@ QVariant PosCategoryModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        return name == QLatin1String(PosProvider::allCategories) ? Lang::translate(name) : name;
+    case nameRole:
         return name;
     case iconNameRole:
         return iconNameFor(name);

@@ -13,6 +13,8 @@ class PosCategoryModel : public QAbstractListModel {
 public:
     static constexpr int iconNameRole = Qt::UserRole + 1;
     static constexpr int selectedRole = Qt::UserRole + 2;
+    // The category's name as the till filters by it (the shown text is translated for "All").
+    static constexpr int nameRole = Qt::UserRole + 3;
 
     explicit PosCategoryModel(PosProvider& pos, QObject* parent = nullptr);
 

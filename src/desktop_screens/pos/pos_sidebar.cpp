@@ -32,12 +32,12 @@ PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
                       .arg(AppTheme::border().name(), AppTheme::borderStrong().name()));
     DesignScale::bind(this, [this](const DesignScale& scale) { setFixedWidth(scale.w(designWidth)); });
     connect(this, &QListView::clicked, this, [&pos](const QModelIndex& index) {
-        pos.filterByCategory(index.data(Qt::DisplayRole).toString());
+        pos.filterByCategory(index.data(PosCategoryModel::nameRole).toString());
     });
     // Chosen from the keyboard; a mouse choice came as a click already.
     connect(this, &QListView::activated, this, [&pos](const QModelIndex& index) {
         if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-            pos.filterByCategory(index.data(Qt::DisplayRole).toString());
+            pos.filterByCategory(index.data(PosCategoryModel::nameRole).toString());
         }
     });
 }

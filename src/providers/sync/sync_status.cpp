@@ -109,7 +109,7 @@ QString SyncStatus::label() const {
     case Face::pending:
         break;
     }
-    return QStringLiteral("Sync (%1)").arg(pendingCount());
+    return Lang::translate(QStringLiteral("Sync (%1)")).arg(pendingCount());
 }
 
 QString SyncStatus::tooltip() const {
@@ -123,7 +123,7 @@ QString SyncStatus::tooltip() const {
     case Face::pending:
         break;
     }
-    QString tip = QStringLiteral("%1 change(s) pending — tap to sync").arg(pendingCount());
+    QString tip = Lang::translate(QStringLiteral("%1 change(s) pending — tap to sync")).arg(pendingCount());
     const QStringList waiting = _waitingForRights ? _waitingForRights() : QStringList();
     if (!waiting.isEmpty()) {
         constexpr qsizetype named = 5;

@@ -48,8 +48,9 @@ private slots:
                                        << "3 change(s) pending — tap to sync";
         QTest::newRow("synced, Urdu") << int(AppLanguage::ur) << 0 << none << Lang::urduTable().value("Synced")
                                       << Lang::urduTable().value("All synced");
-        QTest::newRow("pending stays English in Urdu") << int(AppLanguage::ur) << 2 << none << "Sync (2)"
-                                                       << "2 change(s) pending — tap to sync";
+        QTest::newRow("pending, Urdu")
+            << int(AppLanguage::ur) << 2 << none << Lang::urduTable().value("Sync (%1)").arg(2)
+            << Lang::urduTable().value("%1 change(s) pending — tap to sync").arg(2);
         const QString waiting = QStringLiteral("Waiting for an account with the right to send them: %1");
         QTest::newRow("two waiting for the right")
             << int(AppLanguage::en) << 3 << QStringList{"Rice 5kg", "Tea"} << "Sync (3)"
@@ -58,8 +59,9 @@ private slots:
             << int(AppLanguage::en) << 7 << QStringList{"A", "B", "C", "D", "E", "F", "G"} << "Sync (7)"
             << "7 change(s) pending — tap to sync\n" + waiting.arg(QStringLiteral("A, B, C, D, E, +2"));
         QTest::newRow("waiting for the right, Urdu")
-            << int(AppLanguage::ur) << 1 << QStringList{"Rice 5kg"} << "Sync (1)"
-            << "1 change(s) pending — tap to sync\n" +
+            << int(AppLanguage::ur) << 1 << QStringList{"Rice 5kg"}
+            << Lang::urduTable().value("Sync (%1)").arg(1)
+            << Lang::urduTable().value("%1 change(s) pending — tap to sync").arg(1) + "\n" +
                    Lang::urduTable().value(waiting).arg(QStringLiteral("Rice 5kg"));
     }
 

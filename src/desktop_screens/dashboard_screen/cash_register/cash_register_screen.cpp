@@ -66,7 +66,7 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
     look.bodySpacing = -1;
     look.buttonIcon = 0;
     auto* page = new ListPage(frame, QStringLiteral("Cash Register"), registerText("Cash Register"),
-                              QStringLiteral("Dashboard > Cash Register"), this, look);
+                              registerText("Dashboard > Cash Register"), this, look);
     auto* refreshButton = new QPushButton(registerText("Refresh"));
     refreshButton->setObjectName(QStringLiteral("registerRefreshButton"));
     refreshButton->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
@@ -101,7 +101,7 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
     _search->setPlaceholderText(registerText("Search by staff name..."));
     _status->setObjectName(QStringLiteral("statusFilter"));
     for (const char* entry : {"All", "Active", "Closed"}) {
-        _status->addItem(QString::fromLatin1(entry));
+        _status->addItem(registerText(entry), QString::fromLatin1(entry));
     }
     page->listRow()->addWidget(_search, 1);
     page->listRow()->addWidget(_status);
@@ -121,14 +121,14 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
     header->resizeSection(ShiftTableModel::syncColumn, 110);
     header->resizeSection(ShiftTableModel::actionColumn, 80);
     _table->verticalHeader()->setDefaultSectionSize(44);
-    auto* noShifts = new QLabel(QStringLiteral("No shifts found"));
+    auto* noShifts = new QLabel(registerText("No shifts found"));
     noShifts->setObjectName(QStringLiteral("noShiftsText"));
     noShifts->setAlignment(Qt::AlignCenter);
     _listArea->setEmptyView(noShifts);
     _listArea->setListView(_table);
     columns->addLayout(left, 5);
 
-    auto* select = new QLabel(QStringLiteral("Select a shift"));
+    auto* select = new QLabel(registerText("Select a shift"));
     select->setObjectName(QStringLiteral("selectShiftText"));
     select->setAlignment(Qt::AlignCenter);
     _side->addWidget(select);
@@ -197,7 +197,7 @@ QString CashRegisterScreen::durationText(const QDateTime& start, const std::opti
 }
 
 void CashRegisterScreen::applyFilter() {
-    _model->setFilter(_search->text(), _status->currentText());
+    _model->setFilter(_search->text(), _status->currentData().toString());
     // What is stored shows at once: the list never waits on its loading view.
     _listArea->showState(false, _model->rowCount() == 0);
 }

@@ -204,7 +204,9 @@ void CustomerFormDialog::pickImage() {
     try {
         path = ImageFilePicker::choose(window());
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
+        AppNotifier::error(
+            this,
+            Lang::translate(QStringLiteral("Failed to pick image: %1")).arg(AppError::messageOf(error)));
         return;
     }
     if (!path) {
@@ -212,8 +214,9 @@ void CustomerFormDialog::pickImage() {
     }
     // Only a JPEG or PNG picture of this computer, of at most 2 MB, is taken.
     if (!ThumbnailCache::isLocalPicture(*path)) {
-        AppNotifier::error(this, QStringLiteral("Failed to pick image: ") +
-                                     Lang::translate(QStringLiteral("Choose a JPEG or PNG picture of at most 2 MB")));
+        AppNotifier::error(
+            this, Lang::translate(QStringLiteral("Failed to pick image: %1"))
+                      .arg(Lang::translate(QStringLiteral("Choose a JPEG or PNG picture of at most 2 MB"))));
         return;
     }
     _imagePath = *path;
@@ -278,7 +281,7 @@ QCoro::Task<void> CustomerFormDialog::save() {
         if (emailTaken) {
             AppNotifier::error(this, Lang::translate(QStringLiteral("Email already registered")));
         } else {
-            AppNotifier::error(this, QStringLiteral("Error: ") + *failure);
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Error: %1")).arg(*failure));
         }
         co_return;
     }

@@ -60,8 +60,7 @@ CustomersScreen::CustomersScreen(const FrameHolders& frame, CustomerProvider& cu
                               Lang::translate(QStringLiteral("No customers found")),
                               Lang::translate(QStringLiteral("Add a new customer to get started"))));
     stack->setListView(_table);
-    _footer = _page->addFooter(Lang::translate(QStringLiteral("Total Customers: ")),
-                               QStringLiteral("customerTotal"));
+    _footer = _page->addFooter(QStringLiteral("Total Customers: %1"), QStringLiteral("customerTotal"));
 
     connect(_add, &QPushButton::clicked, this, &CustomersScreen::showAddCustomerDialog);
     connect(_sync, &QPushButton::clicked, this,
@@ -81,7 +80,7 @@ CustomersScreen::CustomersScreen(const FrameHolders& frame, CustomerProvider& cu
         _customers->setSearchQuery(QString());
         connect(_search, &SearchField::searchRequested, _customers, &CustomerProvider::setSearchQuery);
         connect(_statusBox, &QComboBox::activated, this,
-                [this](int index) { _customers->setSelectedStatus(_statusBox->itemText(index)); });
+                [this](int index) { _customers->setSelectedStatus(_statusBox->itemData(index).toString()); });
         connect(_customers, &CustomerProvider::changed, this, &CustomersScreen::refresh);
     }
     if (_users != nullptr) {
@@ -124,7 +123,7 @@ void CustomersScreen::refresh() {
         return;
     }
     _footer->setCount(_customers->customers().size());
-    _statusBox->setCurrentIndex(_statusBox->findText(_customers->selectedStatus()));
+    _statusBox->setCurrentIndex(_statusBox->findData(_customers->selectedStatus()));
     _page->stack()->showState(_customers->isLoading(), _customers->filteredCount() == 0);
 }
 

@@ -153,7 +153,8 @@ QCoro::Task<void> EditEmployeeDialog::updateEmployee() {
         }
     } catch (const std::exception& error) {
         if (self) {
-            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+            AppNotifier::error(this,
+                               Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error)));
         }
     }
     if (self) {

@@ -325,8 +325,8 @@ QCoro::Task<void> EmployeesScreen::deleteConfirmed(qint64 id) {
         deleted = co_await employees->deleteEmployee(id);
     } catch (const std::exception& error) {
         if (self) {
-            AppNotifier::error(this,
-                               QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error));
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Failed to delete employee: %1"))
+                                         .arg(AppError::messageOf(error)));
         }
         co_return;
     }

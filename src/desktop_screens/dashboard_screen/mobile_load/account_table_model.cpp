@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/account_table_model.h"
 
+#include "core/localization/app_language.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
@@ -45,7 +46,7 @@ QVariant AccountTableModel::headerData(int section, Qt::Orientation orientation,
     static const QStringList titles{QStringLiteral("Bank/Service"),   QStringLiteral("Account Title"),
                                     QStringLiteral("Account Number"), QStringLiteral("Current Balance"),
                                     QStringLiteral("Sync"),           QStringLiteral("Action")};
-    return section >= 0 && section < titles.size() ? titles.at(section) : QVariant();
+    return section >= 0 && section < titles.size() ? Lang::translate(titles.at(section)) : QVariant();
 }
 
 QVariant AccountTableModel::data(const QModelIndex& index, int role) const {
@@ -86,7 +87,8 @@ QVariant AccountTableModel::data(const QModelIndex& index, int role) const {
         case balance:
             return MoneyText::shown(account.balance, 0);
         case sync:
-            return account.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending");
+            return Lang::translate(account.isSynced == 1 ? QStringLiteral("Synced")
+                                                         : QStringLiteral("Pending"));
         default:
             return {};
         }

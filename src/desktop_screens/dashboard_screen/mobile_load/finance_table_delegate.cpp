@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 
+#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -98,8 +99,9 @@ void FinanceTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         ground.setAlpha(36);
         QFont small = bold;
         small.setPixelSize(scale.font(12));
-        drawPill(painter, cell, synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), ink, ground, small,
-                 Qt::AlignLeft);
+        drawPill(painter, cell,
+                 Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending")), ink, ground,
+                 small, Qt::AlignLeft);
         break;
     }
     case Kind::actions: {

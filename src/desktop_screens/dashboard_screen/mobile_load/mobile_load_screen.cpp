@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -143,18 +144,21 @@ MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvi
     ListLook look;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
-    _page = new ListPage(frame, QStringLiteral("Mobile Load"), QStringLiteral("Mobile Load Services"),
-                         QStringLiteral("Dashboard > Mobile Load"), this, look);
+    _page = new ListPage(frame, QStringLiteral("Mobile Load"),
+                         Lang::translate(QStringLiteral("Mobile Load Services")),
+                         Lang::translate(QStringLiteral("Dashboard > Mobile Load")), this, look);
     _heading = _page->findChild<QLabel*>(QStringLiteral("managementHeading"));
     _trail = _page->findChild<QLabel*>(QStringLiteral("managementLine"));
 
-    // The texts read the same in every language.
-    _addPackage = _page->addHeadingButton(QStringLiteral("Add Package"), QStringLiteral("addPackageButton"),
-                                          QString(), QStringLiteral("package"), AppTheme::primary());
-    _addSim = _page->addHeadingButton(QStringLiteral("Add SIM"), QStringLiteral("addSimButton"),
-                                      QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
-    _addAccount = _page->addHeadingButton(QStringLiteral("Add Account"), QStringLiteral("addAccountButton"),
-                                          QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
+    _addPackage = _page->addHeadingButton(Lang::translate(QStringLiteral("Add Package")),
+                                          QStringLiteral("addPackageButton"), QString(),
+                                          QStringLiteral("package"), AppTheme::primary());
+    _addSim =
+        _page->addHeadingButton(Lang::translate(QStringLiteral("Add SIM")), QStringLiteral("addSimButton"),
+                                QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
+    _addAccount = _page->addHeadingButton(Lang::translate(QStringLiteral("Add Account")),
+                                          QStringLiteral("addAccountButton"), QStringLiteral("primary"),
+                                          QStringLiteral("plus"), Qt::white);
 
     auto* switcher = new QFrame(this);
     switcher->setObjectName(QStringLiteral("mobileLoadTabs"));
@@ -167,7 +171,7 @@ MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvi
     const QList<std::pair<QString, QString>> tabs{{QStringLiteral("SIM Services"), QStringLiteral("sim_card")},
                                                   {QStringLiteral("Digital Accounts"), QStringLiteral("wallet")}};
     for (int index = 0; index < tabs.size(); ++index) {
-        auto* tab = new MobileLoadTab(tabs.at(index).first, tabs.at(index).second, switcher);
+        auto* tab = new MobileLoadTab(Lang::translate(tabs.at(index).first), tabs.at(index).second, switcher);
         tab->setObjectName(index == simServices ? QStringLiteral("simServicesTab") : QStringLiteral("digitalAccountsTab"));
         connect(tab, &QAbstractButton::clicked, this, [this, index] { selectTab(index); });
         switcherRow->addWidget(tab);
@@ -210,11 +214,15 @@ MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvi
     _accountTable->verticalHeader()->setDefaultSectionSize(scale.h(56));
     styleHeader(_accountTable->horizontalHeader(), AccountTableModel::columnCount_, scale.w(110));
 
-    _simContent = tabContent(_simTable, QStringLiteral("sim_card"), QStringLiteral("No SIM services added yet."),
-                             QStringLiteral("Click 'Add SIM' to create one"), QStringLiteral("noSimsState"), this);
-    _accountContent = tabContent(_accountTable, QStringLiteral("wallet"), QStringLiteral("No Digital Accounts Added."),
-                                 QStringLiteral("Click 'Add Account' to setup EasyPaisa, JazzCash, etc."),
-                                 QStringLiteral("noAccountsState"), this);
+    _simContent = tabContent(_simTable, QStringLiteral("sim_card"),
+                             Lang::translate(QStringLiteral("No SIM services added yet.")),
+                             Lang::translate(QStringLiteral("Click 'Add SIM' to create one")),
+                             QStringLiteral("noSimsState"), this);
+    _accountContent =
+        tabContent(_accountTable, QStringLiteral("wallet"),
+                   Lang::translate(QStringLiteral("No Digital Accounts Added.")),
+                   Lang::translate(QStringLiteral("Click 'Add Account' to setup EasyPaisa, JazzCash, etc.")),
+                   QStringLiteral("noAccountsState"), this);
     _tabContent = new QStackedWidget(this);
     _tabContent->addWidget(_simContent);
     _tabContent->addWidget(_accountContent);
@@ -277,10 +285,12 @@ void MobileLoadScreen::selectTab(int tab) {
         _tabButtons.at(index)->setChecked(index == _tab);
     }
     if (_heading != nullptr) {
-        _heading->setText(sims ? QStringLiteral("Mobile Load Services") : QStringLiteral("Digital Banking"));
+        _heading->setText(Lang::translate(sims ? QStringLiteral("Mobile Load Services")
+                                               : QStringLiteral("Digital Banking")));
     }
     if (_trail != nullptr) {
-        _trail->setText(sims ? QStringLiteral("Dashboard > Mobile Load") : QStringLiteral("Dashboard > Digital Banking"));
+        _trail->setText(Lang::translate(sims ? QStringLiteral("Dashboard > Mobile Load")
+                                             : QStringLiteral("Dashboard > Digital Banking")));
     }
     _addPackage->setVisible(sims);
     _addSim->setVisible(sims);
@@ -431,13 +441,16 @@ QCoro::Task<void> MobileLoadScreen::reloadAccounts() {
 }
 
 void MobileLoadScreen::confirmDeleteSim(const Sim& sim) {
-    auto* dialog = new MessageDialog(window(), QStringLiteral("Delete SIM"),
-                                     QStringLiteral("Are you sure you want to delete '%1'?").arg(sim.name), 440);
+    auto* dialog = new MessageDialog(
+        window(), Lang::translate(QStringLiteral("Delete SIM")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete '%1'?")).arg(sim.name), 440);
     dialog->setObjectName(QStringLiteral("deleteSimDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(QStringLiteral("Cancel"), QStringLiteral("deleteSimCancel"), MessageDialog::Answer::reject, false);
+    dialog->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deleteSimCancel"),
+                      MessageDialog::Answer::reject, false);
     QPushButton* remove =
-        dialog->addButton(QStringLiteral("Delete"), QStringLiteral("deleteSimConfirm"), MessageDialog::Answer::none, false);
+        dialog->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("deleteSimConfirm"),
+                          MessageDialog::Answer::none, false);
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::danger().name()));
     const qint64 id = sim.id.value_or(0);
     QPointer<QWidget> confirmation = dialog;
@@ -462,27 +475,31 @@ QCoro::Task<void> MobileLoadScreen::deleteSim(QPointer<QWidget> confirmation, qi
         confirmation->close();
     }
     if (deleted) {
-        AppNotifier::success(this, QStringLiteral("SIM deleted"));
+        AppNotifier::success(this, Lang::translate(QStringLiteral("SIM deleted")));
         co_return;
     }
     const QString reason = sims ? sims->errorMessage().value_or(QString()) : QString();
-    AppNotifier::error(this, reason.isEmpty() ? QStringLiteral("Failed to delete SIM") : reason);
+    AppNotifier::error(this,
+                       reason.isEmpty() ? Lang::translate(QStringLiteral("Failed to delete SIM")) : reason);
 }
 
 void MobileLoadScreen::confirmDeleteAccount(const DigitalAccount& account) {
     auto* dialog = new MessageDialog(
-        window(), QStringLiteral("Delete Account"),
-        QStringLiteral("Are you sure you want to delete '%1'? This will not affect transaction history but will remove "
-                       "the account from the list.")
+        window(), Lang::translate(QStringLiteral("Delete Account")),
+        Lang::translate(
+            QStringLiteral("Are you sure you want to delete '%1'? This will not affect transaction "
+                           "history but will remove the account from the list."))
             .arg(account.bankName),
         480);
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QStringLiteral("deleteAccountCancel"),
-                                            MessageDialog::Answer::reject, false);
+    QPushButton* cancel =
+        dialog->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deleteAccountCancel"),
+                          MessageDialog::Answer::reject, false);
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::textMuted().name()));
-    QPushButton* remove = dialog->addButton(QStringLiteral("Delete"), QStringLiteral("deleteAccountConfirm"),
-                                            MessageDialog::Answer::none, false);
+    QPushButton* remove =
+        dialog->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("deleteAccountConfirm"),
+                          MessageDialog::Answer::none, false);
     remove->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; border: none; }")
                               .arg(AppTheme::danger().name()));
     const qint64 id = account.id.value_or(0);
@@ -508,10 +525,10 @@ QCoro::Task<void> MobileLoadScreen::deleteAccount(QPointer<QWidget> confirmation
         confirmation->close();
     }
     if (!deleted) {
-        AppNotifier::error(this, QStringLiteral("Failed to delete account"));
+        AppNotifier::error(this, Lang::translate(QStringLiteral("Failed to delete account")));
         co_return;
     }
-    AppNotifier::success(this, QStringLiteral("Account deleted"));
+    AppNotifier::success(this, Lang::translate(QStringLiteral("Account deleted")));
     if (accounts) {
         co_await accounts->loadAccounts();
     }

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
 
+#include "core/localization/app_language.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
@@ -110,7 +111,7 @@ QVariant SimTableModel::headerData(int section, Qt::Orientation orientation, int
     static const QStringList titles{QStringLiteral("Name"),       QStringLiteral("Number"),  QStringLiteral("Load"),
                                     QStringLiteral("Margin"),     QStringLiteral("Sale Price"), QStringLiteral("Balance"),
                                     QStringLiteral("Sync"),       QStringLiteral("Action")};
-    return section >= 0 && section < titles.size() ? titles.at(section) : QVariant();
+    return section >= 0 && section < titles.size() ? Lang::translate(titles.at(section)) : QVariant();
 }
 
 QVariant SimTableModel::data(const QModelIndex& index, int role) const {
@@ -129,7 +130,7 @@ QVariant SimTableModel::data(const QModelIndex& index, int role) const {
         case FinanceTableDelegate::ChipsRole:
             return _chips.at(simRow);
         case Qt::DisplayRole:
-            return _chips.at(simRow).isEmpty() ? QStringLiteral("No packages added.")
+            return _chips.at(simRow).isEmpty() ? Lang::translate(QStringLiteral("No packages added."))
                                                : _chips.at(simRow).join(QStringLiteral(", "));
         default:
             return {};
@@ -183,7 +184,7 @@ QVariant SimTableModel::simData(const Sim& sim, int column, int role) const {
     case balance:
         return sim.balance.toString(0);
     case sync:
-        return sim.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending");
+        return Lang::translate(sim.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending"));
     default:
         return {};
     }

@@ -66,9 +66,7 @@ LowStocksScreen::LowStocksScreen(const FrameHolders& frame, LowStockProvider& lo
     ListLook look = ListPage::compactLook();
     look.bodySpacing = 16;
     _page = new ListPage(frame, QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
-                         Lang::translate(QStringLiteral("Dashboard")) + QStringLiteral(" > ") +
-                             Lang::translate(QStringLiteral("Low Stocks")),
-                         this, look);
+                         Lang::translate(QStringLiteral("Dashboard > Low Stocks")), this, look);
 
     auto* tabs = new QHBoxLayout;
     for (QPushButton* tab : {_lowTab, _outTab}) {
@@ -198,7 +196,7 @@ void LowStocksScreen::refresh() {
     const QList<Product>& products = _lowStock->filteredProducts();
     _model->setProducts(products, editable);
     const QString count = QString::number(products.size());
-    _range->setText(QStringLiteral("1 - ") + count + QStringLiteral(" of ") + count);
+    _range->setText(Lang::translate(QStringLiteral("%1 - %2 of %3")).arg(QStringLiteral("1"), count, count));
     _emptyText->setText(Lang::translate(lowTab ? QStringLiteral("No low stock products found")
                                                : QStringLiteral("No out of stock products found")));
     _page->stack()->showState(_lowStock->isLoading(), products.isEmpty());

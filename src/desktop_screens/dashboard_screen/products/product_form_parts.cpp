@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/product_form_parts.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/enter_hint.h"
 #include "core/shell/detached_task.h"
 #include "core/values/product_form_rules.h"
 #include "core/widgets/app_notifier.h"
@@ -28,7 +29,7 @@ namespace {
 QLineEdit* plainProductField(QWidget* page, const QString& label, const char* objectName) {
     auto* field = new QLineEdit(page);
     field->setObjectName(QString::fromLatin1(objectName));
-    field->setPlaceholderText(QStringLiteral("Enter ") + label.toLower());
+    field->setPlaceholderText(EnterHint::of(label));
     return field;
 }
 

@@ -98,7 +98,9 @@ void ProductPictureBox::pickImage() {
     try {
         chosen = ImageFilePicker::choose(window());
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
+        AppNotifier::error(
+            this,
+            Lang::translate(QStringLiteral("Failed to pick image: %1")).arg(AppError::messageOf(error)));
         return;
     }
     if (!chosen) {

@@ -115,12 +115,12 @@ ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& produ
     });
     connect(_categoryBox, &QComboBox::activated, this, [this](int index) {
         if (_products) {
-            _products->setCategoryFilter(_categoryBox->itemText(index));
+            _products->setCategoryFilter(_categoryBox->itemData(index).toString());
         }
     });
     connect(_brandBox, &QComboBox::activated, this, [this](int index) {
         if (_products) {
-            _products->setBrandFilter(_brandBox->itemText(index));
+            _products->setBrandFilter(_brandBox->itemData(index).toString());
         }
     });
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
@@ -157,14 +157,17 @@ void ProductsScreen::_refillBox(QComboBox* box, const QStringList& items, const 
     QStringList held;
     held.reserve(box->count());
     for (int i = 0; i < box->count(); ++i) {
-        held.append(box->itemText(i));
+        held.append(box->itemData(i).toString());
     }
     if (held != shown) {
         const QSignalBlocker blocker(box);
         box->clear();
-        box->addItems(shown);
+        // The names as written; only the entry for every product is in the window's language.
+        for (const QString& value : shown) {
+            box->addItem(value == QLatin1String("All") ? Lang::translate(value) : value, value);
+        }
     }
-    if (box->currentText() != current) {
+    if (box->currentData().toString() != current) {
         const QSignalBlocker blocker(box);
         box->setCurrentIndex(static_cast<int>(shown.indexOf(current)));
     }
@@ -186,7 +189,9 @@ void ProductsScreen::_refresh() {
     _exportButton->setEnabled(!_products->isExporting());
     _exportButton->setText(_products->isExporting() ? productsText("Exporting...") : productsText("Export CSV"));
     const int shown = _products->filteredCount();
-    _footer->setText(QStringLiteral("%1 - %2 of %2").arg(shown > 0 ? 1 : 0).arg(shown));
+    const QString count = QString::number(shown);
+    _footer->setText(Lang::translate(QStringLiteral("%1 - %2 of %3"))
+                         .arg(QString::number(shown > 0 ? 1 : 0), count, count));
 }
 
 QTableView* ProductsScreen::table() const {

@@ -39,7 +39,8 @@ RestockDialog::RestockDialog(const Product& product, QWidget* parent)
     auto* name = new QLabel(product.name, this);
     name->setStyleSheet(QStringLiteral("font-weight: 700;"));
     column->addWidget(name);
-    auto* stock = new QLabel(QStringLiteral("Current Stock: ") + QString::number(product.quantity), this);
+    auto* stock =
+        new QLabel(Lang::translate(QStringLiteral("Current Stock: %1")).arg(product.quantity), this);
     stock->setObjectName(QStringLiteral("restockCurrentStock"));
     stock->setProperty("role", "muted");
     column->addWidget(stock);

@@ -323,7 +323,9 @@ void AddPurchaseDialog::loadSuppliers() {
         _suppliers = PurchaseEntry::storedSuppliers();
     } catch (const std::exception& error) {
         _suppliers.clear();
-        AppNotifier::error(this, QStringLiteral("Failed to load suppliers: ") + AppError::messageOf(error));
+        AppNotifier::error(
+            this,
+            Lang::translate(QStringLiteral("Failed to load suppliers: %1")).arg(AppError::messageOf(error)));
     }
 }
 
@@ -346,7 +348,7 @@ QCoro::Task<void> AddPurchaseDialog::loadProducts() {
         _products.take(std::move(*catalogue));
         _product->findAgain();
     } else {
-        AppNotifier::error(this, QStringLiteral("Failed to load products: ") + failure);
+        AppNotifier::error(this, Lang::translate(QStringLiteral("Failed to load products: %1")).arg(failure));
     }
     _productsLoaded = true;
 }
@@ -459,7 +461,8 @@ void AddPurchaseDialog::submitPurchase() {
     try {
         id = _entry.save(values, _suppliers);
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error)));
         _submitting = false;
         _save->setBusy(false);
         return;

@@ -57,7 +57,8 @@ QLabel* detailText(const QString& text, bool highlighted = false) {
 PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("purchaseDetails"));
-    QVBoxLayout* column = DetailsFrame::open(this, QStringLiteral("Purchase ") + purchase.reference);
+    QVBoxLayout* column =
+        DetailsFrame::open(this, Lang::translate(QStringLiteral("Purchase %1")).arg(purchase.reference));
     addDetailRow(column, QStringLiteral("detailSupplier"), QStringLiteral("Supplier:"),
                  detailText(PurchaseTableModel::supplierText(purchase)));
     addDetailRow(column, QStringLiteral("detailDate"), QStringLiteral("Date:"),

@@ -68,7 +68,7 @@ PurchaseListScreen::PurchaseListScreen(const FrameHolders& frame, PurchaseProvid
                                       QStringLiteral("purchaseCard"));
     _search = _page->addSearch(QStringLiteral("Search purchases..."), QStringLiteral("purchaseSearch"));
     _filter = _page->addFilter(QStringLiteral("paymentStatusFilter"), paymentFilterEntries);
-    _footer = _page->addFooter(QStringLiteral("Total Purchases: "), QStringLiteral("purchaseFooter"));
+    _footer = _page->addFooter(QStringLiteral("Total Purchases: %1"), QStringLiteral("purchaseFooter"));
 
     _model = new PurchaseTableModel(_purchases, this);
     auto* table = new ListTableView;

@@ -104,7 +104,7 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
     }
     if (column == paymentStatus) {
         if (role == Qt::DisplayRole) {
-            return purchase.paymentStatus;
+            return Lang::translate(purchase.paymentStatus);
         }
         if (role == ListCell::ColourRole) {
             return paymentStatusColour(purchase.paymentStatus);

@@ -86,7 +86,7 @@ InventoryReportScreen::InventoryReportScreen(const FrameHolders& frame, ReportsP
         _categories->setFixedHeight(scale.h(48));
     });
     connect(_categories, &QComboBox::activated, this,
-            [this](int index) { engine().setInventoryCategory(_categories->itemText(index)); });
+            [this](int index) { engine().setInventoryCategory(_categories->itemData(index).toString()); });
     addExtraFilter(filter);
     engineChanged();
 }
@@ -95,16 +95,20 @@ void InventoryReportScreen::engineChanged() {
     if (_categories == nullptr) {
         return;
     }
-    // The categories as written (not translated); the chosen one, or "All" when no product has it.
+    // The categories as written (only "All", the entry for every product, is translated); the chosen
+    // one, or "All" when no product has it.
     const QStringList categories = engine().categories();
     const QSignalBlocker quiet(_categories);
     QStringList shown;
     for (int i = 0; i < _categories->count(); ++i) {
-        shown << _categories->itemText(i);
+        shown << _categories->itemData(i).toString();
     }
     if (shown != categories) {
         _categories->clear();
-        _categories->addItems(categories);
+        for (const QString& category : categories) {
+            _categories->addItem(category == QLatin1String("All") ? Lang::translate(category) : category,
+                                 category);
+        }
     }
     const qsizetype chosen = categories.indexOf(engine().inventoryCategory());
     _categories->setCurrentIndex(chosen >= 0 ? static_cast<int>(chosen) : 0);

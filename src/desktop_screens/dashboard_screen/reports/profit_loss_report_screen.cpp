@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/values/report_text.h"
 #include "providers/reports/profit_loss_report.h"
 #include "providers/reports_provider.h"
@@ -49,10 +50,10 @@ ReportScreenSpec profitLossReportSpec() {
                                      {ReportText::percent(r.margin)}};
         });
     };
-    // The period's purchases, for information (not translated).
+    // The period's purchases, for information.
     spec.tableNote = [](const ReportsProvider& e) {
-        return QStringLiteral("Period Purchases (info): ") +
-               ReportText::money(e.figure(ProfitLossReport::purchaseTotal));
+        return Lang::translate(QStringLiteral("Period Purchases (info): %1"))
+            .arg(ReportText::money(e.figure(ProfitLossReport::purchaseTotal)));
     };
     spec.exportTitle = QStringLiteral("Profit & Loss Report");
     spec.exportBaseName = QStringLiteral("profit_loss_report");

@@ -115,7 +115,8 @@ QWidget* ReportBuilderScreen::buildControls() {
     _kind = new QComboBox;
     _kind->setObjectName(QStringLiteral("builderKind"));
     for (const ReportType type : ReportTypes::all()) {
-        _kind->addItem(ReportTypes::title(type), QVariant::fromValue(static_cast<int>(type)));
+        _kind->addItem(Lang::translate(ReportTypes::title(type)),
+                       QVariant::fromValue(static_cast<int>(type)));
     }
     // Choosing a kind shows nothing new until "Generate".
     connect(_kind, &QComboBox::currentIndexChanged, this,

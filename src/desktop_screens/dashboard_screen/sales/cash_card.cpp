@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/sales/cash_card.h"
 
+#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -56,7 +57,8 @@ QWidget* cashRow(const CashTransaction& entry, QWidget* parent) {
                                    DesignScale::instance().r(32), row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(DashboardCards::plainLabel(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"),
+    texts->addWidget(DashboardCards::plainLabel(in ? Lang::translate(QStringLiteral("Cash In"))
+                                                   : Lang::translate(QStringLiteral("Cash Out")),
                                                 QString(), row));
     auto* note = DashboardCards::plainLabel(entry.note.value_or(QString()), QStringLiteral("muted"), row);
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -74,21 +76,21 @@ QFrame* buildCashCard(const QList<CashTransaction>& entries, QWidget* parent) {
     const SalesDashboardProvider::CashTotals totals = SalesDashboardProvider::cashTotals(entries);
     QFrame* card = DashboardCards::whiteCard(QStringLiteral("cashOverviewCard"), parent);
     auto* column = static_cast<QVBoxLayout*>(card->layout());
-    column->addWidget(
-        DashboardCards::plainLabel(QStringLiteral("Cash Overview"), QStringLiteral("heading"), card));
+    column->addWidget(DashboardCards::plainLabel(Lang::translate(QStringLiteral("Cash Overview")),
+                                                 QStringLiteral("heading"), card));
     auto* boxes = new QHBoxLayout;
-    boxes->addWidget(cashBox(QStringLiteral("Cash In"), cashInGreen, QStringLiteral("arrow_down"),
-                             totals.cashIn, QStringLiteral("cashInBox"), card),
+    boxes->addWidget(cashBox(Lang::translate(QStringLiteral("Cash In")), cashInGreen,
+                             QStringLiteral("arrow_down"), totals.cashIn, QStringLiteral("cashInBox"), card),
                      1);
-    boxes->addWidget(cashBox(QStringLiteral("Cash Out"), cashOutRed, QStringLiteral("arrow_up"),
-                             totals.cashOut, QStringLiteral("cashOutBox"), card),
+    boxes->addWidget(cashBox(Lang::translate(QStringLiteral("Cash Out")), cashOutRed,
+                             QStringLiteral("arrow_up"), totals.cashOut, QStringLiteral("cashOutBox"), card),
                      1);
     column->addLayout(boxes);
-    column->addWidget(
-        DashboardCards::plainLabel(QStringLiteral("Recent (Last 5)"), QStringLiteral("fieldLabel"), card));
+    column->addWidget(DashboardCards::plainLabel(Lang::translate(QStringLiteral("Recent (Last 5)")),
+                                                 QStringLiteral("fieldLabel"), card));
     if (entries.isEmpty()) {
-        auto* none =
-            DashboardCards::plainLabel(QStringLiteral("No transactions"), QStringLiteral("muted"), card);
+        auto* none = DashboardCards::plainLabel(Lang::translate(QStringLiteral("No transactions")),
+                                                QStringLiteral("muted"), card);
         none->setObjectName(QStringLiteral("noCashText"));
         column->addWidget(none);
     }

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/money_text.h"
@@ -110,8 +111,8 @@ QWidget* SalesDashboardScreen::buildBody(QWidget* parent) {
     auto* earningColumn = static_cast<QVBoxLayout*>(earning->layout());
     auto* earningRow = new QHBoxLayout;
     auto* earningTexts = new QVBoxLayout;
-    earningTexts->addWidget(
-        DashboardCards::plainLabel(QStringLiteral("Weekly Earning"), QStringLiteral("muted"), earning));
+    earningTexts->addWidget(DashboardCards::plainLabel(Lang::translate(QStringLiteral("Weekly Earning")),
+                                                       QStringLiteral("muted"), earning));
     _earning = DashboardCards::plainLabel(QString(), QString(), earning);
     _earning->setObjectName(QStringLiteral("weeklyEarningValue"));
     earningTexts->addWidget(_earning);
@@ -121,8 +122,8 @@ QWidget* SalesDashboardScreen::buildBody(QWidget* parent) {
     auto* percent = DashboardCards::plainLabel(QStringLiteral("48%"), QString(), earning);
     percent->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
     trend->addWidget(percent);
-    trend->addWidget(DashboardCards::plainLabel(QStringLiteral("increase compare to last week"),
-                                                QStringLiteral("muted"), earning));
+    trend->addWidget(DashboardCards::plainLabel(
+        Lang::translate(QStringLiteral("increase compare to last week")), QStringLiteral("muted"), earning));
     trend->addStretch();
     earningTexts->addLayout(trend);
     earningRow->addLayout(earningTexts, 1);
@@ -131,17 +132,17 @@ QWidget* SalesDashboardScreen::buildBody(QWidget* parent) {
     earningColumn->addLayout(earningRow);
     cards->addWidget(earning, 2);
     cards->addWidget(statCard(QStringLiteral("totalSalesCard"), QColor(0x08, 0x91, 0xB2),
-                              QStringLiteral("cart"), QStringLiteral("No of Total Sales"), &_totalSales,
-                              canvas),
+                              QStringLiteral("cart"), Lang::translate(QStringLiteral("No of Total Sales")),
+                              &_totalSales, canvas),
                      1);
     cards->addWidget(statCard(QStringLiteral("purchasedGoodsCard"), QColor(0x7C, 0x3A, 0xED),
-                              QStringLiteral("box"), QStringLiteral("No of Purchased Goods"), &_products,
-                              canvas),
+                              QStringLiteral("box"), Lang::translate(QStringLiteral("No of Purchased Goods")),
+                              &_products, canvas),
                      1);
     column->addLayout(cards);
 
-    _orders = new RecentOrdersModel(false, true, this);
-    _transactions = DashboardCards::transactionsCard(_orders, false, true, canvas);
+    _orders = new RecentOrdersModel(true, true, this);
+    _transactions = DashboardCards::transactionsCard(_orders, true, true, canvas);
     column->addWidget(_transactions.card);
     _cashSlot = new QVBoxLayout;
     _cashSlot->setContentsMargins(0, 0, 0, 0);

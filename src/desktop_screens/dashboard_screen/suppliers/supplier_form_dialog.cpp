@@ -230,7 +230,8 @@ QCoro::Task<void> SupplierFormDialog::save() {
         }
     } catch (const std::exception& error) {
         if (self) {
-            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+            AppNotifier::error(this,
+                               Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error)));
         }
     }
     if (self) {

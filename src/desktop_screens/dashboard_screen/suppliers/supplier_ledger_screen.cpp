@@ -350,7 +350,8 @@ QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
         co_await SupplierLedgerProvider::printPaymentReceipt(receipt);
     } catch (const std::exception& error) {
         if (self) {
-            AppNotifier::error(this, QStringLiteral("Failed to print receipt: ") + AppError::messageOf(error));
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Failed to print receipt: %1"))
+                                         .arg(AppError::messageOf(error)));
         }
     }
 }

@@ -74,7 +74,7 @@ SuppliersScreen::SuppliersScreen(const FrameHolders& frame, SupplierProvider& su
                                       QStringLiteral("supplierCard"));
     _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("supplierSearch"));
     _filter = _page->addFilter(QStringLiteral("supplierStatusFilter"), supplierStatusEntries);
-    _footer = _page->addFooter(QStringLiteral("Total Suppliers: "), QStringLiteral("supplierFooter"));
+    _footer = _page->addFooter(QStringLiteral("Total Suppliers: %1"), QStringLiteral("supplierFooter"));
 
     _model = new SupplierTableModel(_suppliers, this);
     auto* table = new ListTableView;

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/enter_hint.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
 #include "core/values/input_validator.h"
@@ -37,10 +38,10 @@ bool signedInAsAdminOrOwner(const UserProvider* users) {
            (users->currentUser()->isAdmin() || users->currentUser()->isOwner());
 }
 
-// A text field with its label above it and the hint "Enter " and the label in lower case.
+// A text field with its label above it and the hint made from the label.
 QWidget* addUserField(const char* label, IconLineEdit* field) {
     const QString shown = addUserText(label);
-    field->setPlaceholderText(QStringLiteral("Enter ") + shown.toLower());
+    field->setPlaceholderText(EnterHint::of(QString::fromUtf8(label)));
     return FormSection::labelled(shown, field);
 }
 } // namespace

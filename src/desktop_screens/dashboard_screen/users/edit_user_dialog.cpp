@@ -249,7 +249,8 @@ QCoro::Task<void> EditUserDialog::save() {
         if (self) {
             _saving = false;
             _save->setBusy(false);
-            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+            AppNotifier::error(this,
+                               Lang::translate(QStringLiteral("Error: %1")).arg(AppError::messageOf(error)));
         }
     }
 }

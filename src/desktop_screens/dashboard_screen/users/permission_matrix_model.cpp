@@ -77,7 +77,10 @@ QVariant PermissionMatrixModel::data(const QModelIndex& index, int role) const {
     }
     if (column == moduleColumn) {
         if (role == Qt::DisplayRole) {
-            return labelOf(access.module, _labels);
+            // In Urdu the module's name in words, where the translation table has it.
+            const QString words = labelOf(access.module, Labels::words);
+            const QString translated = Lang::translate(words);
+            return translated != words ? translated : labelOf(access.module, _labels);
         }
         if (role == Qt::TextAlignmentRole) {
             return int(Qt::AlignVCenter | Qt::AlignLeft);

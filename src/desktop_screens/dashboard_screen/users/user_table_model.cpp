@@ -70,7 +70,7 @@ QVariant UserTableModel::data(const QModelIndex& index, int role) const {
     case Column::role:
         switch (role) {
         case Qt::DisplayRole:
-            return user.role.toUpper();
+            return Lang::translate(user.role.toUpper());
         case ListCell::KindRole:
             return ListCell::Badge;
         case ListCell::ColourRole:

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/enter_hint.h"
 #include "core/widgets/design_scale.h"
 #include "models/contact.h"
 
@@ -147,7 +148,7 @@ QLineEdit* ContactFields::makeField(const char* label, const char* name, bool re
         field->setPlaceholderText(Lang::translate(QStringLiteral("Enter ") + english.toLower()));
         break;
     case Hints::labelPrefixed:
-        field->setPlaceholderText(QStringLiteral("Enter ") + Lang::translate(english).toLower());
+        field->setPlaceholderText(EnterHint::of(english));
         break;
     case Hints::none:
         break;

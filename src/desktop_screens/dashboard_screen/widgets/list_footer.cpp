@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 
+#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -8,9 +9,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-ListFooter::ListFooter(const QString& prefix, QWidget* parent)
+ListFooter::ListFooter(const QString& sentence, QWidget* parent)
     : QWidget(parent)
-    , _prefix(prefix)
+    , _sentence(sentence)
     , _row(new QHBoxLayout(this))
     , _count(new QLabel(this))
     , _previous(new QToolButton(this))
@@ -55,7 +56,8 @@ void ListFooter::setPageShape(int size, int radius) {
 }
 
 void ListFooter::setCount(qsizetype count) {
-    _count->setText(_prefix + QString::number(count));
+    const QString number = QString::number(count);
+    _count->setText(_sentence.isEmpty() ? number : Lang::translate(_sentence).arg(number));
 }
 
 QString ListFooter::text() const {

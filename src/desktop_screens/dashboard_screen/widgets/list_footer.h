@@ -14,8 +14,9 @@ class QToolButton;
 class ListFooter : public QWidget {
     Q_OBJECT
 public:
-    // prefix: the text before the count, shown as given.
-    explicit ListFooter(const QString& prefix, QWidget* parent = nullptr);
+    // sentence: the English text of the count, "%1" standing for the number ("Total Suppliers: %1"),
+    // shown in the window's language; none shows the number alone.
+    explicit ListFooter(const QString& sentence, QWidget* parent = nullptr);
 
     void setCount(qsizetype count);
     QString text() const;
@@ -34,7 +35,7 @@ public:
 private:
     void applyScale(const DesignScale& scale);
 
-    QString _prefix;
+    QString _sentence;
     QHBoxLayout* _row;
     int _leading = 0;
     QLabel* _count;

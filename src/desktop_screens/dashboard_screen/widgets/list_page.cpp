@@ -139,7 +139,10 @@ SearchField* ListPage::addSearch(const QString& placeholder, const QString& name
 QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) {
     auto* filter = new QComboBox;
     filter->setObjectName(name);
-    filter->addItems(entries);
+    // The fixed choices show in the window's language; each keeps its English word as its data.
+    for (const QString& entry : entries) {
+        filter->addItem(Lang::translate(entry), entry);
+    }
     if (_filters.isEmpty()) {
         listRow()->addStretch(1);
     }
@@ -149,8 +152,8 @@ QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) 
     return filter;
 }
 
-ListFooter* ListPage::addFooter(const QString& prefix, const QString& name) {
-    auto* footer = new ListFooter(prefix);
+ListFooter* ListPage::addFooter(const QString& sentence, const QString& name) {
+    auto* footer = new ListFooter(sentence);
     footer->setObjectName(name);
     footer->setPageShape(_look.pageSize, _look.pageRadius);
     addFooter(footer);

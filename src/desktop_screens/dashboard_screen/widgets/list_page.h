@@ -71,10 +71,11 @@ public:
     ListStack* addList(const QString& stackName, const QString& loadingName, QVBoxLayout* column);
     // The search field at the left of the list's row (its placeholder translated here).
     SearchField* addSearch(const QString& placeholder, const QString& name);
-    // A filter at the right end of the list's row, with its entries as given.
+    // A filter at the right end of the list's row, with its entries (English words, shown translated,
+    // each kept as its item's data).
     QComboBox* addFilter(const QString& name, const QStringList& entries = QStringList());
-    // The footer under the list: the count after prefix (shown as given) and the page strip.
-    ListFooter* addFooter(const QString& prefix, const QString& name);
+    // The footer under the list: the count in its sentence (see ListFooter) and the page strip.
+    ListFooter* addFooter(const QString& sentence, const QString& name);
     // A footer of the list's own instead.
     void addFooter(QWidget* footer);
 

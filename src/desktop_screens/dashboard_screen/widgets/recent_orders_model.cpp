@@ -84,7 +84,7 @@ QVariant RecentOrdersModel::data(const QModelIndex& index, int role) const {
             // Orders pulled from the server may carry no name: they were sold to a walk-in customer.
             return name.isEmpty() ? shown("Walk-in Customer") : order.customerName.value_or(QString());
         case detailRole:
-            return QStringLiteral("Order: ") + order.orderNumber;
+            return shown("Order: %1").arg(order.orderNumber);
         case ListCell::IconRole:
             return QStringLiteral("person");
         default:

@@ -8,7 +8,7 @@
 // The newest orders of a dashboard as a table: "#", the customer (with "Order: " and the number
 // under the name), the payment (with "#" and the local id under it), the sale's state ("Success"
 // when completed, else "Pending"), the sync state, the amount (MoneyText) and, on the
-// sales dashboard, the reprint action. The headings are translated on the home dashboard only.
+// sales dashboard, the reprint action. Its fixed texts are translated when it is made so.
 class RecentOrdersModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -147,9 +147,8 @@ private slots:
         QCOMPARE(written.firstName, QStringLiteral("Noor"));
     }
 
-    // The hint of each form in each language: the customer form's comes whole from the language
-    // table as the quick add's does, the supplier add form's joins "Enter " to the translated label and
-    // the supplier edit form has none.
+    // The hint of each form in each language: each comes whole from the language table (the supplier
+    // add form's is made from its label, and is one Urdu sentence too); the supplier edit form has none.
     void hints_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("urdu");
@@ -162,8 +161,8 @@ private slots:
         QTest::newRow("supplier add") << "supplier add" << false << "Enter first name"
                                       << "Enter phone";
         QTest::newRow("supplier add, Urdu")
-            << "supplier add" << true << "Enter " + Lang::urduTable().value("First Name")
-            << "Enter " + Lang::urduTable().value("Phone");
+            << "supplier add" << true << Lang::urduTable().value("Enter first name")
+            << Lang::urduTable().value("Enter phone");
         QTest::newRow("supplier edit") << "supplier edit" << false << ""
                                        << "";
         QTest::newRow("quick") << "quick" << false << "Enter first name *"

@@ -114,7 +114,7 @@ private slots:
     // between them and the pages.
     void footerPartsStandInOrder() {
         Screen screen{ListLook()};
-        ListFooter* footer = screen.page->addFooter(QStringLiteral("Total: "), QStringLiteral("footer"));
+        ListFooter* footer = screen.page->addFooter(QStringLiteral("Total: %1"), QStringLiteral("footer"));
         auto* first = new QLabel(QStringLiteral("Rows Per Page"));
         auto* second = new QLabel(QStringLiteral("10"));
         auto* range = new QLabel(QStringLiteral("1 - 5 of 5"));
