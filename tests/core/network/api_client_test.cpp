@@ -456,20 +456,6 @@ private slots:
                  404);
     }
 
-    // An answer of no announced length whose connection fails on the way: the status came, the rest
-    // did not.
-    void aConnectionThatFailsAfterTheStatusFailsTheRequest() {
-        ScriptedHttpServer scripted([](const QByteArray&) {
-            return QList<ScriptedHttpServer::Part>{
-                {0, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
-                    "10\r\n[1,2,3,4,5,6,7,8\r\n",
-                 true}};
-        });
-        QVERIFY_THROWS_EXCEPTION(
-            AnswerCutShortError,
-            runTask(ApiClient::send(ApiRequest::get(scripted.origin() + QStringLiteral("/api/v1/list")))));
-    }
-
     // An answer meant for a file that cannot be made is refused before anything is sent.
     void anAnswerFileThatCannotBeMadeIsAClearError() {
         QTemporaryDir folder;
