@@ -68,7 +68,24 @@ struct SheetReading {
     }
 };
 
+// Whether anything is drawn on the page: what is not drawn on renders transparent.
+bool showsAnything(QPdfDocument& document, int page) {
+    const QImage image = document.render(page, (document.pagePointSize(page) / 2).toSize())
+                             .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Finding where each SKU line stands is slow on long pages; a count needs no positions.
+// QtPdf never frees the text it prepared for a page without a single character, so the text of a
+// page is read only when something is drawn on it; a blank page reads as no text.
 SheetReading readSheet(const QString& path, bool withPositions = true) {
     SheetReading reading;
     QPdfDocument document;
@@ -78,7 +95,7 @@ SheetReading readSheet(const QString& path, bool withPositions = true) {
     static const QRegularExpression skuLine(QStringLiteral("SKU: \\S+"));
     for (int page = 0; page < document.pageCount(); ++page) {
         reading.pageSizes.append(document.pagePointSize(page));
-        const QString text = document.getAllText(page).text();
+        const QString text = showsAnything(document, page) ? document.getAllText(page).text() : QString();
         reading.pageTexts.append(text);
         QList<SkuLine> lines;
         for (const QRegularExpressionMatch& match : skuLine.globalMatch(text)) {
