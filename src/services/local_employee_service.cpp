@@ -24,10 +24,6 @@ QVariantMap sentContent(const Employee& employee) {
 }
 
 const SyncedTable employees(QStringLiteral("employees"));
-
-QVariant emailOrNull(const QString& email) {
-    return email.isEmpty() ? QVariant() : QVariant(email);
-}
 } // namespace
 
 LocalEmployeeService& LocalEmployeeService::instance() {
@@ -67,7 +63,6 @@ qint64 LocalEmployeeService::addEmployee(const Employee& employee) {
         if (!employee.id) {
             row.remove(QStringLiteral("id"));
         }
-        row.insert(QStringLiteral("email"), emailOrNull(employee.email));
         return employees.insertUnsent(row);
     });
 }
@@ -82,7 +77,6 @@ int LocalEmployeeService::updateEmployee(const Employee& employee) {
         if (stored && stored->serverId) {
             row.insert(QStringLiteral("serverId"), *stored->serverId);
         }
-        row.insert(QStringLiteral("email"), emailOrNull(employee.email));
         return employees.updateUnsent(*employee.id, row);
     });
 }

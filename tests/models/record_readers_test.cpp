@@ -2,8 +2,10 @@
 #include "core/values/decimal_text.h"
 #include "core/values/iso_date_time.h"
 #include "models/cash_transaction.h"
+#include "models/contact.h"
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
+#include "models/employee.h"
 #include "models/generated_barcode.h"
 #include "models/held_cart.h"
 #include "models/purchase.h"
@@ -13,6 +15,7 @@
 #include "models/supplier_credit_note.h"
 #include "models/supplier_payment.h"
 #include "models/supplier_return.h"
+#include "models/user.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +54,38 @@ class RecordReadersTest : public QObject {
     }
 
 private slots:
+    // A value that names one row in a unique column (an e-mail, a code, a username) is stored as
+    // none when it is empty, so that any number of rows may lack it; a real one is kept.
+    void missingUniqueValuesAreStoredAsNone_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("empty text") << QStringLiteral("") << false;
+        QTest::newRow("a value") << QStringLiteral("a@shop.test") << true;
+    }
+
+    void missingUniqueValuesAreStoredAsNone() {
+        QFETCH(QString, value);
+        QFETCH(bool, stored);
+        Contact contact;
+        contact.email = value;
+        Employee employee;
+        employee.email = value;
+        employee.empCode = value;
+        User user;
+        user.username = value;
+        const QList<QVariant> written{contact.toMap().value(QStringLiteral("email")),
+                                      employee.toMap().value(QStringLiteral("email")),
+                                      employee.toMap().value(QStringLiteral("empCode")),
+                                      user.toMap().value(QStringLiteral("username"))};
+        for (const QVariant& column : written) {
+            QCOMPARE(column.isNull(), !stored);
+            if (stored) {
+                QCOMPARE(column.toString(), value);
+            }
+        }
+    }
+
     void amountsGivenAsText_data() {
         QTest::addColumn<int>("record");
         QTest::addColumn<QVariant>("value");

@@ -131,6 +131,14 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         fail(QString::fromUtf8(sessionExpiredMessage));
         co_return false;
     }
+    // A change whose server call began before the restore did ends first, its local write with it, so
+    // that the preflight push may send what it queued and the count below sees it.
+    while (RestoreGate::changesUnderway()) {
+        co_await QCoro::sleepFor(changeLook);
+        if (!self) {
+            co_return false;
+        }
+    }
     // A push that runs ends first; the preflight push may then run.
     if (_manager) {
         co_await _manager->waitForRun();
@@ -145,14 +153,6 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
         } catch (const std::exception& error) {
             qWarning().noquote() << "Pre-restore push failed (continuing): " + AppError::messageOf(error);
         }
-        if (!self) {
-            co_return false;
-        }
-    }
-    // A change whose server call began before the restore did ends first, its local write with it, so
-    // that the count below sees it.
-    while (RestoreGate::changesUnderway()) {
-        co_await QCoro::sleepFor(changeLook);
         if (!self) {
             co_return false;
         }

@@ -30,8 +30,6 @@ public:
     struct Part {
         int delayMs = 0;
         QByteArray bytes;
-        // The connection is closed once the bytes are written.
-        bool thenClose = false;
     };
     // Given the request's head (request line and headers), the parts of the answer.
     using Script = std::function<QList<Part>(const QByteArray& head)>;
@@ -73,12 +71,9 @@ private:
             _heads.append(head);
             for (const Part& part : _script(head)) {
                 QPointer<QTcpSocket> target(socket);
-                QTimer::singleShot(part.delayMs, this, [target, bytes = part.bytes, close = part.thenClose] {
+                QTimer::singleShot(part.delayMs, this, [target, bytes = part.bytes] {
                     if (target) {
                         target->write(bytes);
-                        if (close) {
-                            target->disconnectFromHost();
-                        }
                     }
                 });
             }
@@ -444,9 +439,13 @@ private slots:
             runTask(ApiClient::send(request));
             QFAIL("an answer cut short must fail its request");
         } catch (const AnswerCutShortError& error) {
-            QCOMPARE(error.message(), QStringLiteral("The download was cut short: %1 of %2 bytes arrived.")
-                                          .arg(sent)
-                                          .arg(bodyBytes));
+            // At most what was sent arrived: a client whose buffer was full when the connection
+            // closed may have read less of it.
+            const QRegularExpression said(QStringLiteral("^The download was cut short: (\\d+) of %1 bytes arrived\\.$")
+                                              .arg(bodyBytes));
+            const QRegularExpressionMatch match = said.match(error.message());
+            QVERIFY2(match.hasMatch(), qPrintable(error.message()));
+            QVERIFY(match.captured(1).toLongLong() <= sent);
             QCOMPARE(RequestFailure::sentenceOf(error), QStringLiteral("The download was cut short."));
         }
         QVERIFY(!ServerReachability::instance().lastAnswered());
