@@ -210,8 +210,9 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
     const TurnQueue::Turn turn = co_await storeTurns().take();
     co_await SecureStore::instance().write(storeKey(), entry);
     // The new token took the old one's place in the store, unless a sign-out, or another token, was
-    // asked for meanwhile: that one comes after this write and settles what is owed.
-    if (changes == change) {
+    // asked for meanwhile: that one comes after this write and settles what is owed. A token the
+    // store kept in memory only replaced nothing there: the signed-out one may still be in it.
+    if (changes == change && !SecureStore::instance().keptInMemoryOnly(storeKey())) {
         setRemovalOwed(false);
     }
 }

@@ -20,7 +20,8 @@ public:
     // Caches the token and writes it to the secure store as the open session's account's. Raises
     // what the secure store raises. Writes and removals reach the secure store one at a time, in the
     // order they were asked for: a clear asked while a token is being written removes it once the
-    // write is back, and the write pays no removal owed by a clear asked after it.
+    // write is back, and the write pays no removal owed by a clear asked after it. A token the secure
+    // store kept in memory only pays no removal owed either: the signed-out token may still be there.
     static QCoro::Task<void> setToken(QString token);
     // Forgets the token everywhere. Never raises. Until the secure store confirms that the token is
     // gone, its removal stays owed, in the preferences, so across restarts as well: nothing is read
