@@ -257,6 +257,8 @@ QCoro::Task<void> AttendanceProvider::markCell(QString workDate, qint64 employee
         if (shown) {
             rollBack(employeeId, workDate, status, previous);
         }
+        // Nothing was sent: the holder says a sign-in is needed, as a check-in without one does.
+        noteSignInMissing();
         co_return;
     }
     const QVariantMap reply = co_await gateway->mark(*token, employeeId, status, workDate);

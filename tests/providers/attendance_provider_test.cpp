@@ -323,7 +323,10 @@ private slots:
         const std::optional<QString> marked =
             status.isEmpty() ? std::nullopt : std::optional<QString>(status);
         runTask(holder->markCell(QStringLiteral("2025-03-20"), 1, marked));
-        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
+        // Without a token the register is no longer shown as the server's, and the holder says why.
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")),
+                 withToken ? QStringLiteral("Present") : QStringLiteral("(no member)"));
+        QCOMPARE(holder->signInNeeded(), !withToken);
         QCOMPARE(gateway->kinds(), requests);
         if (withToken) {
             QCOMPARE(gateway->calls.last().status, marked);
@@ -452,11 +455,12 @@ private slots:
     }
 
     void withoutASignInTheServerTookNothingIsRead_data() {
-        QTest::addColumn<QString>("asked"); // "register", "mine", "checkIn" or "markAllToday"
+        QTest::addColumn<QString>("asked"); // "register", "mine", "checkIn", "markAllToday" or "markCell"
         QTest::newRow("the staff register") << "register";
         QTest::newRow("one's own records") << "mine";
         QTest::newRow("a check-in") << "checkIn";
         QTest::newRow("marking everyone present") << "markAllToday";
+        QTest::newRow("marking one day") << "markCell";
     }
 
     // A session signed in while the server could not be asked has no token: nothing is sent, nothing
@@ -480,6 +484,8 @@ private slots:
             runTask(holder->loadMine());
         } else if (asked == QLatin1String("checkIn")) {
             reply = runTask(holder->checkIn());
+        } else if (asked == QLatin1String("markCell")) {
+            runTask(holder->markCell(QStringLiteral("2025-03-18"), 1, QStringLiteral("Half")));
         } else {
             reply = runTask(holder->markAllToday());
         }

@@ -58,6 +58,8 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
+    // The keychain did not take the last write under the key: it is kept in memory for this run.
+    bool keptInMemoryOnly(const QString& key) const override { return _memory.contains(key); }
 
     // Starts a job on the system keychain (QtKeychain, without its plain-file fallback).
     static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key,

@@ -21,6 +21,12 @@ public:
     // it cannot tell that the key is gone: StoreNotReached when no store could be asked at all during
     // this run.
     virtual QCoro::Task<void> remove(QString key) = 0;
+    // Whether the value under the key lives only in this process, because the store itself did not
+    // take the last write: what the store held before may still be there.
+    virtual bool keptInMemoryOnly(const QString& key) const {
+        Q_UNUSED(key);
+        return false;
+    }
 
     static SecureStore& instance();
     static void setInstance(std::unique_ptr<SecureStore> store);

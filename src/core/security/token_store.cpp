@@ -29,8 +29,6 @@ std::optional<bool> owedByEarlierRun;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
-// An owed removal is being tried again for a read of the token.
-bool retryingRemoval = false;
 
 // Writes and removals reach the secure store one at a time, in the order they were asked for: a
 // sign-out while a token is being written (a keychain may take seconds) removes what that write put
@@ -155,14 +153,12 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     }
     earlierRunOwes();
     if (removalOwed()) {
-        // What the store still holds was signed out: it is never answered. One try at a time: a
-        // read while one runs does not ask for another.
-        if (retryingRemoval) {
+        // What the store still holds was signed out: it is never answered. A read while a removal
+        // (a sign-out's, or another read's try) or a write is queued or under way asks for no other.
+        if (storeTurns().busy()) {
             co_return answerForSession();
         }
-        retryingRemoval = true;
         const std::optional<RemovalFailure> failure = co_await removeStoredToken(changes);
-        retryingRemoval = false;
         if (failure) {
             qWarning().noquote() << "The signed-out token may still be in the keychain: " + failure->cause;
         }
@@ -210,8 +206,9 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
     const TurnQueue::Turn turn = co_await storeTurns().take();
     co_await SecureStore::instance().write(storeKey(), entry);
     // The new token took the old one's place in the store, unless a sign-out, or another token, was
-    // asked for meanwhile: that one comes after this write and settles what is owed.
-    if (changes == change) {
+    // asked for meanwhile: that one comes after this write and settles what is owed. A token the
+    // store kept in memory only replaced nothing there: the signed-out one may still be in it.
+    if (changes == change && !SecureStore::instance().keptInMemoryOnly(storeKey())) {
         setRemovalOwed(false);
     }
 }
@@ -226,7 +223,8 @@ QCoro::Task<void> TokenStore::clear() {
     TokenEvents::instance().noteCleared();
     if (const std::optional<RemovalFailure> failure = co_await removeStoredToken(change)) {
         qWarning().noquote() << "The token was not removed from the keychain: " + failure->cause;
-        if (!failure->quiet) {
+        // A token stored, or forgotten, since settles what is owed: this removal is not told.
+        if (!failure->quiet && changes == change) {
             TokenEvents::instance().noteRemovalFailed(failure->cause);
         }
     }
@@ -281,5 +279,4 @@ void TokenStore::resetForTesting() {
     sessionAccount.reset();
     legacyDropped = false;
     owedByEarlierRun.reset();
-    retryingRemoval = false;
 }

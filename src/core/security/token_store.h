@@ -20,15 +20,17 @@ public:
     // Caches the token and writes it to the secure store as the open session's account's. Raises
     // what the secure store raises. Writes and removals reach the secure store one at a time, in the
     // order they were asked for: a clear asked while a token is being written removes it once the
-    // write is back, and the write pays no removal owed by a clear asked after it.
+    // write is back, and the write pays no removal owed by a clear asked after it. A token the secure
+    // store kept in memory only pays no removal owed either: the signed-out token may still be there.
     static QCoro::Task<void> setToken(QString token);
     // Forgets the token everywhere. Never raises. Until the secure store confirms that the token is
     // gone, its removal stays owed, in the preferences, so across restarts as well: nothing is read
     // back from the store meanwhile and each later getToken tries the removal again, until it
-    // succeeds or a new token is stored. A removal the store could not confirm is told through
-    // TokenEvents (removalFailed); where no keychain answered during the run (StoreNotReached) this
-    // run's token only lived in memory: nothing is told, and the removal is done unless an earlier
-    // run left it owed.
+    // succeeds or a new token is stored; a read while the store is busy tries nothing more. A removal
+    // the store could not confirm is told through TokenEvents (removalFailed), unless a token was
+    // stored or forgotten since the clear was asked (that change settles what is owed); where no
+    // keychain answered during the run (StoreNotReached) this run's token only lived in memory:
+    // nothing is told, and the removal is done unless an earlier run left it owed.
     static QCoro::Task<void> clear();
 
     // The account whose session is open (a text the signed-in user forms from its e-mail, or its

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QList>
+#include <QQueue>
 #include <QObject>
 #include <QPointer>
 #include <coroutine>
@@ -9,7 +9,8 @@
 
 // Work that must not overlap takes turns, in the order it asked: each waits until every turn asked
 // for before it has ended. A turn ends when the Turn it was handed goes, also by an exception; the
-// next one begins from the event loop, not inside the one that ends.
+// next one begins from the event loop, not inside the one that ends. When the queue itself goes,
+// every caller still waiting goes on (from the event loop) with a turn that belongs to no queue.
 class TurnQueue : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     };
 
     using QObject::QObject;
+    ~TurnQueue() override;
 
     // The place in the queue is taken at the call; the answer comes once it is this caller's turn.
     QCoro::Task<Turn> take();
@@ -45,17 +47,18 @@ private:
         TurnQueue* queue;
         quint64 place;
         bool await_ready() const noexcept { return queue->_serving == place; }
-        void await_suspend(std::coroutine_handle<> waiting) { queue->_waiting.append({place, waiting}); }
+        // Places are taken in order and only a place not yet served waits: the waiting are in
+        // the order of their places.
+        void await_suspend(std::coroutine_handle<> waiting) { queue->_waiting.enqueue(waiting); }
         void await_resume() const noexcept {}
-    };
-    struct Waiting {
-        quint64 place;
-        std::coroutine_handle<> coroutine;
     };
 
     void end();
+    // Lets the coroutine go on from the event loop, also when this queue is gone by then; without an
+    // application nothing goes on.
+    static void resume(std::coroutine_handle<> waiting);
 
     quint64 _next = 0;    // the place the next caller takes
     quint64 _serving = 0; // the place whose turn it is
-    QList<Waiting> _waiting;
+    QQueue<std::coroutine_handle<>> _waiting;
 };

@@ -365,6 +365,44 @@ private slots:
         QCOMPARE(refused.count(), 0);
     }
 
+    // A sign-in after a logout whose removal stayed owed: a token the keychain did not take (kept in
+    // memory for the run) replaced nothing there, so the signed-out token may still be in it and its
+    // removal stays owed until a start where the keychain does what it is asked. One the keychain
+    // took replaced it and settles what was owed.
+    void aSignInKeptInMemoryLeavesTheRemovalOwed_data() {
+        QTest::addColumn<QList<Outcome>>("script"); // the answers to the sign-in's write
+        QTest::addColumn<bool>("stillOwed");
+        QTest::newRow("taken") << QList<Outcome>{} << false;
+        QTest::newRow("no answer") << QList<Outcome>{Outcome::TimedOut} << true;
+        QTest::newRow("errors twice") << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << true;
+        QTest::newRow("no keychain any more") << QList<Outcome>{Outcome::NoKeychain} << true;
+    }
+
+    void aSignInKeptInMemoryLeavesTheRemovalOwed() {
+        QFETCH(QList<Outcome>, script);
+        QFETCH(bool, stillOwed);
+        useScriptedKeychain();
+        TokenStore::setSessionAccount(tokenOwner);
+        runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+        // Logged out while the keychain was locked: it still holds the owner's token.
+        keychain.locked = true;
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+        QVERIFY(removalStillOwed());
+
+        keychain.locked = false;
+        keychain.script = script;
+        TokenStore::setSessionAccount(tokenCashier);
+        runTask(TokenStore::setToken(QStringLiteral("cashier-token")));
+        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("cashier-token")));
+        QCOMPARE(removalStillOwed(), stillOwed);
+        QCOMPARE(keychain.entries.value(keychainTokenKey).contains(QLatin1String("owner-token")), stillOwed);
+
+        if (stillOwed) {
+            startWhereTheKeychainDoesWhatItIsAsked();
+        }
+    }
+
     // When the keychain does not take the token, it stays in memory: never in a file of the program,
     // its preferences or its settings. The last row uses this machine's own keychain, whatever it does
     // (on a machine without a desktop session it usually fails).

@@ -56,6 +56,31 @@ private:
     HeldStep* _gate;
 };
 
+// A keychain whose removals land, or are refused, only when the test lets them go; it counts the
+// removals it was asked for. What it holds lives in memory.
+class HeldRemovalSecureStore : public SecureStore {
+public:
+    explicit HeldRemovalSecureStore(HeldStep* gate) : _gate(gate) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override { return held.read(key); }
+    QCoro::Task<void> write(QString key, QString value) override { return held.write(key, value); }
+    QCoro::Task<void> remove(QString key) override {
+        ++removals;
+        co_await _gate->run();
+        if (refusesRemoval) {
+            throw AppError(QStringLiteral("Cannot update the keychain: the collection is locked"));
+        }
+        co_await held.remove(key);
+    }
+
+    MemorySecureStore held;
+    bool refusesRemoval = false;
+    int removals = 0;
+
+private:
+    HeldStep* _gate;
+};
+
 const QString signedInAccount = QStringLiteral("email:owner@shop.pk");
 const QString tokenEntryKey = QStringLiteral("auth_token");
 
@@ -192,6 +217,59 @@ private slots:
         TokenStore::setSessionAccount(signedInAccount);
         QCOMPARE(runTask(TokenStore::getToken()),
                  signsInAgain ? std::optional<QString>(QStringLiteral("next")) : std::nullopt);
+    }
+
+    // A logout whose removal is still under way at the keychain: a read meanwhile answers nothing at
+    // once and asks for no removal of its own. A removal refused after a sign-in that followed the
+    // logout is not told: the new token takes the old one's place and settles what was owed.
+    void aLogoutWhileItsRemovalIsUnderWay_data() {
+        QTest::addColumn<bool>("refusesRemoval");
+        QTest::addColumn<bool>("signsInAgain"); // another token stored while the removal is held
+        QTest::newRow("removed") << false << false;
+        QTest::newRow("the removal refused") << true << false;
+        QTest::newRow("refused, signed in again meanwhile") << true << true;
+    }
+
+    void aLogoutWhileItsRemovalIsUnderWay() {
+        QFETCH(bool, refusesRemoval);
+        QFETCH(bool, signsInAgain);
+        auto held = std::make_unique<HeldRemovalSecureStore>(keychainAnswer.get());
+        HeldRemovalSecureStore* store = held.get();
+        SecureStore::setInstance(std::move(held));
+        store->refusesRemoval = refusesRemoval;
+        runTask(TokenStore::setToken(QStringLiteral("fresh")));
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+
+        TokenStore::setSessionAccount(std::nullopt);
+        bool cleared = false;
+        QCoro::Task<void> clearing = runToEnd(TokenStore::clear(), &cleared);
+        QTRY_COMPARE(keychainAnswer->entered(), 1);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        TokenStore::setSessionAccount(signedInAccount);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        bool signedIn = false;
+        std::optional<QCoro::Task<void>> signingIn;
+        if (signsInAgain) {
+            signingIn.emplace(runToEnd(TokenStore::setToken(QStringLiteral("next")), &signedIn));
+        }
+
+        keychainAnswer->open();
+        runTask(std::move(clearing));
+        QVERIFY(cleared);
+        if (signingIn) {
+            runTask(std::move(*signingIn));
+            QVERIFY(signedIn);
+        }
+        QCOMPARE(store->removals, 1);
+        const bool owed = refusesRemoval && !signsInAgain;
+        QCOMPARE(refused.count(), owed ? 1 : 0);
+        QCOMPARE(signOutStillOwed(), owed);
+        const std::optional<QString> answered =
+            signsInAgain ? std::optional<QString>(QStringLiteral("next")) : std::nullopt;
+        QCOMPARE(runTask(TokenStore::getToken()), answered);
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(signedInAccount);
+        QCOMPARE(runTask(TokenStore::getToken()), answered);
     }
 };
 

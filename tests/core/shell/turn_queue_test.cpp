@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QtTest>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,41 @@ private slots:
         runTask(std::move(c));
         QCOMPARE(log, (QStringList{"a began", "a ended", "b began", "b ended", "c began", "c ended"}));
         QVERIFY(!queue.busy());
+    }
+
+    // A queue that goes while work waits for its turn: the waiting work still goes on, the one whose
+    // turn was already handed on included, and turns that end after it went touch nothing of it.
+    // Each piece runs to its end (a piece that never went on would not).
+    void waitingWorkGoesOnWhenTheQueueGoes_data() {
+        QTest::addColumn<bool>("firstEndsBefore"); // the held turn ends just before the queue goes
+        QTest::newRow("a turn still held") << false;
+        QTest::newRow("the next turn already handed on") << true;
+    }
+
+    void waitingWorkGoesOnWhenTheQueueGoes() {
+        QFETCH(bool, firstEndsBefore);
+        auto queue = std::make_unique<TurnQueue>();
+        HeldStep first;
+        HeldStep rest;
+        rest.open();
+        QStringList log;
+        QCoro::Task<void> a = quietly(takeTurnAndWork(queue.get(), QStringLiteral("a"), &first, false, &log));
+        QCoro::Task<void> b = quietly(takeTurnAndWork(queue.get(), QStringLiteral("b"), &rest, false, &log));
+        QCoro::Task<void> c = quietly(takeTurnAndWork(queue.get(), QStringLiteral("c"), &rest, false, &log));
+        QCOMPARE(log, QStringList{"a began"});
+        if (firstEndsBefore) {
+            first.open();
+        }
+        queue.reset();
+        if (!firstEndsBefore) {
+            first.open();
+        }
+        runTask(std::move(a));
+        runTask(std::move(b));
+        runTask(std::move(c));
+        // Without a queue the pieces no longer take turns: each ran, in whatever order.
+        log.sort();
+        QCOMPARE(log, (QStringList{"a began", "a ended", "b began", "b ended", "c began", "c ended"}));
     }
 };
 
