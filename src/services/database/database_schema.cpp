@@ -351,7 +351,8 @@ const QHash<QString, QString>& columnDefinitions() {
   refId INTEGER,
   note TEXT,
   createdAt TEXT NOT NULL,
-  isSynced INTEGER NOT NULL DEFAULT 0
+  isSynced INTEGER NOT NULL DEFAULT 0,
+  productServerId INTEGER
 )")},
         {QStringLiteral("supplier_payments"), QStringLiteral(R"(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
