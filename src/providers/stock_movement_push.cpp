@@ -226,10 +226,11 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
                 taken[position] = true;
             }
         }
-        // A movement of a product deleted here that the server did not take: the server no longer has
+        // A movement of a product deleted here that a whole answer left out: the server no longer has
         // the product either (it takes a movement of every product it has), so the movement can never
-        // go. It is given up, as its product was.
-        for (qsizetype position = 0; position < going.size(); ++position) {
+        // go. It is given up, as its product was. An answer without both lists, or with lists of two
+        // lengths, says nothing of what it left out: those movements stay unsent.
+        for (qsizetype position = 0; answer.whole && position < going.size(); ++position) {
             const StockMovement& row = going.at(position);
             if (!taken.at(position) && ids.deletedProducts.contains(*row.id)) {
                 LocalProductService::instance().dropStockMovement(*row.id);

@@ -205,6 +205,61 @@ private slots:
         QCOMPARE(providers.syncStatus().label(), QStringLiteral("Synced"));
     }
 
+    void aPartAnswerGivesUpNoMovementOfADeletedProduct_data() {
+        QTest::addColumn<QByteArray>("answer");   // the server's 200 to the deleted product's movement
+        QTest::addColumn<bool>("givenUp");        // whether the movement is given up
+        QTest::newRow("no lists") << QByteArray(R"({"success": true})") << false;
+        QTest::newRow("no ids") << QByteArray(R"({"success": true, "indexes": []})") << false;
+        QTest::newRow("no indexes") << QByteArray(R"({"success": true, "ids": []})") << false;
+        QTest::newRow("lists of two lengths")
+            << QByteArray(R"({"success": true, "indexes": [], "ids": [41]})") << false;
+        QTest::newRow("whole, leaving it out")
+            << QByteArray(R"({"success": true, "indexes": [], "ids": []})") << true;
+    }
+
+    // Flour is deleted here while a movement of it waits (its send answered 503); the next send is
+    // answered 200 without naming it. Only a whole answer that leaves it out gives it up (and lets
+    // Flour's deletion go); any other keeps it unsent, and the deletion waits with it.
+    void aPartAnswerGivesUpNoMovementOfADeletedProduct() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, givenUp);
+        signIn();
+        AppProviders providers(nullptr);
+        const qint64 flour = storeFlour(providers);
+        const std::optional<qint64> serverId =
+            LocalProductService::instance().getProductById(flour)->serverId;
+        QVERIFY(serverId.has_value());
+        waitForPushes(providers);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), unavailable());
+        LocalProductService::instance().increaseStock(flour, 5, QStringLiteral("Goods received"), std::nullopt);
+        QVERIFY(runTask(providers.product().deleteProduct(flour)));
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes WHERE entity = 'product'"), 1);
+
+        DevFault part;
+        part.status = 200;
+        part.body = answer;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), part);
+        server.clearRequests();
+        QVERIFY(runTask(providers.syncManager().flush()));
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/stock-movements")), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM stock_movements"), givenUp ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), givenUp ? 0 : 1);
+        QCOMPARE(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)),
+                 givenUp ? 1 : 0);
+        if (givenUp) {
+            return;
+        }
+        // The server answers whole again: the movement goes under Flour's id, then the deletion.
+        server.faults().clear();
+        QVERIFY(runTask(providers.syncManager().flush()));
+        const QJsonArray movements = serverRows(QStringLiteral("stock_movements"));
+        QCOMPARE(movements.size(), 1);
+        QCOMPARE(movements.first()[QStringLiteral("productId")].toInteger(), *serverId);
+        QVERIFY(serverRows(QStringLiteral("products")).isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), 0);
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
+    }
+
     // Flour has nothing left to send when its deletion starts; while the keychain is read for the
     // deletion's token, the till writes a movement of Flour. The deletion waits in the queue for it,
     // and the next run sends the movement, then the deletion.
