@@ -147,11 +147,19 @@ bool StockMovementPush::waits(const StockMovement& row) {
     const std::optional<qint64> productId =
         ValueReader::lenientOptionalInt(row.columns.value(QStringLiteral("productId")));
     if (productId && !_waitingForRights.contains(*productId)) {
-        // A movement of a product no longer here waits for it as well, and names nothing.
+        // A movement of a product deleted here is named by the name kept with it: the product's
+        // deletion on the server waits for it, and so for the same account.
+        QString name;
         if (const std::optional<Product> product = LocalProductService::instance().getProductById(*productId)) {
+            name = product->name;
+        } else if (const QVariant kept = row.columns.value(QStringLiteral("productName"));
+                   !ValueReader::isAbsent(kept)) {
+            name = kept.toString();
+        }
+        if (!name.isEmpty()) {
             qInfo().noquote() << QStringLiteral("Stock movements of product %1 wait for an account that may send them")
                                      .arg(*productId);
-            _waitingForRights.insert(*productId, product->name);
+            _waitingForRights.insert(*productId, name);
         }
     }
     return true;
