@@ -147,11 +147,19 @@ bool StockMovementPush::waits(const StockMovement& row) {
     const std::optional<qint64> productId =
         ValueReader::lenientOptionalInt(row.columns.value(QStringLiteral("productId")));
     if (productId && !_waitingForRights.contains(*productId)) {
-        // A movement of a product no longer here waits for it as well, and names nothing.
+        // A movement of a product deleted here is named by the name kept with it: the product's
+        // deletion on the server waits for it, and so for the same account.
+        QString name;
         if (const std::optional<Product> product = LocalProductService::instance().getProductById(*productId)) {
+            name = product->name;
+        } else if (const QVariant kept = row.columns.value(QStringLiteral("productName"));
+                   !ValueReader::isAbsent(kept)) {
+            name = kept.toString();
+        }
+        if (!name.isEmpty()) {
             qInfo().noquote() << QStringLiteral("Stock movements of product %1 wait for an account that may send them")
                                      .arg(*productId);
-            _waitingForRights.insert(*productId, product->name);
+            _waitingForRights.insert(*productId, name);
         }
     }
     return true;
@@ -226,10 +234,11 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
                 taken[position] = true;
             }
         }
-        // A movement of a product deleted here that the server did not take: the server no longer has
+        // A movement of a product deleted here that a whole answer left out: the server no longer has
         // the product either (it takes a movement of every product it has), so the movement can never
-        // go. It is given up, as its product was.
-        for (qsizetype position = 0; position < going.size(); ++position) {
+        // go. It is given up, as its product was. An answer without both lists, or with lists of two
+        // lengths, says nothing of what it left out: those movements stay unsent.
+        for (qsizetype position = 0; answer.whole && position < going.size(); ++position) {
             const StockMovement& row = going.at(position);
             if (!taken.at(position) && ids.deletedProducts.contains(*row.id)) {
                 LocalProductService::instance().dropStockMovement(*row.id);

@@ -57,8 +57,9 @@ void keepOrDropUnsentMovements(SQLite::Database& db, qint64 productId) {
     SqlRows::execute(
         db,
         QStringLiteral("UPDATE stock_movements SET productServerId = (SELECT serverId FROM products "
-                       "WHERE id = ?) WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
-        {product, product});
+                       "WHERE id = ?), productName = (SELECT name FROM products WHERE id = ?) "
+                       "WHERE productId = ? AND isSynced = 0 AND productServerId IS NULL"),
+        {product, product, product});
     SqlRows::execute(
         db,
         QStringLiteral(
@@ -679,8 +680,8 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovementsAfter(qint64 afterId
     return StoreErrors::wrap({}, [afterId, limit] {
         return SqlRows::query(DatabaseService::db(),
                               QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
-                                             "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
-                                             "AND id > ? ORDER BY id ASC LIMIT ?"),
+                                             "createdAt, isSynced, productName FROM stock_movements "
+                                             "WHERE isSynced = 0 AND id > ? ORDER BY id ASC LIMIT ?"),
                               {SqlRows::id(afterId), limit});
     });
 }
@@ -689,7 +690,8 @@ std::optional<RowMap> LocalProductService::getStockMovementById(qint64 id) {
     return StoreErrors::wrap({}, [id] {
         return SqlRows::queryOne(DatabaseService::db(),
                                  QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
-                                                "createdAt, isSynced FROM stock_movements WHERE id = ?"),
+                                                "createdAt, isSynced, productName FROM stock_movements "
+                                                "WHERE id = ?"),
                                  {SqlRows::id(id)});
     });
 }

@@ -478,6 +478,52 @@ private slots:
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
     }
 
+    // Flour, which the server has, is deleted here with a movement still unsent: its deletion on the
+    // server waits for the movement. A staff account without the right to edit products signs in: the
+    // movement, and so the deletion, wait for an account that may send them, and the sync status
+    // counts both and names Flour, whose row is gone here. The owner's session then sends the movement
+    // under Flour's server id, and the deletion after it.
+    void aDeletedProductWaitsNamedWithItsMovementsForTheRight() {
+        signIn();
+        const QString flour = QStringLiteral("Flour");
+        AppProviders providers(nullptr);
+        const qint64 flourHere = flourOf();
+        runTask(providers.product().syncUnsyncedProducts());
+        const std::optional<qint64> serverId = LocalProductService::instance().getProductById(flourHere)->serverId;
+        QVERIFY(serverId.has_value());
+        LocalProductService::instance().increaseStock(flourHere, 5, QStringLiteral("Goods received"), std::nullopt);
+        signInStaff(providers, {{QStringLiteral("products"), {QStringLiteral("view"), QStringLiteral("delete")}}});
+        QVERIFY(runTask(providers.product().deleteProduct(flourHere)));
+        QVERIFY(!LocalProductService::instance().getProductById(flourHere));
+        server.clearRequests();
+
+        QVERIFY(runTask(providers.syncManager().flush()));
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/stock-movements")), 0);
+        QCOMPARE(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)), 0);
+        QCOMPARE(unsentMovements(), 1);
+        QCOMPARE(providers.product().productsWaitingForRights(), QStringList{flour});
+        providers.syncManager().refreshPendingCount();
+        QTRY_COMPARE(providers.syncStatus().face(), SyncStatus::Face::pending);
+        // The movement and the deletion are both counted as pending.
+        const QList<std::pair<QString, qint64>> pending =
+            DatabaseService::pendingSyncCountsOn(DatabaseService::db());
+        QVERIFY(pending.contains(std::pair<QString, qint64>(QStringLiteral("stock_movements"), 1)));
+        QVERIFY(pending.contains(std::pair<QString, qint64>(QStringLiteral("pending_deletes"), 1)));
+        QVERIFY2(providers.syncStatus().tooltip().endsWith(
+                     QStringLiteral("Waiting for an account with the right to send them: ") + flour),
+                 qPrintable(providers.syncStatus().tooltip()));
+
+        signInOwnerAgain(providers);
+        QVERIFY(runTask(providers.syncManager().flush()));
+        QCOMPARE(unsentMovements(), 0);
+        const QJsonArray movements = serverRows(QStringLiteral("stock_movements"));
+        QCOMPARE(movements.size(), 1);
+        QCOMPARE(movements.first()[QStringLiteral("productId")].toInteger(), *serverId);
+        QCOMPARE(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)), 1);
+        QVERIFY(providers.product().productsWaitingForRights().isEmpty());
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM pending_deletes")), 0);
+    }
+
     void billMovementsWaitForTheRightToEditProducts_data() {
         QTest::addColumn<bool>("editsProducts");
         QTest::newRow("an account that may add bills") << false;

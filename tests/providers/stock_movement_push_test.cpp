@@ -1,4 +1,6 @@
 #include "core/network/api_client.h"
+#include "core/security/memory_secure_store.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "providers/app_providers.h"
 #include "providers/product_provider.h"
@@ -12,11 +14,33 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_step.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
 #include "support/stock_rows.h"
 
 #include <QtTest>
+
+namespace {
+// A keychain whose reads are answered only once the test lets them go, as one behind a session bus
+// may take seconds; what it holds lives in memory.
+class HeldReadSecureStore : public SecureStore {
+public:
+    explicit HeldReadSecureStore(HeldStep* gate) : _gate(gate) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        std::optional<QString> found = co_await _held.read(key);
+        co_await _gate->run();
+        co_return found;
+    }
+    QCoro::Task<void> write(QString key, QString value) override { return _held.write(key, value); }
+    QCoro::Task<void> remove(QString key) override { return _held.remove(key); }
+
+private:
+    HeldStep* _gate;
+    MemorySecureStore _held;
+};
+} // namespace
 
 // Stock movements whose product was deleted here before they reached the account server: a movement
 // of a product the server has goes under the product's server id before the product's deletion, and
@@ -179,6 +203,104 @@ private slots:
         QCOMPARE(providers.syncManager().pendingCount(), 0);
         QCOMPARE(providers.syncStatus().face(), SyncStatus::Face::synced);
         QCOMPARE(providers.syncStatus().label(), QStringLiteral("Synced"));
+    }
+
+    void aPartAnswerGivesUpNoMovementOfADeletedProduct_data() {
+        QTest::addColumn<QByteArray>("answer");   // the server's 200 to the deleted product's movement
+        QTest::addColumn<bool>("givenUp");        // whether the movement is given up
+        QTest::newRow("no lists") << QByteArray(R"({"success": true})") << false;
+        QTest::newRow("no ids") << QByteArray(R"({"success": true, "indexes": []})") << false;
+        QTest::newRow("no indexes") << QByteArray(R"({"success": true, "ids": []})") << false;
+        QTest::newRow("lists of two lengths")
+            << QByteArray(R"({"success": true, "indexes": [], "ids": [41]})") << false;
+        QTest::newRow("whole, leaving it out")
+            << QByteArray(R"({"success": true, "indexes": [], "ids": []})") << true;
+    }
+
+    // Flour is deleted here while a movement of it waits (its send answered 503); the next send is
+    // answered 200 without naming it. Only a whole answer that leaves it out gives it up (and lets
+    // Flour's deletion go); any other keeps it unsent, and the deletion waits with it.
+    void aPartAnswerGivesUpNoMovementOfADeletedProduct() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, givenUp);
+        signIn();
+        AppProviders providers(nullptr);
+        const qint64 flour = storeFlour(providers);
+        const std::optional<qint64> serverId =
+            LocalProductService::instance().getProductById(flour)->serverId;
+        QVERIFY(serverId.has_value());
+        waitForPushes(providers);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), unavailable());
+        LocalProductService::instance().increaseStock(flour, 5, QStringLiteral("Goods received"), std::nullopt);
+        QVERIFY(runTask(providers.product().deleteProduct(flour)));
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes WHERE entity = 'product'"), 1);
+
+        DevFault part;
+        part.status = 200;
+        part.body = answer;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), part);
+        server.clearRequests();
+        QVERIFY(runTask(providers.syncManager().flush()));
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/stock-movements")), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM stock_movements"), givenUp ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), givenUp ? 0 : 1);
+        QCOMPARE(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)),
+                 givenUp ? 1 : 0);
+        if (givenUp) {
+            return;
+        }
+        // The server answers whole again: the movement goes under Flour's id, then the deletion.
+        server.faults().clear();
+        QVERIFY(runTask(providers.syncManager().flush()));
+        const QJsonArray movements = serverRows(QStringLiteral("stock_movements"));
+        QCOMPARE(movements.size(), 1);
+        QCOMPARE(movements.first()[QStringLiteral("productId")].toInteger(), *serverId);
+        QVERIFY(serverRows(QStringLiteral("products")).isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), 0);
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
+    }
+
+    // Flour has nothing left to send when its deletion starts; while the keychain is read for the
+    // deletion's token, the till writes a movement of Flour. The deletion waits in the queue for it,
+    // and the next run sends the movement, then the deletion.
+    void aMovementWrittenWhileTheDeletionWaitsForItsTokenGoesFirst() {
+        HeldStep keychain;
+        SecureStore::setInstance(std::make_unique<HeldReadSecureStore>(&keychain));
+        const QString account = QStringLiteral("email:held@shop.test");
+        TokenStore::setSessionAccount(account);
+        signIn();
+        AppProviders providers(nullptr);
+        const qint64 flour = storeFlour(providers);
+        const std::optional<qint64> serverId =
+            LocalProductService::instance().getProductById(flour)->serverId;
+        QVERIFY(serverId.has_value());
+        waitForPushes(providers);
+        QCOMPARE(count("SELECT COUNT(*) FROM stock_movements WHERE isSynced = 0"), 0);
+        // The token is read from the keychain again, and that read is held.
+        TokenStore::resetForTesting();
+        TokenStore::setSessionAccount(account);
+        server.clearRequests();
+
+        QCoro::Task<bool> deletion = providers.product().deleteProduct(flour);
+        QTRY_COMPARE(keychain.entered(), 1);
+        LocalProductService::instance().increaseStock(flour, 5, QStringLiteral("Goods received"), std::nullopt);
+        keychain.open();
+        QVERIFY(runTask(std::move(deletion)));
+        QVERIFY(!LocalProductService::instance().getProductById(flour));
+        QCOMPARE(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes WHERE entity = 'product'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM stock_movements WHERE isSynced = 0"), 1);
+
+        QVERIFY(runTask(providers.syncManager().flush()));
+        const int movementSent = firstRequestTo(QStringLiteral("POST"), QStringLiteral("/stock-movements"));
+        QVERIFY(movementSent >= 0);
+        QVERIFY(firstRequestTo(QStringLiteral("DELETE"), QStringLiteral("/products/%1").arg(*serverId)) >
+                movementSent);
+        const QJsonArray movements = serverRows(QStringLiteral("stock_movements"));
+        QCOMPARE(movements.size(), 1);
+        QCOMPARE(movements.first()[QStringLiteral("change")].toInteger(), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM pending_deletes"), 0);
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
     }
 
     // A product the server never had (its create answered 503), its stock raised by goods received,

@@ -651,9 +651,13 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
                 co_return true;
             }
         }
-        // Read after the wait, so that a server id stored meanwhile is seen.
+        // Read after the wait, so that a server id stored meanwhile is seen, and a row written
+        // meanwhile that the deletion waits for keeps it in the queue.
         const std::optional<Row> now = readOne(id);
         serverId = now ? now->serverId : std::nullopt;
+        if (now && deletionWaitsForPush(*now)) {
+            bearer.reset();
+        }
         const qint64 knownServerId = serverId.value_or(0);
         PendingDeleteRule::ServerDelete serverDelete = [this, knownServerId](QString bearerToken) {
             return deleteOnServer(knownServerId, bearerToken);

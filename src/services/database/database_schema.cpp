@@ -351,7 +351,9 @@ const QHash<QString, QString>& columnDefinitions() {
   refId INTEGER,
   note TEXT,
   createdAt TEXT NOT NULL,
-  isSynced INTEGER NOT NULL DEFAULT 0
+  isSynced INTEGER NOT NULL DEFAULT 0,
+  productServerId INTEGER,
+  productName TEXT
 )")},
         {QStringLiteral("supplier_payments"), QStringLiteral(R"(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -644,6 +646,8 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     // movement was sent, so that the movement still goes under it; empty for every other movement.
     addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("productServerId"),
                        QStringLiteral("INTEGER"));
+    // The name of that product, kept with its server id: what waits under it is named by it.
+    addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("productName"), QStringLiteral("TEXT"));
     // The cash counted when a shift was closed, kept until the server has the close; empty for a
     // shift closed without a count and for files made before it was kept.
     addColumnIfMissing(db, QStringLiteral("shifts"), QStringLiteral("closingCash"), QStringLiteral("REAL"));

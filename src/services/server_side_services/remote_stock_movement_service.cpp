@@ -31,6 +31,8 @@ QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJ
     StockMovementBatchResult result;
     result.indexes = listOf(answer, QStringLiteral("indexes"), &ServerAnswer::integers);
     result.ids = listOf(answer, QStringLiteral("ids"), &ServerAnswer::serverIds);
+    result.whole = answer.value(QStringLiteral("indexes")).isArray() &&
+                   answer.value(QStringLiteral("ids")).isArray() && result.indexes.size() == result.ids.size();
     co_return result;
 }
 

@@ -10,6 +10,9 @@
 struct StockMovementBatchResult {
     QList<qint64> indexes;
     QList<qint64> ids;
+    // Whether the answer carried both lists, of one length: only then does a movement it leaves out
+    // stand as not taken.
+    bool whole = false;
 };
 
 // The account server's "/stock-movements" resource.

@@ -304,6 +304,28 @@ private slots:
         QCOMPARE(movement->value(QStringLiteral("change")).toInt(), -2);
     }
 
+    // The stock journal made on its own (as the product store makes it when it is missing) has the
+    // columns of a new file's, in their order: a push reads every one of them.
+    void stockJournalMadeOnItsOwnHasEveryColumn() {
+        SQLite::Database alone(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        DatabaseSchema::ensureStockMovementsTable(alone);
+        QStringList journal;
+        for (const QString& line : expectedSchema()) {
+            if (line.startsWith(QLatin1String("stock_movements "))) {
+                journal.append(line);
+            }
+        }
+        QCOMPARE(reportedSchema(alone), journal);
+        const auto columnOrder = [](SQLite::Database& database) {
+            QStringList names;
+            for (const RowMap& column : SqlRows::query(database, QStringLiteral("PRAGMA table_info(stock_movements)"))) {
+                names.append(column.value(QStringLiteral("name")).toString());
+            }
+            return names;
+        };
+        QCOMPARE(columnOrder(alone), columnOrder(db()));
+    }
+
     void laterVersionIsStampedBackWithoutCreateStatements() {
         {
             SQLite::Database file(env.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -15,6 +15,15 @@
 #include <QPushButton>
 #include <QWidget>
 
+namespace {
+
+// "Import failed: " and its cause, in the window's language.
+QString failedImport(const QString& cause) {
+    return Lang::translate(QStringLiteral("Import failed:")) + QLatin1Char(' ') + cause;
+}
+
+} // namespace
+
 QCoro::Task<void> ListScreenActions::syncAndReload(QWidget* screen, QObject* holder, Push push,
                                                    Reload reload) {
     QPointer<QWidget> self(screen);
@@ -57,13 +66,13 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
         summary = co_await import();
     } catch (const CsvImportStopped& stopped) {
         summary = stopped.kept();
-        stoppedBy = QStringLiteral("Import failed: ") + stopped.message();
+        stoppedBy = failedImport(stopped.message());
     } catch (const std::exception& error) {
         if (working) {
             working->finish();
         }
         if (self) {
-            AppNotifier::error(self, QStringLiteral("Import failed: ") + AppError::messageOf(error));
+            AppNotifier::error(self, failedImport(AppError::messageOf(error)));
         }
         co_return;
     }

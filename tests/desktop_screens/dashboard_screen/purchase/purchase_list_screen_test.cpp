@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
 #include "services/csv_import_service.h"
@@ -41,7 +42,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -393,6 +396,33 @@ private slots:
         QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(ShellFixture::toastMessages().isEmpty());
         QTRY_COMPARE(purchases().purchases().size(), 500);
+    }
+
+    // The same stop in an Urdu window: the result names the failure in Urdu before its cause.
+    void aStoppedImportNamesItsFailureInTheWindowsLanguage() {
+        Lang::setCurrent(AppLanguage::ur);
+        const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
+        signIn(QStringLiteral("owner"), {});
+        addProduct(QStringLiteral("Tea"), 0);
+        QByteArray csv = "supplier,date,reference,sku,quantity,price\n";
+        for (int n = 1; n <= 600; ++n) {
+            csv += QStringLiteral("Co %1,05/03/2024,PO-%1,SKU-Tea,1,3\n").arg(n).toUtf8();
+        }
+        pickImportFile(csv);
+        loseTransactionAt(DatabaseService::db(), QStringLiteral("purchases"),
+                          QStringLiteral("NEW.supplierName = 'Co 550'"));
+        openScreen();
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        keepTransactions(DatabaseService::db(), QStringLiteral("purchases"));
+        const QString failure = QStringLiteral("\n\n") + QString::fromUtf8("امپورٹ ناکام رہا:") +
+                                QStringLiteral(" Add purchase failed: forced failure.");
+        const QStringList texts = labelTexts(result);
+        QVERIFY2(std::any_of(texts.cbegin(), texts.cend(),
+                             [&failure](const QString& text) { return text.contains(failure); }),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(!texts.join(QLatin1Char('|')).contains(QLatin1String("Import failed")));
     }
 
     void cancelledImportShowsTheFailureOnly() {
