@@ -121,7 +121,11 @@ QCoro::Task<void> PosProvider::loadProducts() {
         };
         ProductSearch loaded = co_await DatabaseReader::read(std::move(read));
         if (!self || load != _lastLoad) {
-            co_return; // gone, or a later load replaces this one
+            // Gone, released, or a later load replaces this one: the list read is freed on the
+            // reader's thread too, and its memory given back unless another load is under way.
+            const bool forGood = !self || !_isLoading;
+            DatabaseReader::disposeOf(std::move(loaded), forGood);
+            co_return;
         }
         ProductSearch replaced = std::exchange(_search, std::move(loaded));
         _categories.reset();

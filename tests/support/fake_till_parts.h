@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
-// Till parts that only write down what the shortcuts asked of them; each registers itself while it
-// lives, as the real till screen, order panel and header do.
+// Till parts that only write down what the shortcuts asked of them; they register while they live, as
+// the real till screen and header do, the screen answering for its order panel.
 class FakeTillParts : public QObject,
                       public PosScreenTarget,
                       public PosOrderListTarget,
@@ -14,11 +14,11 @@ class FakeTillParts : public QObject,
 public:
     FakeTillParts() {
         PosShortcutTargets::attachScreen(this, this);
-        PosShortcutTargets::attachOrderList(this, this);
         PosShortcutTargets::attachHeader(this, this);
     }
 
     void focusSearch() override { calls << QStringLiteral("focusSearch"); }
+    PosOrderListTarget* orderPanel() override { return this; }
     void placeOrder() override { calls << QStringLiteral("placeOrder"); }
     void showCustomerSelectionDialog() override { calls << QStringLiteral("selectCustomer"); }
     void openServiceDialogWithMode(ServiceMode mode) override {

@@ -1,7 +1,6 @@
 #include "core/shell/pos_shortcut_targets.h"
 
 PosShortcutTargets::Slot<PosScreenTarget> PosShortcutTargets::_screen;
-PosShortcutTargets::Slot<PosOrderListTarget> PosShortcutTargets::_orderList;
 PosShortcutTargets::Slot<PosHeaderTarget> PosShortcutTargets::_header;
 
 void PosShortcutTargets::attachScreen(QObject* owner, PosScreenTarget* target) {
@@ -16,16 +15,9 @@ PosScreenTarget* PosShortcutTargets::screen() {
     return _screen.current();
 }
 
-void PosShortcutTargets::attachOrderList(QObject* owner, PosOrderListTarget* target) {
-    _orderList.attach(owner, target);
-}
-
-void PosShortcutTargets::detachOrderList(QObject* owner) {
-    _orderList.detach(owner);
-}
-
 PosOrderListTarget* PosShortcutTargets::orderList() {
-    return _orderList.current();
+    PosScreenTarget* till = _screen.current();
+    return till ? till->orderPanel() : nullptr;
 }
 
 void PosShortcutTargets::attachHeader(QObject* owner, PosHeaderTarget* target) {

@@ -5,13 +5,19 @@
 #include <QObject>
 #include <QPointer>
 
-// The till's parts that the shortcut keys reach while they are shown. The till screen, its order
-// panel and its header implement these and register themselves below while they exist.
+class PosOrderListTarget;
+
+// The till's parts that the shortcut keys reach while they are shown. The till screen and its
+// header implement these and register themselves below while they exist; the order panel is reached
+// through its screen.
 class PosScreenTarget {
 public:
     virtual ~PosScreenTarget() = default;
     // Focus the product search field and select its whole text.
     virtual void focusSearch() = 0;
+    // The screen's order panel, made at once when the screen has not made it yet: a key typed ahead
+    // into a till that is still opening finds it all the same.
+    virtual PosOrderListTarget* orderPanel() = 0;
 };
 
 class PosOrderListTarget {
@@ -39,8 +45,7 @@ public:
     static void detachScreen(QObject* owner);
     static PosScreenTarget* screen();
 
-    static void attachOrderList(QObject* owner, PosOrderListTarget* target);
-    static void detachOrderList(QObject* owner);
+    // The order panel of the till screen attached now; none without one.
     static PosOrderListTarget* orderList();
 
     static void attachHeader(QObject* owner, PosHeaderTarget* target);
@@ -65,6 +70,5 @@ public:
 
 private:
     static Slot<PosScreenTarget> _screen;
-    static Slot<PosOrderListTarget> _orderList;
     static Slot<PosHeaderTarget> _header;
 };

@@ -30,6 +30,8 @@ DateRangeFilter::DateRangeFilter(const QString& caption, std::function<void(Date
 
     _field->setObjectName(QStringLiteral("dateRangeField"));
     _field->setCursor(Qt::PointingHandCursor);
+    // A control: a click on it takes the focus as a button's does.
+    _field->setFocusPolicy(Qt::ClickFocus);
     _field->setToolTip(Lang::translate(QStringLiteral("Choose date range")));
     _field->setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(_field);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -20,8 +21,15 @@
 
 namespace {
 
+// Whether the widget takes the focus when clicked, as a control does (a card that a click opens,
+// a selectable text). A scroll area takes it for its keys only: the page it scrolls is background.
+bool takesFocusByClick(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::ClickFocus) != 0 && qobject_cast<const QAbstractScrollArea*>(widget) == nullptr;
+}
+
 // Whether the widget is, or is part of, a control that a click works: a button, a field, a list, a
-// slider, a tab. A page's background, a label or a frame is none.
+// slider, a tab, or any widget that takes the focus with a click. A page's background, a label or a
+// frame is none.
 bool isClickedControl(const QWidget* widget) {
     for (; widget != nullptr && !widget->isWindow(); widget = widget->parentWidget()) {
         if (qobject_cast<const QAbstractButton*>(widget) != nullptr ||
@@ -30,7 +38,7 @@ bool isClickedControl(const QWidget* widget) {
             qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
             qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
             qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSlider*>(widget) != nullptr ||
-            qobject_cast<const QTabBar*>(widget) != nullptr) {
+            qobject_cast<const QTabBar*>(widget) != nullptr || takesFocusByClick(widget)) {
             return true;
         }
     }
@@ -137,16 +145,15 @@ bool ToastOverlay::_crossTakes(QObject* receiver, const QMouseEvent& mouse) {
         return true;
     }
     // A control under the cross keeps its click: the cross serves only where the click would reach
-    // nothing.
-    if (mouse.button() != Qt::LeftButton || isClickedControl(widget)) {
+    // nothing. (A press sent to the cross itself is a button's: it handles it as any button.) The
+    // widget under the pointer tells: one that lets a press pass (a card that acts on the release)
+    // hands it on to its parents, which are no control themselves.
+    const QWidget* hit = widget->window()->childAt(widget->window()->mapFromGlobal(at));
+    if (mouse.button() != Qt::LeftButton || isClickedControl(hit != nullptr ? hit : widget)) {
         return false;
     }
     for (const ToastCard* card : cards()) {
         QToolButton* cross = card->closeButton();
-        if (receiver == cross) {
-            // Sent to the cross itself: it handles it as any button.
-            return false;
-        }
         if (!card->isLeaving() && under(cross)) {
             _pressedCross = cross;
             return true;

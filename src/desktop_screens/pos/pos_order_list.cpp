@@ -139,7 +139,6 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
     , _model(new PosCartModel(pos, this)) {
     setObjectName(QStringLiteral("posOrderList"));
     setAttribute(Qt::WA_StyledBackground, true);
-    PosShortcutTargets::attachOrderList(this, this);
 
     // Services sold at the till: "Add Service" with every kind, Ctrl+1 to Ctrl+8 preset.
     _services = new ServiceSaleLauncher(_pos, more.sims, more.accounts, more.settings, this);

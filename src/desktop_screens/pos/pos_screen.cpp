@@ -115,9 +115,18 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     AfterFirstFrame::run(this, [this] { _buildOrderList(); });
 }
 
+// The shortcuts stop asking this screen for its panel before its parts go.
+PosScreen::~PosScreen() {
+    PosShortcutTargets::detachScreen(this);
+}
+
 PosOrderList* PosScreen::orderList() {
     _buildOrderList();
     return _orderList;
+}
+
+PosOrderListTarget* PosScreen::orderPanel() {
+    return orderList();
 }
 
 // The screen's first turn makes, lays out and paints the rest of the till; the order panel, as much

@@ -30,9 +30,11 @@ class PosScreen : public QWidget, public PosScreenTarget {
     Q_OBJECT
 public:
     explicit PosScreen(const TillHolders& holders, QWidget* parent = nullptr);
+    ~PosScreen() override;
 
     // PosScreenTarget
     void focusSearch() override;
+    PosOrderListTarget* orderPanel() override;
 
     SearchField* searchField() const { return _search; }
     PosSearchBar* searchBar() const { return _searchBar; }

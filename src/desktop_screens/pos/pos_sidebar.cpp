@@ -6,7 +6,7 @@
 #include "desktop_screens/pos/pos_category_model.h"
 #include "providers/pos_provider.h"
 
-#include <QGuiApplication>
+#include <QKeyEvent>
 
 PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
     : QListView(parent)
@@ -31,13 +31,22 @@ PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
                       "QListView#posSidebar QScrollBar::sub-line:vertical { height: 0; }")
                       .arg(AppTheme::border().name(), AppTheme::borderStrong().name()));
     DesignScale::bind(this, [this](const DesignScale& scale) { setFixedWidth(scale.w(designWidth)); });
-    connect(this, &QListView::clicked, this, [&pos](const QModelIndex& index) {
+    // A category is chosen by a click, or by Enter on the focused column. The view's own activation
+    // is not listened to: the mouse gives it too where the desktop opens items on one click.
+    const auto choose = [&pos](const QModelIndex& index) {
         pos.filterByCategory(index.data(PosCategoryModel::nameRole).toString());
-    });
-    // Chosen from the keyboard; a mouse choice came as a click already.
-    connect(this, &QListView::activated, this, [&pos](const QModelIndex& index) {
-        if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-            pos.filterByCategory(index.data(PosCategoryModel::nameRole).toString());
+    };
+    connect(this, &QListView::clicked, this, choose);
+    connect(this, &PosSidebar::categoryChosenByKey, this, choose);
+}
+
+void PosSidebar::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        if (currentIndex().isValid()) {
+            emit categoryChosenByKey(currentIndex());
         }
-    });
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

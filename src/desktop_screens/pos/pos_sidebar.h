@@ -17,6 +17,16 @@ public:
 
     PosCategoryModel* categoryModel() const { return _model; }
 
+signals:
+    // Enter on the focused column: the current category is chosen by the keyboard. The mouse never
+    // gives it, whatever the desktop's setting for opening items on one click.
+    void categoryChosenByKey(const QModelIndex& index);
+
+protected:
+    // Enter on the focused column chooses the current category only: the key goes no further, so the
+    // till's own Enter (the first product of the grid) does not run as well.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     PosCategoryModel* _model;
 };

@@ -369,6 +369,14 @@ private:
     // The rows a load or a read replaced, freed on the reader's thread (100,000 records take longer
     // than a frame to free).
     static void discard(List replaced) { DatabaseReader::disposeOf(std::move(replaced)); }
+    // The rows a load read and will not show (the list is gone or released, or a later load replaces
+    // them), freed on the reader's thread; with forGood their memory goes back to the system.
+    static void discardUnshown(std::optional<List>& rows, bool forGood) {
+        if (rows) {
+            DatabaseReader::disposeOf(std::move(*rows), forGood);
+            rows.reset();
+        }
+    }
 
     Words _words;
     List _rows;
@@ -385,6 +393,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     std::optional<List> rows;
     rows = co_await readForLoad();
     if (!self) {
+        discardUnshown(rows, true);
         co_return false;
     }
     if (rows && rows->size() == 0 && pullsWhenEmpty()) {
@@ -403,6 +412,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
         if (pulled) {
             rows = co_await readForLoad();
             if (!self) {
+                discardUnshown(rows, true);
                 co_return false;
             }
         } else if (!showsTableAfterFailedPull()) {
@@ -418,6 +428,8 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
                 patchRow(id);
             }
         }
+    } else {
+        discardUnshown(rows, !_loaded);
     }
     if (_loads == 0) {
         _patchedWhileLoading.clear();

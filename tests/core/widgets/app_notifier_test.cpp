@@ -5,8 +5,10 @@
 #include "support/language_rows.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -26,6 +28,23 @@ QStringList messagesOnScreen() {
 int cardsOnScreen() {
     return static_cast<int>(messagesOnScreen().size());
 }
+
+// A card of a page that a click anywhere on works (it takes the focus with the click).
+class ClickableFrame : public QFrame {
+public:
+    explicit ClickableFrame(QWidget* parent)
+        : QFrame(parent) {
+        setFocusPolicy(Qt::ClickFocus);
+    }
+
+    int clicks = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        ++clicks;
+        QFrame::mouseReleaseEvent(event);
+    }
+};
 
 } // namespace
 
@@ -142,24 +161,27 @@ private slots:
         QVERIFY(AppNotifier::queue().toasts().isEmpty());
     }
 
-    // A toast at the top right over a row of the page: a button under the card's body, a button or
-    // a plain label under its cross. Clicked where the window system delivers it, a control under
-    // the toast gets the click as if no toast were there; the cross closes the toast only over what
-    // takes no click.
+    // A toast at the top right over a row of the page: a button under the card's body, a button, a
+    // card that takes clicks or a plain label (maybe in a scrolled page) under its cross. Clicked
+    // where the window system delivers it, a control under the toast gets the click as if no toast
+    // were there; the cross closes the toast only over what takes no click.
     void aClickOnAToastReachesTheControlUnderIt_data() {
         QTest::addColumn<QString>("clicked"); // "body" or "cross"
-        QTest::addColumn<bool>("buttonUnder"); // a button lies under the place clicked, else a label
+        QTest::addColumn<QString>("under");   // what lies under the place clicked
         QTest::addColumn<bool>("closes");
-        QTest::newRow("its body over a button") << "body" << true << false;
-        QTest::newRow("its body over a label") << "body" << false << false;
-        QTest::newRow("its cross over a button") << "cross" << true << false;
-        QTest::newRow("its cross over a label") << "cross" << false << true;
+        QTest::newRow("its body over a button") << "body" << "button" << false;
+        QTest::newRow("its body over a label") << "body" << "label" << false;
+        QTest::newRow("its cross over a button") << "cross" << "button" << false;
+        QTest::newRow("its cross over a label") << "cross" << "label" << true;
+        QTest::newRow("its cross over a clickable card") << "cross" << "card" << false;
+        QTest::newRow("its cross over a label in a scrolled page") << "cross" << "scrolled label" << true;
     }
 
     void aClickOnAToastReachesTheControlUnderIt() {
         QFETCH(QString, clicked);
-        QFETCH(bool, buttonUnder);
+        QFETCH(QString, under);
         QFETCH(bool, closes);
+        const bool takesClicks = under == QLatin1String("button") || under == QLatin1String("card");
         AppNotifier::success(window.get(), QStringLiteral("Order placed successfully!"));
         ToastCard* card = AppNotifier::overlay()->cards().first();
         QTest::qWait(ToastCard::animationMs + 40); // in its place
@@ -167,19 +189,32 @@ private slots:
                                                            : card->findChild<QLabel*>(QStringLiteral("toastMessage"));
         const QRect spot(place->mapTo(window.get(), QPoint(0, 0)), place->size());
         // The page under it, made after the toast as a screen's later widgets are.
-        QWidget* under = buttonUnder ? static_cast<QWidget*>(new QPushButton(QStringLiteral("Account"), window.get()))
-                                     : new QLabel(QStringLiteral("Today"), window.get());
-        under->setGeometry(spot);
-        under->show();
         int clicks = 0;
-        if (auto* button = qobject_cast<QPushButton*>(under)) {
+        QWidget* page = nullptr;
+        ClickableFrame* frame = nullptr;
+        if (under == QLatin1String("button")) {
+            auto* button = new QPushButton(QStringLiteral("Account"), window.get());
             connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+            page = button;
+        } else if (under == QLatin1String("card")) {
+            frame = new ClickableFrame(window.get());
+            page = frame;
+        } else if (under == QLatin1String("scrolled label")) {
+            auto* scrolled = new QScrollArea(window.get());
+            scrolled->setFrameShape(QFrame::NoFrame);
+            scrolled->setWidgetResizable(true);
+            scrolled->setWidget(new QLabel(QStringLiteral("Today")));
+            page = scrolled;
+        } else {
+            page = new QLabel(QStringLiteral("Today"), window.get());
         }
+        page->setGeometry(spot);
+        page->show();
         QVERIFY(!card->isLeaving());
 
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot.center());
 
-        QCOMPARE(clicks, buttonUnder ? 1 : 0);
+        QCOMPARE(clicks + (frame ? frame->clicks : 0), takesClicks ? 1 : 0);
         QCOMPARE(card->isLeaving(), closes);
         if (closes) {
             QTRY_VERIFY(!AppNotifier::overlay());

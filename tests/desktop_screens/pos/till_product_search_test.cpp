@@ -287,6 +287,52 @@ private slots:
         QCOMPARE(gridNames(screen).size(), 5);
     }
 
+    // A category chosen by a click or by Enter on the focused column is shown once, also where the
+    // desktop opens items on a single click, and nothing goes to the cart.
+    void aCategoryIsChosenOnce_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("oneClick"); // the desktop opens items on a single click
+        for (const bool oneClick : {false, true}) {
+            const char* desktop = oneClick ? ", opening on one click" : "";
+            QTest::addRow("click%s", desktop) << false << oneClick;
+            QTest::addRow("Enter%s", desktop) << true << oneClick;
+        }
+    }
+
+    void aCategoryIsChosenOnce() {
+        QFETCH(bool, byKey);
+        QFETCH(bool, oneClick);
+        stockStationery();
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        PosSidebar* column = screen->sidebar();
+        if (oneClick) {
+            auto* style = new OpensOnOneClick;
+            style->setParent(column);
+            column->setStyle(style);
+            QVERIFY(column->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, column));
+        }
+        const int row = static_cast<int>(column->categoryModel()->names().indexOf(QStringLiteral("Pens")));
+        const QModelIndex pens = column->model()->index(row, 0);
+        QVERIFY(pens.isValid());
+        QSignalSpy shown(&till(), &PosProvider::filteredReset);
+
+        if (byKey) {
+            column->setFocus();
+            column->setCurrentIndex(pens);
+            QTest::keyClick(column, Qt::Key_Return);
+        } else {
+            QWindow* window = screen->window()->windowHandle();
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              column->viewport()->mapTo(screen->window(), column->visualRect(pens).center()));
+        }
+
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(highlightedCategory(screen), QStringLiteral("Pens"));
+        QCOMPARE(gridNames(screen), QStringList{"Ball Point"});
+        QCOMPARE(till().itemCount(), 0);
+    }
+
     // Switching the mode keeps the text and the grid until the text changes, and the field's hint
     // follows the mode.
     void switchingModeKeepsTextAndGrid() {

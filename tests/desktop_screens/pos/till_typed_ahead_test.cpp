@@ -163,6 +163,40 @@ private slots:
         ShellFixture::waitForStartUp(screen);
     }
 
+    // A key typed into the till at once as it opens, before the turn that makes its order panel: the
+    // panel is made for the key, which reaches it (a dialog opens, or the panel says why not).
+    void aKeyTypedBeforeTheOrderPanelIsMade_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("dialog"); // the object name of the dialog that opens, if one does
+        QTest::addColumn<QString>("said");   // else the panel's toast
+        QTest::newRow("customer") << "F2" << "customerSelectionDialog" << QString();
+        QTest::newRow("checkout") << "F10" << QString() << "Cart is empty";
+    }
+
+    void aKeyTypedBeforeTheOrderPanelIsMade() {
+        QFETCH(QString, keys);
+        QFETCH(QString, dialog);
+        QFETCH(QString, said);
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"), 50);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell->root()));
+        auto* screen = qobject_cast<PosScreen*>(shell->openWithoutWaiting(AppRoutes::pos));
+        QVERIFY(screen);
+        QVERIFY(screen->findChild<PosOrderList*>() == nullptr);
+
+        typeAhead(shell->root().windowHandle(), keys);
+        QVERIFY(screen->findChild<PosOrderList*>() != nullptr);
+        const QList<QDialog*> shown = InWindowDialog::dialogsIn(&shell->root());
+        if (dialog.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(lastToast()->message, said);
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first()->objectName(), dialog);
+        }
+        ShellFixture::waitForStartUp(screen);
+    }
+
     // Whole cash sales typed as one burst: the product's name and Enter, the pay key, the cash and
     // Enter (and Esc for the receipt before the next sale). The cash calculator takes the amount and
     // Enter, and the receipt its Esc, although neither had come up when they were typed: every sale is

@@ -27,6 +27,8 @@ QLabel* hubLabel(const QString& text, const QString& style, bool wrap = false) {
 ReportHubCard::ReportHubCard(std::function<void()> open)
     : _open(std::move(open)) {
     setCursor(Qt::PointingHandCursor);
+    // A control: a click on it takes the focus as a button's does.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 ReportHubCard::ReportHubCard(const QString& objectName, const QString& title, const QString& description,
