@@ -28,7 +28,7 @@ class QWidget;
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
-//   amounts), its Enter goes no further: the field's text and the sale's figures are put back as
+//   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and the sale's figures are put back as
 //   they were before its first key, and the code is handed on (scanned) to be added by its whole
 //   label or SKU, or said to name no product. The focus leaves a till field for the search; a
 //   dialog keeps it. A person typing there, at any pace, keeps the field's rules.

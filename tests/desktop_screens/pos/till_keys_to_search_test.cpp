@@ -255,7 +255,7 @@ private slots:
     // there, quickly or not, keeps the field's rules, also with digits that are part of a label.
     void aScanIntoAnAmountField_data() {
         QTest::addColumn<QString>("field"); // "price", "emptied price", "line discount", "order discount"
-        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter (or "Tab" if named)
         QTest::addColumn<int>("gap");       // ms between two keys
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<QString>("text"); // the field's text afterwards
@@ -275,6 +275,12 @@ private slots:
             << "price" << "scan 185704800" << 100 << milk << "100.00" << "100" << "0" << "0" << false;
         QTest::newRow("price, the slowest scanner")
             << "price" << "scan 185704800" << 150 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a scan ended by Tab")
+            << "price" << "scan 185704800 Tab" << 6 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a scanner at 120 ms ended by Tab")
+            << "price" << "scan 185704800 Tab" << 120 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a label not in the catalogue ended by Tab")
+            << "price" << "scan 8964001234567 Tab" << 50 << alone << "100.00" << "100" << "0" << "0" << true;
         QTest::newRow("price, a SKU at 80 ms")
             << "price" << "scan SKU-Tea" << 80 << tea << "100.00" << "100" << "0" << "0" << false;
         QTest::newRow("price, a short label at a machine's pace")
@@ -305,6 +311,8 @@ private slots:
             << "line discount" << "scan 185704800" << 100 << milk << "" << "100" << "0" << "0" << false;
         QTest::newRow("line discount, a label not in the catalogue at 80 ms")
             << "line discount" << unknown << 80 << alone << "" << "100" << "0" << "0" << true;
+        QTest::newRow("line discount, a scan ended by Tab")
+            << "line discount" << "scan 185704800 Tab" << 6 << milk << "" << "100" << "0" << "0" << false;
         QTest::newRow("line discount, typed") << "line discount" << "type 30" << 180 << alone << "30" << "100"
                                               << "30" << "0" << false;
         QTest::newRow("order discount, a scan")
@@ -313,6 +321,8 @@ private slots:
             << "order discount" << "scan 185704800" << 100 << milk << "0" << "100" << "0" << "0" << false;
         QTest::newRow("order discount, a label not in the catalogue at 50 ms")
             << "order discount" << unknown << 50 << alone << "0" << "100" << "0" << "0" << true;
+        QTest::newRow("order discount, a scanner at 100 ms ended by Tab")
+            << "order discount" << "scan 185704800 Tab" << 100 << milk << "0" << "100" << "0" << "0" << false;
         QTest::newRow("order discount, typed") << "order discount" << "type 25" << 180 << alone << "25" << "100"
                                                << "0" << "25" << false;
     }
@@ -355,9 +365,10 @@ private slots:
             QCOMPARE(typedIn->text(), QString());
         }
         timed.wait(TimedKeys::personGap);
-        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        const QString typedText = keys.section(QLatin1Char(' '), 1, 1);
+        const Qt::Key ending = keys.section(QLatin1Char(' '), 2) == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return;
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText, gap);
+            timed.scan(typedText, gap, ending);
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
@@ -478,7 +489,7 @@ private slots:
     // was typed.
     void aScanIntoTheCashDialogs_data() {
         QTest::addColumn<QString>("field"); // "opening cash", "counted cash", "cash in"
-        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter (or "Tab" if named)
         QTest::addColumn<int>("gap");       // ms between two keys
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<bool>("said"); // "No product has the code …"
@@ -501,6 +512,15 @@ private slots:
             << "counted cash" << unknown << 100 << none << true << "480";
         QTest::newRow("counted cash, a SKU at 80 ms")
             << "counted cash" << "scan SKU-Tea" << 80 << QStringList{"Tea x1"} << false << "480";
+        QTest::newRow("counted cash, a scan ended by Tab")
+            << "counted cash" << "scan 185704800 Tab" << 6 << milkAdded << false << "480";
+        QTest::newRow("counted cash, the slowest scanner ended by Tab")
+            << "counted cash" << "scan 185704800 Tab" << 150 << milkAdded << false << "480";
+        QTest::newRow("counted cash, a label not in the catalogue ended by Tab")
+            << "counted cash" << "scan 8964001234567 Tab" << 80 << none << true << "480";
+        QTest::newRow("counted cash, typed and Tab") << "counted cash" << "type 0 Tab" << 180 << none << false << "4800";
+        QTest::newRow("counted cash, typed quickly and Tab")
+            << "counted cash" << "type 05 Tab" << 30 << none << false << "48005";
         QTest::newRow("counted cash, typed quickly") << "counted cash" << "type 0" << 30 << none << false << "4800";
         QTest::newRow("cash in, a scanner at 100 ms") << "cash in" << milk << 100 << milkAdded << false << "480";
         QTest::newRow("cash in, a label not in the catalogue at 50 ms")
@@ -535,14 +555,20 @@ private slots:
         timed.type(QStringLiteral("480"));
         timed.wait(TimedKeys::personGap);
 
-        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        const QString typedText = keys.section(QLatin1Char(' '), 1, 1);
+        const bool endsByTab = keys.section(QLatin1Char(' '), 2) == QLatin1String("Tab");
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText, gap);
+            timed.scan(typedText, gap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
             QCOMPARE(typedIn->text(), QStringLiteral("480"));
             QVERIFY(typedIn->hasFocus());
             QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
             QCOMPARE(LocalShiftService::instance().getAllShifts().size(), opening ? 0 : 1);
             QCOMPARE(shell->providers().shift().activeShift().has_value(), !opening);
+        } else if (endsByTab) {
+            // A person's Tab after the figure moves the focus on, as it always did.
+            timed.type(typedText + QStringLiteral(" Tab"), gap);
+            QCOMPARE(typedIn->text(), QStringLiteral("480") + typedText);
+            QVERIFY(!typedIn->hasFocus());
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
