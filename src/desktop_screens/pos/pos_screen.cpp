@@ -205,9 +205,9 @@ void PosScreen::_applySearch(const QString& text) {
     }
 }
 
-// Enter applies what is typed at once (the pause is not waited for; in barcode mode the exact value
-// comes first) and puts the grid's first product in the cart; the text is selected for the next
-// scan. An empty grid adds nothing; a refused product leaves the cart as it was, without a message.
+// Enter on what a person typed applies it at once (the pause is not waited for; in barcode mode the
+// exact value comes first) and puts the grid's first product in the cart; the text is selected for
+// the next scan. A scan's Enter never comes here (_addScanned). An empty grid adds nothing; a refused product leaves the cart as it was, without a message.
 void PosScreen::_scan() {
     _search->cancelPendingSearch();
     _applySearch(_search->text().trimmed());

@@ -53,8 +53,9 @@ private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
-    // A code scanned into a field that takes an amount: the search shows it, and the product whose
-    // whole label or SKU it is joins the sale as by Enter; a code that names none is said.
+    // A code scanned into the search or into a field that takes an amount: the search shows it, and
+    // the product whose whole label or SKU it is joins the sale as by Enter; a code that names none
+    // is said.
     void _addScanned(const QString& code);
     void _addByEnter(const Product& product);
     // A click on a card: refused with a toast when out of stock, else added and marked.

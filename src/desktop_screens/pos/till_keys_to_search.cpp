@@ -127,13 +127,15 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     case ScanBurst::Step::endsRun: {
         const ScanRule::Run run{_burst.code(), _burst.slowestGap()};
         if (receiver == _search) {
-            // Typed into the field after a click into it, say: the code alone is looked up. A code
-            // that goes on with what was just typed there keeps it.
-            if (!_burst.followedTyping() && _search->text() != run.code &&
-                ScanRule::scannedIntoSearch(run, _namesProduct(run.code))) {
-                _search->setText(run.code);
+            // A scan replaces the text (typed into the field after a click into it, say) and names a
+            // product by its whole label or SKU alone; its Enter goes no further. A code that goes
+            // on with what was just typed there is that typing, and Enter searches it.
+            if (_burst.followedTyping() || !ScanRule::scannedIntoSearch(run, _namesProduct(run.code))) {
+                return false;
             }
-            return false;
+            _before.reset();
+            emit scanned(run.code);
+            return true;
         }
         if (field == nullptr || !_before || _before->field != field ||
             !ScanRule::scannedIntoAmount(run, _namesProduct(run.code))) {

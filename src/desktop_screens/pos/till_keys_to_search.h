@@ -24,14 +24,17 @@ class QWidget;
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
 //   person to mend a typed name; a scan there (ScanRule) still replaces the whole text, unless it
-//   goes on at once with characters just typed into the field.
+//   goes on at once with characters just typed into the field. A scan there names a product by its
+//   whole label or SKU only (never one whose label or name merely holds it): its Enter goes no
+//   further, and the code is handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
-//   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and the sale's figures are put back as
-//   they were before its first key, and the code is handed on (scanned) to be added by its whole
-//   label or SKU, or said to name no product. The focus leaves a till field for the search; a
-//   dialog keeps it. A person typing there, at any pace, keeps the field's rules.
+//   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and
+//   the sale's figures are put back as they were before its first key, and the code is handed on
+//   (scanned) to be added by its whole label or SKU, or said to name no product. The focus leaves a
+//   till field for the search; a dialog keeps it. A person typing there, at any pace, keeps the
+//   field's rules.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -40,8 +43,8 @@ public:
     TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos);
 
 signals:
-    // A code scanned into a field that takes an amount, the field put back: add the product whose
-    // whole label or SKU it is, or say that none has it.
+    // A code scanned into the search, or into a field that takes an amount (the field put back): add
+    // the product whose whole label or SKU it is, or say that none has it.
     void scanned(const QString& code);
 
 protected:

@@ -37,8 +37,8 @@
 
 namespace {
 
-// The shop's three products: each has a label whose value a scan in barcode mode finds, and a name
-// that a scan of it in name mode finds. Milk's label is digits only, as a price or a discount could be.
+// The shop's three products: each has a label whose value a scan finds, and a name that typing it
+// in name mode finds. Milk's label is digits only, as a price or a discount could be.
 // Tea also has a label as short as a figure (shortLabel); each has its SKU, "SKU-" and its name.
 struct Shelved {
     QString name;
@@ -95,7 +95,11 @@ class TillKeysToSearchTest : public QObject, public SignedInTillCase {
         return screen;
     }
 
-    static QString codeOf(const Shelved& item, bool barcodeMode) { return barcodeMode ? item.label : item.name; }
+    // What a scanner reads off the product in either mode: its label, or in name mode the SKU printed
+    // on a shelf tag. A scan names a product by the whole of either, never by its name.
+    static QString codeOf(const Shelved& item, bool barcodeMode) {
+        return barcodeMode ? item.label : QStringLiteral("SKU-") + item.name;
+    }
 
 private slots:
     void initTestCase() { installFakes(); }
@@ -112,7 +116,7 @@ private slots:
         QTest::addColumn<bool>("barcodeMode");
         QTest::addColumn<int>("codeGap");
         QTest::newRow("labels at a scanner's pace") << true << TimedKeys::scannerGap;
-        QTest::newRow("names at a scanner's pace") << false << TimedKeys::scannerGap;
+        QTest::newRow("SKUs in name mode at a scanner's pace") << false << TimedKeys::scannerGap;
         QTest::newRow("labels at a person's pace") << true << TimedKeys::personGap;
     }
 
@@ -189,7 +193,7 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("cart");
-        QTest::newRow("then a scan") << true << "Tea" << QStringList{"Biscuit x1", "Tea x1"};
+        QTest::newRow("then a scan") << true << "SKU-Tea" << QStringList{"Biscuit x1", "Tea x1"};
         QTest::newRow("then typing") << false << "Biscuits" << QStringList{"Biscuit x1"};
     }
 
@@ -209,7 +213,7 @@ private slots:
         QVERIFY(screen->searchField()->hasFocus());
         QVERIFY(!screen->searchField()->hasSelectedText());
         if (scanned) {
-            keys.scan(QStringLiteral("Tea"));
+            keys.scan(QStringLiteral("SKU-Tea"));
         } else {
             keys.type(QStringLiteral("s"));
         }
@@ -245,6 +249,58 @@ private slots:
 
         QCOMPARE(screen->searchField()->text(), code);
         QCOMPARE(scannedCart(till()), QStringList{"Milk x1"});
+    }
+
+    // A code scanned into the search, in either mode, with the search holding Biscuit's name typed
+    // a while before: the product whose whole label or SKU it is joins the sale; a code that is only part of
+    // a label, a SKU or a name adds nothing and is said to name no product, even where the search
+    // shows a product for it. The search shows the code, selected for the next scan.
+    void aScanIntoTheSearch_data() {
+        QTest::addColumn<bool>("barcodeMode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("gap"); // ms between two keys
+        QTest::addColumn<bool>("endsByTab");
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<bool>("said"); // "No product has the code …"
+        const QStringList milk{"Milk x1"};
+        const QStringList none;
+        QTest::newRow("a label") << true << "185704800" << 6 << false << milk << false;
+        QTest::newRow("a label at 120 ms") << true << "185704800" << 120 << false << milk << false;
+        QTest::newRow("a label ended by Tab") << true << "185704800" << 6 << true << milk << false;
+        QTest::newRow("a label at 150 ms ended by Tab") << true << "185704800" << 150 << true << milk << false;
+        QTest::newRow("a SKU") << true << "SKU-Milk" << 6 << false << milk << false;
+        QTest::newRow("a label in name mode") << false << "185704800" << 6 << false << milk << false;
+        QTest::newRow("a SKU in name mode") << false << "SKU-Milk" << 6 << false << milk << false;
+        QTest::newRow("part of a label") << true << "857048" << 6 << false << none << true;
+        QTest::newRow("part of a label ended by Tab") << true << "857048" << 6 << true << none << true;
+        QTest::newRow("a label's start, long") << true << "18570480" << 80 << false << none << true;
+        QTest::newRow("part of a name in name mode") << false << "ilk" << 6 << false << none << true;
+        QTest::newRow("a name in name mode") << false << "Milk" << 6 << false << none << true;
+        QTest::newRow("part of a SKU in name mode") << false << "SKU-Mil" << 6 << false << none << true;
+        QTest::newRow("a label not in the catalogue") << true << "8964001234567" << 50 << false << none << true;
+    }
+
+    void aScanIntoTheSearch() {
+        QFETCH(bool, barcodeMode);
+        QFETCH(QString, code);
+        QFETCH(int, gap);
+        QFETCH(bool, endsByTab);
+        QFETCH(QStringList, cart);
+        QFETCH(bool, said);
+        PosScreen* screen = openTill(barcodeMode);
+        QVERIFY(screen);
+        TimedKeys keys(screen->window());
+        keys.type(QStringLiteral("Biscuit"));
+        keys.wait(2000); // a while after the typing: the scan is not its end
+        QVERIFY(screen->searchField()->hasFocus());
+
+        keys.scan(code, gap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
+
+        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said);
+        QCOMPARE(screen->searchField()->text(), code);
+        QCOMPARE(screen->searchField()->selectedText(), code);
+        QVERIFY(screen->searchField()->hasFocus());
     }
 
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
