@@ -54,12 +54,13 @@ private:
     void _applySearch(const QString& text);
     void _scan();
     // A code scanned into the search or into a field that takes an amount: the search shows it, and
-    // the product whose whole label or SKU it is joins the sale as by Enter; a code that names none
-    // is said.
+    // the product whose whole label or SKU it is joins the sale (a refusal, out of stock say, is said
+    // as for a tap on its card); a code that names none is said.
     void _addScanned(const QString& code);
-    void _addByEnter(const Product& product);
-    // A click on a card: refused with a toast when out of stock, else added and marked.
+    // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
+    // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.
+    bool _add(const Product& product);
     void _showGridState();
     // After each change of the till: text typed while the products loaded searches those that came in.
     void _followTill();

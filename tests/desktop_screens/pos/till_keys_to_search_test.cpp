@@ -303,6 +303,50 @@ private slots:
         QVERIFY(screen->searchField()->hasFocus());
     }
 
+    // Salt (one in stock, in the cart already) or Soap (none in stock) scanned into the search or
+    // into the order discount: the cart stays as it was and the toast says why, as a tap on the
+    // product's card would.
+    void aScannedProductThatIsRefused_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("intoTheDiscount");
+        QTest::addColumn<bool>("endsByTab");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none in stock, into the search") << "55501234" << false << false << "Soap is out of stock";
+        QTest::newRow("none in stock, ended by Tab") << "55501234" << false << true << "Soap is out of stock";
+        QTest::newRow("none in stock, by its SKU") << "SKU-Soap" << false << false << "Soap is out of stock";
+        QTest::newRow("none in stock, into the discount") << "55501234" << true << false << "Soap is out of stock";
+        QTest::newRow("no more in stock, into the search") << "55509876" << false << false << "Only 1 available";
+        QTest::newRow("no more in stock, into the discount") << "55509876" << true << false << "Only 1 available";
+    }
+
+    void aScannedProductThatIsRefused() {
+        QFETCH(QString, code);
+        QFETCH(bool, intoTheDiscount);
+        QFETCH(bool, endsByTab);
+        QFETCH(QString, said);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Soap"), QStringLiteral("Grocery"), 0).id,
+                          QStringLiteral("55501234"));
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Salt"), QStringLiteral("Grocery"), 1).id,
+                          QStringLiteral("55509876"));
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        TimedKeys keys(screen->window());
+        keys.scan(QStringLiteral("55509876"));
+        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        if (intoTheDiscount) {
+            QLineEdit* discount = screen->orderList()->discountField();
+            clickInTill(discount, discount->rect().center());
+            QTRY_VERIFY(discount->hasFocus());
+        }
+        keys.wait(TimedKeys::personGap);
+
+        keys.scan(code, TimedKeys::scannerGap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
+
+        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        QVERIFY(toastTexts().contains(said));
+        QCOMPARE(screen->searchField()->text(), code);
+    }
+
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
     // price (100.00, or emptied, which leaves the price as it was), its discount (empty) or the order
     // discount (0). Keys sent there a given time apart. A scan, at any scanner's pace, never becomes
