@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     : QWidget(parent)
@@ -225,6 +226,12 @@ void PosScreen::_scan() {
 void PosScreen::_addScanned(const QString& code) {
     _search->setText(code);
     _search->cancelPendingSearch();
+    if (_pos->isLoading()) {
+        // The products are being read (the till opened again, say): the code is added once they are.
+        _scannedWhileLoading.append(code);
+        _search->selectAll();
+        return;
+    }
     _applySearch(code);
     if (const std::optional<Product> product = _pos->productForCode(code)) {
         _add(*product);
@@ -273,6 +280,12 @@ void PosScreen::_followTill() {
     _wasLoading = _pos->isLoading();
     if (loaded && !_search->text().trimmed().isEmpty()) {
         _applySearch(_search->text());
+    }
+    if (loaded) {
+        // The codes scanned meanwhile, in their order; one that names no product is said now.
+        for (const QString& code : std::exchange(_scannedWhileLoading, {})) {
+            _addScanned(code);
+        }
     }
     _showGridState();
 }

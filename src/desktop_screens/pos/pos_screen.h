@@ -5,6 +5,7 @@
 #include "providers/shown_rows.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <QWidget>
 
 class MarkedProducts;
@@ -55,14 +56,16 @@ private:
     void _scan();
     // A code scanned into the search or into a field that takes an amount: the search shows it, and
     // the product whose whole label or SKU it is joins the sale (a refusal, out of stock say, is said
-    // as for a tap on its card); a code that names none is said.
+    // as for a tap on its card); a code that names none is said. While the products load, the code
+    // waits for them.
     void _addScanned(const QString& code);
     // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
     // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.
     bool _add(const Product& product);
     void _showGridState();
-    // After each change of the till: text typed while the products loaded searches those that came in.
+    // After each change of the till: text typed while the products loaded searches those that came in,
+    // and codes scanned meanwhile are added.
     void _followTill();
     // The SIMs, packages and digital accounts the service lines sell through (from the server when
     // this computer has none yet). The first that fails stops it with "Initialization failed: ".
@@ -87,5 +90,7 @@ private:
     QWidget* _orderSlot = nullptr;
     PosHeader* _header = nullptr;
     bool _wasLoading = false;
+    // Codes scanned while the products were being read, to add once they are.
+    QStringList _scannedWhileLoading;
     bool _servicesLoaded = false;
 };

@@ -1,3 +1,4 @@
+#include "core/shell/app_routes.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
@@ -16,6 +17,7 @@
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/shell_fixture.h"
@@ -345,6 +347,61 @@ private slots:
         QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
         QVERIFY(toastTexts().contains(said));
         QCOMPARE(screen->searchField()->text(), code);
+    }
+
+    // Codes scanned into the search while the till's products are read again (the till opened once
+    // more, its list freed meanwhile): nothing is added or said while they load; once they are, each
+    // code's product joins the sale in the order scanned, and a code that names none is said then.
+    void aScanWhileTheProductsLoad_data() {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<QStringList>("said"); // the codes said to name no product
+        QTest::newRow("a label") << QStringList{"185704800"} << QStringList{"Milk x1"} << QStringList{};
+        QTest::newRow("a SKU") << QStringList{"SKU-Tea"} << QStringList{"Tea x1"} << QStringList{};
+        QTest::newRow("two labels") << QStringList{"185704800", "BIS1"} << QStringList{"Milk x1", "Biscuit x1"}
+                                    << QStringList{};
+        QTest::newRow("the same label twice") << QStringList{"BIS1", "BIS1"} << QStringList{"Biscuit x2"}
+                                              << QStringList{};
+        QTest::newRow("a label not in the catalogue")
+            << QStringList{"8964001234567"} << QStringList{} << QStringList{"8964001234567"};
+        QTest::newRow("a label, then one not in the catalogue")
+            << QStringList{"BIS1", "8964001234567"} << QStringList{"Biscuit x1"} << QStringList{"8964001234567"};
+    }
+
+    void aScanWhileTheProductsLoad() {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, cart);
+        QFETCH(QStringList, said);
+        QVERIFY(openTill(true));
+        QVERIFY(shell->open(AppRoutes::dashboard));
+        QTRY_COMPARE(till().filteredCount(), 0); // the till closed, its list freed
+        PosScreen* screen = nullptr;
+        {
+            HeldReader held;
+            screen = qobject_cast<PosScreen*>(shell->openWithoutWaiting(AppRoutes::pos));
+            QVERIFY(screen);
+            QVERIFY(till().isLoading());
+            screen->searchBar()->setMode(SearchMode::barcode);
+            screen->focusSearch();
+            QTRY_VERIFY(screen->searchField()->hasFocus());
+            TimedKeys keys(screen->window());
+            for (const QString& code : codes) {
+                keys.scan(code);
+                keys.wait(TimedKeys::personGap);
+            }
+            QVERIFY(till().isLoading());
+            QCOMPARE(scannedCart(till()), QStringList{});
+            for (const QString& text : toastTexts()) {
+                QVERIFY2(!text.startsWith(QLatin1String("No product has the code")), qPrintable(text));
+            }
+        }
+        QTRY_VERIFY(!till().isLoading());
+
+        QCOMPARE(scannedCart(till()), cart);
+        for (const QString& code : codes) {
+            QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said.contains(code));
+        }
+        QCOMPARE(screen->searchField()->text(), codes.last());
     }
 
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
