@@ -223,7 +223,7 @@ void PosScreen::_scan() {
     _search->selectAll();
 }
 
-void PosScreen::_addScanned(const QString& code) {
+void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product) {
     _search->setText(code);
     _search->cancelPendingSearch();
     if (_pos->isLoading()) {
@@ -233,7 +233,7 @@ void PosScreen::_addScanned(const QString& code) {
         return;
     }
     _applySearch(code);
-    if (const std::optional<Product> product = _pos->productForCode(code)) {
+    if (product) {
         _add(*product);
     } else {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code));
@@ -284,7 +284,7 @@ void PosScreen::_followTill() {
     if (loaded) {
         // The codes scanned meanwhile, in their order; one that names no product is said now.
         for (const QString& code : std::exchange(_scannedWhileLoading, {})) {
-            _addScanned(code);
+            _addScanned(code, _pos->productForCode(code));
         }
     }
     _showGridState();

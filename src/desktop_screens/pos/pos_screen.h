@@ -2,11 +2,13 @@
 
 #include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/till_holders.h"
+#include "models/product.h"
 #include "providers/shown_rows.h"
 
 #include <QCoroTask>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class MarkedProducts;
 class PosFooter;
@@ -17,7 +19,6 @@ class PosProductGridModel;
 class PosProvider;
 class PosSearchBar;
 class PosSidebar;
-struct Product;
 class QHBoxLayout;
 class SearchField;
 class ShiftProvider;
@@ -57,8 +58,8 @@ private:
     // A code scanned into the search or into a field that takes an amount: the search shows it, and
     // the product whose whole label or SKU it is joins the sale (a refusal, out of stock say, is said
     // as for a tap on its card); a code that names none is said. While the products load, the code
-    // waits for them.
-    void _addScanned(const QString& code);
+    // waits for them and is looked up once they are.
+    void _addScanned(const QString& code, const std::optional<Product>& product);
     // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
     // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.

@@ -2,6 +2,7 @@
 
 #include "desktop_screens/pos/scan_burst.h"
 #include "models/held_cart.h"
+#include "models/product.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,8 +45,9 @@ public:
 
 signals:
     // A code scanned into the search, or into a field that takes an amount (the field put back): add
-    // the product whose whole label or SKU it is, or say that none has it.
-    void scanned(const QString& code);
+    // the product, the one whose whole label or SKU it is, or say that none has it. While the
+    // products load, the product is not looked for and is nothing.
+    void scanned(const QString& code, const std::optional<Product>& product);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,8 +61,21 @@ private:
     // A field that takes an amount in a dialog over the till.
     QLineEdit* _dialogAmountField(QWidget* widget) const;
     bool _keyPressed(QWidget* receiver, QKeyEvent* key);
-    // Whether the code is a product's whole label or SKU.
-    bool _namesProduct(const QString& code) const;
+    // The product whose whole label or SKU the code is, looked for once, when first asked.
+    class ScannedProduct {
+    public:
+        ScannedProduct(const PosProvider& pos, const QString& code)
+            : _pos(pos)
+            , _code(code) {}
+        const std::optional<Product>& get();
+        bool found() { return get().has_value(); }
+
+    private:
+        const PosProvider& _pos;
+        const QString& _code;
+        bool _lookedFor = false;
+        std::optional<Product> _product;
+    };
     // The scan's field back as it was before the scan; a field of the till gives the focus to the
     // search, and the sale's figures go back too.
     void _putBack(QLineEdit* field);
