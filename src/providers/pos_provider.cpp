@@ -223,25 +223,25 @@ void PosProvider::searchByBarcode(const QString& text) {
         return;
     }
     QList<int> positions;
-    if (const std::optional<int> position = _barcodePosition(text)) {
+    if (const std::optional<int> position = _barcodePosition(text, LabelMatch::wholeOrPart)) {
         positions.append(*position);
     }
     _setFiltered(std::move(positions));
     emit changed();
 }
 
-std::optional<int> PosProvider::_barcodePosition(const QString& text) const {
+std::optional<int> PosProvider::_barcodePosition(const QString& text, LabelMatch match) const {
     try {
         LocalBarcodeService& labels = LocalBarcodeService::instance();
         std::optional<qint64> productId = labels.productIdForBarcodeValue(text);
-        if (!productId) {
+        if (!productId && match == LabelMatch::wholeOrPart) {
             productId = labels.productIdForBarcodeFragment(text);
         }
         if (productId) {
             return _search.indexOfId(*productId);
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Barcode search failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
     }
     return std::nullopt;
 }
@@ -250,14 +250,7 @@ std::optional<Product> PosProvider::productForCode(const QString& code) const {
     if (code.isEmpty()) {
         return std::nullopt;
     }
-    std::optional<int> position;
-    try {
-        if (const std::optional<qint64> productId = LocalBarcodeService::instance().productIdForBarcodeValue(code)) {
-            position = _search.indexOfId(*productId);
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
-    }
+    std::optional<int> position = _barcodePosition(code, LabelMatch::whole);
     if (!position) {
         position = _search.indexOfSku(code);
     }

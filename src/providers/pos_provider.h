@@ -225,9 +225,11 @@ private:
     void _resetOrderState();
     void _setFiltered(QList<int> positions);
     void _restoreCategory();
-    // The position of the product searchByBarcode shows for the text; nothing when there is none or
-    // the labels cannot be read (logged).
-    std::optional<int> _barcodePosition(const QString& text) const;
+    enum class LabelMatch { whole, wholeOrPart };
+    // The position of the loaded product of the label whose value is exactly the text, else (with
+    // wholeOrPart, as searchByBarcode shows) of the oldest label that holds it; nothing when there
+    // is none or the labels cannot be read (logged).
+    std::optional<int> _barcodePosition(const QString& text, LabelMatch match) const;
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     // A stored sale's pushes: its order, then (when it lowered stock) the products.

@@ -24,12 +24,13 @@ public:
     explicit TimedKeys(QWidget* window)
         : _window(window) {}
 
-    // The code's characters and Enter, as a scanner sends them.
-    void scan(const QString& code, int gap = scannerGap) {
+    // The code's characters and Enter (or the key the scanner is set to end a code with), as a
+    // scanner sends them.
+    void scan(const QString& code, int gap = scannerGap, Qt::Key ending = Qt::Key_Return) {
         for (const QChar character : code) {
             character_(character, gap);
         }
-        press(Qt::Key_Return, gap);
+        press(ending, gap);
     }
 
     // Words as a person types them: a named key ("Return", "Escape", "F2", "F10", "Tab"), or any other

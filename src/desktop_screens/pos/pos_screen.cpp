@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     : QWidget(parent)
@@ -214,32 +215,35 @@ void PosScreen::_applySearch(const QString& text) {
     }
 }
 
-// Enter applies what is typed at once (the pause is not waited for; in barcode mode the exact value
-// comes first) and puts the grid's first product in the cart; the text is selected for the next
-// scan. An empty grid adds nothing; a refused product leaves the cart as it was, without a message.
+// Enter on what a person typed applies it at once (the pause is not waited for; in barcode mode the
+// exact value comes first) and puts the grid's first product in the cart; the text is selected for
+// the next scan. A scan's Enter never comes here (_addScanned). An empty grid adds nothing; a refused
+// product leaves the cart as it was, without a message.
 void PosScreen::_scan() {
     _search->cancelPendingSearch();
     _applySearch(_search->text().trimmed());
     if (_pos->filteredCount() > 0) {
-        _addByEnter(_pos->filteredAt(0));
+        try {
+            _pos->addToCart(_pos->filteredAt(0));
+        } catch (const std::exception& error) {
+            qInfo().noquote() << "Enter: " + AppError::messageOf(error);
+        }
     }
     _search->selectAll();
 }
 
-void PosScreen::_addByEnter(const Product& product) {
-    try {
-        _pos->addToCart(product);
-    } catch (const std::exception& error) {
-        qInfo().noquote() << "Enter: " + AppError::messageOf(error);
-    }
-}
-
-void PosScreen::_addScanned(const QString& code) {
+void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product) {
     _search->setText(code);
     _search->cancelPendingSearch();
+    if (_pos->isLoading()) {
+        // The products are being read (the till opened again, say): the code is added once they are.
+        _scannedWhileLoading.append(code);
+        _search->selectAll();
+        return;
+    }
     _applySearch(code);
-    if (const std::optional<Product> product = _pos->productForCode(code)) {
-        _addByEnter(*product);
+    if (product) {
+        _add(*product);
     } else {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code));
     }
@@ -251,9 +255,19 @@ void PosScreen::_addProductToCart(int row) {
         return;
     }
     const Product product = _pos->filteredAt(row);
+    if (!_add(product)) {
+        return;
+    }
+    if (product.id) {
+        _marked->mark(*product.id);
+    }
+    AppNotifier::success(this, Lang::translate(QStringLiteral("%1 added to cart")).arg(product.name));
+}
+
+bool PosScreen::_add(const Product& product) {
     if (product.quantity <= 0) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("%1 is out of stock")).arg(product.name));
-        return;
+        return false;
     }
     try {
         _pos->addToCart(product);
@@ -263,12 +277,9 @@ void PosScreen::_addProductToCart(int row) {
             message.remove(0, 11);
         }
         AppNotifier::error(this, message);
-        return;
+        return false;
     }
-    if (product.id) {
-        _marked->mark(*product.id);
-    }
-    AppNotifier::success(this, Lang::translate(QStringLiteral("%1 added to cart")).arg(product.name));
+    return true;
 }
 
 void PosScreen::_followTill() {
@@ -278,6 +289,12 @@ void PosScreen::_followTill() {
     _wasLoading = _pos->isLoading();
     if (loaded && !_search->text().trimmed().isEmpty()) {
         _applySearch(_search->text());
+    }
+    if (loaded) {
+        // The codes scanned meanwhile, in their order; one that names no product is said now.
+        for (const QString& code : std::exchange(_scannedWhileLoading, {})) {
+            _addScanned(code, _pos->productForCode(code));
+        }
     }
     _showGridState();
 }

@@ -2,10 +2,13 @@
 
 #include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/till_holders.h"
+#include "models/product.h"
 #include "providers/shown_rows.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class MarkedProducts;
 class PosFooter;
@@ -16,7 +19,6 @@ class PosProductGridModel;
 class PosProvider;
 class PosSearchBar;
 class PosSidebar;
-struct Product;
 class QHBoxLayout;
 class SearchField;
 class ShiftProvider;
@@ -55,14 +57,18 @@ private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
-    // A code scanned into a field that takes an amount: the search shows it, and the product whose
-    // whole label or SKU it is joins the sale as by Enter; a code that names none is said.
-    void _addScanned(const QString& code);
-    void _addByEnter(const Product& product);
-    // A click on a card: refused with a toast when out of stock, else added and marked.
+    // A code scanned into the search or into a field that takes an amount: the search shows it, and
+    // the product whose whole label or SKU it is joins the sale (a refusal, out of stock say, is said
+    // as for a tap on its card); a code that names none is said. While the products load, the code
+    // waits for them and is looked up once they are.
+    void _addScanned(const QString& code, const std::optional<Product>& product);
+    // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
+    // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.
+    bool _add(const Product& product);
     void _showGridState();
-    // After each change of the till: text typed while the products loaded searches those that came in.
+    // After each change of the till: text typed while the products loaded searches those that came in,
+    // and codes scanned meanwhile are added.
     void _followTill();
     // The SIMs, packages and digital accounts the service lines sell through (from the server when
     // this computer has none yet). The first that fails stops it with "Initialization failed: ".
@@ -87,5 +93,7 @@ private:
     QWidget* _orderSlot = nullptr;
     PosHeader* _header = nullptr;
     bool _wasLoading = false;
+    // Codes scanned while the products were being read, to add once they are.
+    QStringList _scannedWhileLoading;
     bool _servicesLoaded = false;
 };

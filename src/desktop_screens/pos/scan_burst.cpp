@@ -22,8 +22,9 @@ bool isModifierKey(int key) {
     }
 }
 
-bool isPlainEnter(const QKeyEvent& key) {
-    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+// Enter, or Tab (many scanners are set to send it instead), with no modifier.
+bool endsACode(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Tab) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
@@ -85,7 +86,7 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
         _typedTime = time;
         return step;
     }
-    const bool ended = soon && isPlainEnter(key) && _characters.size() >= ScanRule::shortestCode;
+    const bool ended = soon && endsACode(key) && _characters.size() >= ScanRule::shortestCode;
     _code = ended ? _characters : QString();
     _slowestGap = ended ? gap : 0;
     _followedTyping = ended && _followsTyping;

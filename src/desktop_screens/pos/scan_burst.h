@@ -16,7 +16,7 @@ class QKeyEvent;
 // other within ScanRule::slowestGap into one widget make a run; a pause, another widget, a held key's
 // repeats or a key that types nothing ends it (Shift and the other modifier keys aside: a scanner
 // holds Shift for capitals). An Enter as soon after a run of at least ScanRule::shortestCode
-// characters ends the run.
+// characters ends the run; so does a Tab.
 class ScanBurst {
 public:
     // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
@@ -30,7 +30,7 @@ public:
         begins,
         // A further character of it.
         continues,
-        // The Enter that ends a run; code() and slowestGap() tell it.
+        // The Enter (or Tab) that ends a run; code() and slowestGap() tell it.
         endsRun,
     };
 
@@ -39,9 +39,9 @@ public:
     Step feed(const QKeyEvent& key, const QWidget* landsIn);
     // Any key release: the next press is a new one, wherever it lies in memory.
     void keyReleased() { _lastPress = nullptr; }
-    // The characters of the run the last Enter ended.
+    // The characters of the run the last Enter or Tab ended.
     const QString& code() const { return _code; }
-    // The longest pause between two keys of that run, its Enter included, in milliseconds.
+    // The longest pause between two keys of that run, its Enter or Tab included, in milliseconds.
     quint64 slowestGap() const { return _slowestGap; }
     // Whether that run's first character went on with characters typed into the same widget, with no
     // other key and no pause of typingPause between: what the widget held before it is part of the

@@ -33,16 +33,24 @@ bool ScanRule::isLabelLongNumber(const QString& code) {
     return digits >= labelDigits;
 }
 
-bool ScanRule::scannedIntoSearch(const Run& run, bool namesProduct) {
-    return isRun(run) && (run.slowestGap <= machineGap || isLabelLongNumber(run.code) || namesProduct);
+bool ScanRule::scannedIntoSearch(const Run& run, const NamesProduct& namesProduct) {
+    return isRun(run) && (run.slowestGap <= machineGap || isLabelLongNumber(run.code) || namesProduct());
 }
 
-bool ScanRule::scannedIntoAmount(const Run& run, bool namesProduct) {
+bool ScanRule::scannedIntoSearch(const Run& run, bool namesProduct) {
+    return scannedIntoSearch(run, [namesProduct] { return namesProduct; });
+}
+
+bool ScanRule::scannedIntoAmount(const Run& run, const NamesProduct& namesProduct) {
     if (!isRun(run)) {
         return false;
     }
     if (holdsNoFigure(run.code) || isLabelLongNumber(run.code)) {
         return true;
     }
-    return run.slowestGap <= machineGap && (run.code.size() >= machineRun || namesProduct);
+    return run.slowestGap <= machineGap && (run.code.size() >= machineRun || namesProduct());
+}
+
+bool ScanRule::scannedIntoAmount(const Run& run, bool namesProduct) {
+    return scannedIntoAmount(run, [namesProduct] { return namesProduct; });
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Whether a run of keys that ended in Enter (ScanBurst) was a barcode scanner's code or a person's
 // typing. A scanner is a keyboard that types a whole code and Enter: most leave a few milliseconds
@@ -39,9 +40,15 @@ public:
         quint64 slowestGap = 0;
     };
 
+    // Whether the run is a product's whole label or SKU, asked only when the pace and the characters
+    // leave it open.
+    using NamesProduct = std::function<bool()>;
+
     // A run into the till's search: a scan replaces what the field held.
+    static bool scannedIntoSearch(const Run& run, const NamesProduct& namesProduct);
     static bool scannedIntoSearch(const Run& run, bool namesProduct);
     // A run into a field that takes an amount: a scan is never the amount.
+    static bool scannedIntoAmount(const Run& run, const NamesProduct& namesProduct);
     static bool scannedIntoAmount(const Run& run, bool namesProduct);
 
     // A run whose whole number is as long as a label's (and nothing but a figure).

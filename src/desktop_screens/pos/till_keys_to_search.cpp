@@ -76,8 +76,15 @@ QLineEdit* TillKeysToSearch::_dialogAmountField(QWidget* widget) const {
     return nullptr;
 }
 
-bool TillKeysToSearch::_namesProduct(const QString& code) const {
-    return _pos->productForCode(code).has_value();
+const std::optional<Product>& TillKeysToSearch::ScannedProduct::get() {
+    if (!_lookedFor) {
+        _lookedFor = true;
+        // While the products load there are none to look in; the code is looked up once they are.
+        if (!_pos.isLoading()) {
+            _product = _pos.productForCode(_code);
+        }
+    }
+    return _product;
 }
 
 bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
@@ -126,21 +133,25 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         return false;
     case ScanBurst::Step::endsRun: {
         const ScanRule::Run run{_burst.code(), _burst.slowestGap()};
+        ScannedProduct product(*_pos, run.code);
+        const ScanRule::NamesProduct namesProduct = [&product] { return product.found(); };
         if (receiver == _search) {
-            // Typed into the field after a click into it, say: the code alone is looked up. A code
-            // that goes on with what was just typed there keeps it.
-            if (!_burst.followedTyping() && _search->text() != run.code &&
-                ScanRule::scannedIntoSearch(run, _namesProduct(run.code))) {
-                _search->setText(run.code);
+            // A scan replaces the text (typed into the field after a click into it, say) and names a
+            // product by its whole label or SKU alone; its Enter goes no further. A code that goes
+            // on with what was just typed there is that typing, and Enter searches it.
+            if (_burst.followedTyping() || !ScanRule::scannedIntoSearch(run, namesProduct)) {
+                return false;
             }
-            return false;
+            _before.reset();
+            emit scanned(run.code, product.get());
+            return true;
         }
         if (field == nullptr || !_before || _before->field != field ||
-            !ScanRule::scannedIntoAmount(run, _namesProduct(run.code))) {
+            !ScanRule::scannedIntoAmount(run, namesProduct)) {
             return false;
         }
         _putBack(field);
-        emit scanned(run.code);
+        emit scanned(run.code, product.get());
         return true;
     }
     case ScanBurst::Step::continues:

@@ -2,6 +2,7 @@
 
 #include "desktop_screens/pos/scan_burst.h"
 #include "models/held_cart.h"
+#include "models/product.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,14 +25,17 @@ class QWidget;
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
 //   person to mend a typed name; a scan there (ScanRule) still replaces the whole text, unless it
-//   goes on at once with characters just typed into the field.
+//   goes on at once with characters just typed into the field. A scan there names a product by its
+//   whole label or SKU only (never one whose label or name merely holds it): its Enter goes no
+//   further, and the code is handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
-//   amounts), its Enter goes no further: the field's text and the sale's figures are put back as
-//   they were before its first key, and the code is handed on (scanned) to be added by its whole
-//   label or SKU, or said to name no product. The focus leaves a till field for the search; a
-//   dialog keeps it. A person typing there, at any pace, keeps the field's rules.
+//   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and
+//   the sale's figures are put back as they were before its first key, and the code is handed on
+//   (scanned) to be added by its whole label or SKU, or said to name no product. The focus leaves a
+//   till field for the search; a dialog keeps it. A person typing there, at any pace, keeps the
+//   field's rules.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -40,9 +44,10 @@ public:
     TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos);
 
 signals:
-    // A code scanned into a field that takes an amount, the field put back: add the product whose
-    // whole label or SKU it is, or say that none has it.
-    void scanned(const QString& code);
+    // A code scanned into the search, or into a field that takes an amount (the field put back): add
+    // the product, the one whose whole label or SKU it is, or say that none has it. While the
+    // products load, the product is not looked for and is nothing.
+    void scanned(const QString& code, const std::optional<Product>& product);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,8 +61,21 @@ private:
     // A field that takes an amount in a dialog over the till.
     QLineEdit* _dialogAmountField(QWidget* widget) const;
     bool _keyPressed(QWidget* receiver, QKeyEvent* key);
-    // Whether the code is a product's whole label or SKU.
-    bool _namesProduct(const QString& code) const;
+    // The product whose whole label or SKU the code is, looked for once, when first asked.
+    class ScannedProduct {
+    public:
+        ScannedProduct(const PosProvider& pos, const QString& code)
+            : _pos(pos)
+            , _code(code) {}
+        const std::optional<Product>& get();
+        bool found() { return get().has_value(); }
+
+    private:
+        const PosProvider& _pos;
+        const QString& _code;
+        bool _lookedFor = false;
+        std::optional<Product> _product;
+    };
     // The scan's field back as it was before the scan; a field of the till gives the focus to the
     // search, and the sale's figures go back too.
     void _putBack(QLineEdit* field);

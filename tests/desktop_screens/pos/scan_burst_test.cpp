@@ -10,9 +10,9 @@ class ScanBurstTest : public QObject {
 
 private slots:
     // Key presses written "key/ms after the one before", each released before the next; "Enter",
-    // "Shift" and "Right" are those keys, any other word a character; "*" after a press means the
-    // key is held down and repeats, "^" before it that it lands in another widget. The run the last
-    // Enter ended, or nothing, its longest pause, and whether it went on with what was just typed
+    // "Tab", "ShiftTab", "Shift" and "Right" are those keys, any other word a character; "*" after a
+    // press means the key is held down and repeats, "^" before it that it lands in another widget. The run the last
+    // Enter or Tab ended, or nothing, its longest pause, and whether it went on with what was just typed
     // there.
     void scans_data() {
         QTest::addColumn<QString>("keys");
@@ -22,6 +22,12 @@ private slots:
         QTest::addColumn<int>("slowest"); // ms
         QTest::addColumn<bool>("goesOnTyping");
         QTest::newRow("a scanner's code") << "M/0 L/6 K/6 1/6 Enter/6" << true << false << "MLK1" << 6 << false;
+        QTest::newRow("a code ended by Tab") << "8/0 9/6 6/6 4/6 0/6 0/6 Tab/6" << true << false << "896400" << 6
+                                             << false;
+        QTest::newRow("a slow scanner's code ended by Tab")
+            << "8/0 9/120 6/100 4/150 Tab/150" << true << false << "8964" << 150 << false;
+        QTest::newRow("Tab after a person's figure") << "1/0 2/160 0/170 Tab/200" << true << false << "" << 0 << false;
+        QTest::newRow("a code and Shift+Tab") << "8/0 9/6 6/6 4/6 ShiftTab/6" << true << false << "" << 0 << false;
         QTest::newRow("a wireless scanner") << "8/0 9/50 6/48 4/52 Enter/50" << true << false << "8964" << 52 << false;
         QTest::newRow("the slowest scanner") << "8/0 9/150 6/40 4/150 Enter/150" << true << false << "8964" << 150
                                              << false;
@@ -82,6 +88,9 @@ private slots:
                 key = word == QLatin1String("Enter") ? Qt::Key_Return
                                                      : (word == QLatin1String("Shift") ? Qt::Key_Shift : Qt::Key_Right);
                 text = word == QLatin1String("Enter") ? QStringLiteral("\r") : QString();
+            } else if (word == QLatin1String("Tab") || word == QLatin1String("ShiftTab")) {
+                key = word == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Backtab;
+                text = word == QLatin1String("Tab") ? QStringLiteral("\t") : QString();
             }
             // One event object for every press, as the window system's delivery reuses its place.
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeats);

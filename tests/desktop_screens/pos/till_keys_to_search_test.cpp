@@ -1,3 +1,4 @@
+#include "core/shell/app_routes.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
@@ -16,6 +17,7 @@
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/shell_fixture.h"
@@ -37,8 +39,8 @@
 
 namespace {
 
-// The shop's three products: each has a label whose value a scan in barcode mode finds, and a name
-// that a scan of it in name mode finds. Milk's label is digits only, as a price or a discount could be.
+// The shop's three products: each has a label whose value a scan finds, and a name that typing it
+// in name mode finds. Milk's label is digits only, as a price or a discount could be.
 // Tea also has a label as short as a figure (shortLabel); each has its SKU, "SKU-" and its name.
 struct Shelved {
     QString name;
@@ -95,7 +97,11 @@ class TillKeysToSearchTest : public QObject, public SignedInTillCase {
         return screen;
     }
 
-    static QString codeOf(const Shelved& item, bool barcodeMode) { return barcodeMode ? item.label : item.name; }
+    // What a scanner reads off the product in either mode: its label, or in name mode the SKU printed
+    // on a shelf tag. A scan names a product by the whole of either, never by its name.
+    static QString codeOf(const Shelved& item, bool barcodeMode) {
+        return barcodeMode ? item.label : QStringLiteral("SKU-") + item.name;
+    }
 
 private slots:
     void initTestCase() { installFakes(); }
@@ -112,7 +118,7 @@ private slots:
         QTest::addColumn<bool>("barcodeMode");
         QTest::addColumn<int>("codeGap");
         QTest::newRow("labels at a scanner's pace") << true << TimedKeys::scannerGap;
-        QTest::newRow("names at a scanner's pace") << false << TimedKeys::scannerGap;
+        QTest::newRow("SKUs in name mode at a scanner's pace") << false << TimedKeys::scannerGap;
         QTest::newRow("labels at a person's pace") << true << TimedKeys::personGap;
     }
 
@@ -189,7 +195,7 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("cart");
-        QTest::newRow("then a scan") << true << "Tea" << QStringList{"Biscuit x1", "Tea x1"};
+        QTest::newRow("then a scan") << true << "SKU-Tea" << QStringList{"Biscuit x1", "Tea x1"};
         QTest::newRow("then typing") << false << "Biscuits" << QStringList{"Biscuit x1"};
     }
 
@@ -209,7 +215,7 @@ private slots:
         QVERIFY(screen->searchField()->hasFocus());
         QVERIFY(!screen->searchField()->hasSelectedText());
         if (scanned) {
-            keys.scan(QStringLiteral("Tea"));
+            keys.scan(QStringLiteral("SKU-Tea"));
         } else {
             keys.type(QStringLiteral("s"));
         }
@@ -247,6 +253,157 @@ private slots:
         QCOMPARE(scannedCart(till()), QStringList{"Milk x1"});
     }
 
+    // A code scanned into the search, in either mode, with the search holding Biscuit's name typed
+    // a while before: the product whose whole label or SKU it is joins the sale; a code that is only part of
+    // a label, a SKU or a name adds nothing and is said to name no product, even where the search
+    // shows a product for it. The search shows the code, selected for the next scan.
+    void aScanIntoTheSearch_data() {
+        QTest::addColumn<bool>("barcodeMode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("gap"); // ms between two keys
+        QTest::addColumn<bool>("endsByTab");
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<bool>("said"); // "No product has the code …"
+        const QStringList milk{"Milk x1"};
+        const QStringList none;
+        QTest::newRow("a label") << true << "185704800" << 6 << false << milk << false;
+        QTest::newRow("a label at 120 ms") << true << "185704800" << 120 << false << milk << false;
+        QTest::newRow("a label ended by Tab") << true << "185704800" << 6 << true << milk << false;
+        QTest::newRow("a label at 150 ms ended by Tab") << true << "185704800" << 150 << true << milk << false;
+        QTest::newRow("a SKU") << true << "SKU-Milk" << 6 << false << milk << false;
+        QTest::newRow("a label in name mode") << false << "185704800" << 6 << false << milk << false;
+        QTest::newRow("a SKU in name mode") << false << "SKU-Milk" << 6 << false << milk << false;
+        QTest::newRow("part of a label") << true << "857048" << 6 << false << none << true;
+        QTest::newRow("part of a label ended by Tab") << true << "857048" << 6 << true << none << true;
+        QTest::newRow("a label's start, long") << true << "18570480" << 80 << false << none << true;
+        QTest::newRow("part of a name in name mode") << false << "ilk" << 6 << false << none << true;
+        QTest::newRow("a name in name mode") << false << "Milk" << 6 << false << none << true;
+        QTest::newRow("part of a SKU in name mode") << false << "SKU-Mil" << 6 << false << none << true;
+        QTest::newRow("a label not in the catalogue") << true << "8964001234567" << 50 << false << none << true;
+    }
+
+    void aScanIntoTheSearch() {
+        QFETCH(bool, barcodeMode);
+        QFETCH(QString, code);
+        QFETCH(int, gap);
+        QFETCH(bool, endsByTab);
+        QFETCH(QStringList, cart);
+        QFETCH(bool, said);
+        PosScreen* screen = openTill(barcodeMode);
+        QVERIFY(screen);
+        TimedKeys keys(screen->window());
+        keys.type(QStringLiteral("Biscuit"));
+        keys.wait(2000); // a while after the typing: the scan is not its end
+        QVERIFY(screen->searchField()->hasFocus());
+
+        keys.scan(code, gap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
+
+        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said);
+        QCOMPARE(screen->searchField()->text(), code);
+        QCOMPARE(screen->searchField()->selectedText(), code);
+        QVERIFY(screen->searchField()->hasFocus());
+    }
+
+    // Salt (one in stock, in the cart already) or Soap (none in stock) scanned into the search or
+    // into the order discount: the cart stays as it was and the toast says why, as a tap on the
+    // product's card would.
+    void aScannedProductThatIsRefused_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("intoTheDiscount");
+        QTest::addColumn<bool>("endsByTab");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none in stock, into the search") << "55501234" << false << false << "Soap is out of stock";
+        QTest::newRow("none in stock, ended by Tab") << "55501234" << false << true << "Soap is out of stock";
+        QTest::newRow("none in stock, by its SKU") << "SKU-Soap" << false << false << "Soap is out of stock";
+        QTest::newRow("none in stock, into the discount") << "55501234" << true << false << "Soap is out of stock";
+        QTest::newRow("no more in stock, into the search") << "55509876" << false << false << "Only 1 available";
+        QTest::newRow("no more in stock, into the discount") << "55509876" << true << false << "Only 1 available";
+    }
+
+    void aScannedProductThatIsRefused() {
+        QFETCH(QString, code);
+        QFETCH(bool, intoTheDiscount);
+        QFETCH(bool, endsByTab);
+        QFETCH(QString, said);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Soap"), QStringLiteral("Grocery"), 0).id,
+                          QStringLiteral("55501234"));
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Salt"), QStringLiteral("Grocery"), 1).id,
+                          QStringLiteral("55509876"));
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        TimedKeys keys(screen->window());
+        keys.scan(QStringLiteral("55509876"));
+        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        if (intoTheDiscount) {
+            QLineEdit* discount = screen->orderList()->discountField();
+            clickInTill(discount, discount->rect().center());
+            QTRY_VERIFY(discount->hasFocus());
+        }
+        keys.wait(TimedKeys::personGap);
+
+        keys.scan(code, TimedKeys::scannerGap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
+
+        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        QVERIFY(toastTexts().contains(said));
+        QCOMPARE(screen->searchField()->text(), code);
+    }
+
+    // Codes scanned into the search while the till's products are read again (the till opened once
+    // more, its list freed meanwhile): nothing is added or said while they load; once they are, each
+    // code's product joins the sale in the order scanned, and a code that names none is said then.
+    void aScanWhileTheProductsLoad_data() {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<QStringList>("said"); // the codes said to name no product
+        QTest::newRow("a label") << QStringList{"185704800"} << QStringList{"Milk x1"} << QStringList{};
+        QTest::newRow("a SKU") << QStringList{"SKU-Tea"} << QStringList{"Tea x1"} << QStringList{};
+        QTest::newRow("two labels") << QStringList{"185704800", "BIS1"} << QStringList{"Milk x1", "Biscuit x1"}
+                                    << QStringList{};
+        QTest::newRow("the same label twice") << QStringList{"BIS1", "BIS1"} << QStringList{"Biscuit x2"}
+                                              << QStringList{};
+        QTest::newRow("a label not in the catalogue")
+            << QStringList{"8964001234567"} << QStringList{} << QStringList{"8964001234567"};
+        QTest::newRow("a label, then one not in the catalogue")
+            << QStringList{"BIS1", "8964001234567"} << QStringList{"Biscuit x1"} << QStringList{"8964001234567"};
+    }
+
+    void aScanWhileTheProductsLoad() {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, cart);
+        QFETCH(QStringList, said);
+        QVERIFY(openTill(true));
+        QVERIFY(shell->open(AppRoutes::dashboard));
+        QTRY_COMPARE(till().filteredCount(), 0); // the till closed, its list freed
+        PosScreen* screen = nullptr;
+        {
+            HeldReader held;
+            screen = qobject_cast<PosScreen*>(shell->openWithoutWaiting(AppRoutes::pos));
+            QVERIFY(screen);
+            QVERIFY(till().isLoading());
+            screen->searchBar()->setMode(SearchMode::barcode);
+            screen->focusSearch();
+            QTRY_VERIFY(screen->searchField()->hasFocus());
+            TimedKeys keys(screen->window());
+            for (const QString& code : codes) {
+                keys.scan(code);
+                keys.wait(TimedKeys::personGap);
+            }
+            QVERIFY(till().isLoading());
+            QCOMPARE(scannedCart(till()), QStringList{});
+            for (const QString& text : toastTexts()) {
+                QVERIFY2(!text.startsWith(QLatin1String("No product has the code")), qPrintable(text));
+            }
+        }
+        QTRY_VERIFY(!till().isLoading());
+
+        QCOMPARE(scannedCart(till()), cart);
+        for (const QString& code : codes) {
+            QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said.contains(code));
+        }
+        QCOMPARE(screen->searchField()->text(), codes.last());
+    }
+
     // Biscuit in the cart, and the focus in a field of the till that takes an amount: the line's
     // price (100.00, or emptied, which leaves the price as it was), its discount (empty) or the order
     // discount (0). Keys sent there a given time apart. A scan, at any scanner's pace, never becomes
@@ -255,7 +412,7 @@ private slots:
     // there, quickly or not, keeps the field's rules, also with digits that are part of a label.
     void aScanIntoAnAmountField_data() {
         QTest::addColumn<QString>("field"); // "price", "emptied price", "line discount", "order discount"
-        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter (or "Tab" if named)
         QTest::addColumn<int>("gap");       // ms between two keys
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<QString>("text"); // the field's text afterwards
@@ -275,6 +432,12 @@ private slots:
             << "price" << "scan 185704800" << 100 << milk << "100.00" << "100" << "0" << "0" << false;
         QTest::newRow("price, the slowest scanner")
             << "price" << "scan 185704800" << 150 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a scan ended by Tab")
+            << "price" << "scan 185704800 Tab" << 6 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a scanner at 120 ms ended by Tab")
+            << "price" << "scan 185704800 Tab" << 120 << milk << "100.00" << "100" << "0" << "0" << false;
+        QTest::newRow("price, a label not in the catalogue ended by Tab")
+            << "price" << "scan 8964001234567 Tab" << 50 << alone << "100.00" << "100" << "0" << "0" << true;
         QTest::newRow("price, a SKU at 80 ms")
             << "price" << "scan SKU-Tea" << 80 << tea << "100.00" << "100" << "0" << "0" << false;
         QTest::newRow("price, a short label at a machine's pace")
@@ -305,6 +468,8 @@ private slots:
             << "line discount" << "scan 185704800" << 100 << milk << "" << "100" << "0" << "0" << false;
         QTest::newRow("line discount, a label not in the catalogue at 80 ms")
             << "line discount" << unknown << 80 << alone << "" << "100" << "0" << "0" << true;
+        QTest::newRow("line discount, a scan ended by Tab")
+            << "line discount" << "scan 185704800 Tab" << 6 << milk << "" << "100" << "0" << "0" << false;
         QTest::newRow("line discount, typed") << "line discount" << "type 30" << 180 << alone << "30" << "100"
                                               << "30" << "0" << false;
         QTest::newRow("order discount, a scan")
@@ -313,6 +478,8 @@ private slots:
             << "order discount" << "scan 185704800" << 100 << milk << "0" << "100" << "0" << "0" << false;
         QTest::newRow("order discount, a label not in the catalogue at 50 ms")
             << "order discount" << unknown << 50 << alone << "0" << "100" << "0" << "0" << true;
+        QTest::newRow("order discount, a scanner at 100 ms ended by Tab")
+            << "order discount" << "scan 185704800 Tab" << 100 << milk << "0" << "100" << "0" << "0" << false;
         QTest::newRow("order discount, typed") << "order discount" << "type 25" << 180 << alone << "25" << "100"
                                                << "0" << "25" << false;
     }
@@ -355,9 +522,10 @@ private slots:
             QCOMPARE(typedIn->text(), QString());
         }
         timed.wait(TimedKeys::personGap);
-        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        const QString typedText = keys.section(QLatin1Char(' '), 1, 1);
+        const Qt::Key ending = keys.section(QLatin1Char(' '), 2) == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return;
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText, gap);
+            timed.scan(typedText, gap, ending);
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
@@ -478,7 +646,7 @@ private slots:
     // was typed.
     void aScanIntoTheCashDialogs_data() {
         QTest::addColumn<QString>("field"); // "opening cash", "counted cash", "cash in"
-        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter
+        QTest::addColumn<QString>("keys");  // "scan CODE" or "type TEXT", then Enter (or "Tab" if named)
         QTest::addColumn<int>("gap");       // ms between two keys
         QTest::addColumn<QStringList>("cart");
         QTest::addColumn<bool>("said"); // "No product has the code …"
@@ -501,6 +669,15 @@ private slots:
             << "counted cash" << unknown << 100 << none << true << "480";
         QTest::newRow("counted cash, a SKU at 80 ms")
             << "counted cash" << "scan SKU-Tea" << 80 << QStringList{"Tea x1"} << false << "480";
+        QTest::newRow("counted cash, a scan ended by Tab")
+            << "counted cash" << "scan 185704800 Tab" << 6 << milkAdded << false << "480";
+        QTest::newRow("counted cash, the slowest scanner ended by Tab")
+            << "counted cash" << "scan 185704800 Tab" << 150 << milkAdded << false << "480";
+        QTest::newRow("counted cash, a label not in the catalogue ended by Tab")
+            << "counted cash" << "scan 8964001234567 Tab" << 80 << none << true << "480";
+        QTest::newRow("counted cash, typed and Tab") << "counted cash" << "type 0 Tab" << 180 << none << false << "4800";
+        QTest::newRow("counted cash, typed quickly and Tab")
+            << "counted cash" << "type 05 Tab" << 30 << none << false << "48005";
         QTest::newRow("counted cash, typed quickly") << "counted cash" << "type 0" << 30 << none << false << "4800";
         QTest::newRow("cash in, a scanner at 100 ms") << "cash in" << milk << 100 << milkAdded << false << "480";
         QTest::newRow("cash in, a label not in the catalogue at 50 ms")
@@ -535,14 +712,20 @@ private slots:
         timed.type(QStringLiteral("480"));
         timed.wait(TimedKeys::personGap);
 
-        const QString typedText = keys.section(QLatin1Char(' '), 1);
+        const QString typedText = keys.section(QLatin1Char(' '), 1, 1);
+        const bool endsByTab = keys.section(QLatin1Char(' '), 2) == QLatin1String("Tab");
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText, gap);
+            timed.scan(typedText, gap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
             QCOMPARE(typedIn->text(), QStringLiteral("480"));
             QVERIFY(typedIn->hasFocus());
             QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
             QCOMPARE(LocalShiftService::instance().getAllShifts().size(), opening ? 0 : 1);
             QCOMPARE(shell->providers().shift().activeShift().has_value(), !opening);
+        } else if (endsByTab) {
+            // A person's Tab after the figure moves the focus on, as it always did.
+            timed.type(typedText + QStringLiteral(" Tab"), gap);
+            QCOMPARE(typedIn->text(), QStringLiteral("480") + typedText);
+            QVERIFY(!typedIn->hasFocus());
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }

@@ -204,10 +204,10 @@ private slots:
     void salesTypedAsOneBurst_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QStringList>("cash"); // received by each sale, as stored
-        QTest::newRow("one sale") << "F3 tea Return F10 500 Return" << QStringList{"500"};
-        QTest::newRow("two of a product") << "F3 tea Return Return F10 240 Return" << QStringList{"240"};
+        QTest::newRow("one sale") << "F3 SKU-Tea Return F10 500 Return" << QStringList{"500"};
+        QTest::newRow("two of a product") << "F3 SKU-Tea Return Return F10 240 Return" << QStringList{"240"};
         QTest::newRow("two sales, the receipt closed between")
-            << "F3 tea Return F10 500 Return Escape F3 tea Return F10 200 Return" << QStringList{"500", "200"};
+            << "F3 SKU-Tea Return F10 500 Return Escape F3 SKU-Tea Return F10 200 Return" << QStringList{"500", "200"};
     }
 
     void salesTypedAsOneBurst() {
@@ -280,7 +280,7 @@ private slots:
         PosScreen* screen = openTill();
         QVERIFY(screen);
         QWidget* window = screen->window();
-        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+        typeAhead(window->windowHandle(), QStringLiteral("F3 SKU-Tea Return"));
 
         if (opening == QLatin1String("hold")) {
             clickInWindow(screen->orderList()->holdButton());
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(shown.first()->objectName(), dialog);
         QVERIFY(shown.first()->isAncestorOf(QApplication::focusWidget()) || shown.first()->hasFocus());
 
-        typeAhead(window->windowHandle(), QStringLiteral("Escape F3 tea Return"));
+        typeAhead(window->windowHandle(), QStringLiteral("Escape F3 SKU-Tea Return"));
 
         QVERIFY(InWindowDialog::dialogsIn(window).isEmpty());
         QCOMPARE(till().itemCount(), 1);
@@ -313,7 +313,7 @@ private slots:
         QTest::addColumn<QStringList>("cart");
         const QString milk = QStringLiteral("8964000456");
         QTest::newRow("a card") << "card" << true << milk << QStringList{"Tea x1", "Milk x1"};
-        QTest::newRow("a card, a name typed") << "card" << false << "milk" << QStringList{"Tea x1", "Milk x1"};
+        QTest::newRow("a card, a SKU in name mode") << "card" << false << "SKU-Milk" << QStringList{"Tea x1", "Milk x1"};
         QTest::newRow("a category") << "category" << true << milk << QStringList{"Milk x1"};
         QTest::newRow("the barcode mode button") << "mode" << false << milk << QStringList{"Milk x1"};
         QTest::newRow("a cart line") << "cart" << true << milk << QStringList{"Tea x1", "Milk x1"};
@@ -381,7 +381,7 @@ private slots:
         PosScreen* screen = openTill();
         QVERIFY(screen);
         QWindow* window = shell->root().windowHandle();
-        typeAhead(window, QStringLiteral("F3 tea Return"));
+        typeAhead(window, QStringLiteral("F3 SKU-Tea Return"));
         QLineEdit* typedIn = screen->orderList()->discountField();
         if (field != QLatin1String("order")) {
             QTableView* lines = screen->orderList()->cartView();
@@ -404,7 +404,7 @@ private slots:
         typeAhead(window, QStringLiteral("7"));
 
         QCOMPARE(typedIn->text(), QStringLiteral("7"));
-        QCOMPARE(screen->searchField()->text(), QStringLiteral("tea"));
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("SKU-Tea"));
     }
 
     // A click on the dimmed till beside each dialog of the till, during a sale: the service sale, the
@@ -434,7 +434,7 @@ private slots:
         PosScreen* screen = openTill();
         QVERIFY(screen);
         QWidget* window = screen->window();
-        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+        typeAhead(window->windowHandle(), QStringLiteral("F3 SKU-Tea Return"));
         const bool sold = opening.endsWith(QLatin1String("Return"));
 
         if (opening == QLatin1String("hold")) {
@@ -481,7 +481,7 @@ private slots:
         QVERIFY(screen);
 
         typeAhead(shell->root().windowHandle(),
-                  QStringLiteral("Ctrl+S 1000 Return Escape F3 tea Return F10 500 Return"));
+                  QStringLiteral("Ctrl+S 1000 Return Escape F3 SKU-Tea Return F10 500 Return"));
 
         const std::optional<ShiftModel>& shift = shell->providers().shift().activeShift();
         QVERIFY(shift);
@@ -502,7 +502,7 @@ private slots:
         const qint64 shiftId = *shell->providers().shift().activeShift()->id;
 
         typeAhead(shell->root().windowHandle(),
-                  QStringLiteral("Ctrl+S 1500 Tab Tab Space Tab Space F3 tea Return"));
+                  QStringLiteral("Ctrl+S 1500 Tab Tab Space Tab Space F3 SKU-Tea Return"));
 
         QVERIFY(!shell->providers().shift().activeShift());
         const std::optional<ShiftModel> closed = LocalShiftService::instance().getShiftById(shiftId);
@@ -536,7 +536,7 @@ private slots:
         QTRY_VERIFY(!shell->providers().customer().isLoading());
 
         typeAhead(shell->root().windowHandle(),
-                  QStringLiteral("Tab Tab Return F3 tea Return F10 500 Return"));
+                  QStringLiteral("Tab Tab Return F3 SKU-Tea Return F10 500 Return"));
 
         QTRY_VERIFY(!screen->orderList()->customerDialog());
         const QList<Order> orders = storedOrders();
@@ -556,9 +556,9 @@ private slots:
         QVERIFY(screen);
         PosOrderList* panel = screen->orderList();
 
-        typeAhead(shell->root().windowHandle(), QStringLiteral("F3 tea Return"));
+        typeAhead(shell->root().windowHandle(), QStringLiteral("F3 SKU-Tea Return"));
         clickInWindow(panel->holdButton());
-        typeAhead(shell->root().windowHandle(), QStringLiteral("Table Space 5 Return F3 milk Return"));
+        typeAhead(shell->root().windowHandle(), QStringLiteral("Table Space 5 Return F3 SKU-Milk Return"));
 
         QCOMPARE(shell->providers().heldSales().heldCount(), 1);
         const QVariantMap parked = shell->providers().heldSales().getHeldCarts().first();
