@@ -8,6 +8,7 @@
 #include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/toast_overlay.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/icon_line_edit.h"
 #include "desktop_screens/auth_screens/login_screen.h"
@@ -202,7 +203,10 @@ private slots:
         TokenStore::resetForTesting();
         AppNotifier::reset();
         shell = std::make_unique<ShellFixture>();
-        runTask(shell->providers().user().init());
+        ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"), QStringLiteral("owner"));
+        shell->open(AppRoutes::splash);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        QVERIFY(AppNotifier::overlay() && AppNotifier::overlay()->isVisible());
         QCOMPARE(ShellFixture::toastMessages(),
                  QStringList{inLanguage(urdu, QStringLiteral("The sign-in token that could not be removed earlier "
                                                              "is now removed from the system keychain."))});
