@@ -22,10 +22,6 @@ constexpr std::chrono::milliseconds keychainLimit{200};
 const QString password = QStringLiteral("secret1");
 
 using Answer = KeychainLockRecord::Answer;
-
-bool removalOwed() {
-    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
-}
 } // namespace
 
 // A shop's session on a till whose login keyring stays locked (its desktop does not unlock it at
@@ -85,7 +81,7 @@ private slots:
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
         runTask(users.logoutSwitchAccount());
         QCOMPARE(failed.count(), 1);
-        QVERIFY(removalOwed());
+        QVERIFY(tokenRemovalOwed());
 
         QVERIFY2(runTask(users.loginUser(cashier, password, false)),
                  qPrintable(users.errorMessage().value_or(QString())));
@@ -100,7 +96,7 @@ private slots:
 
         QCOMPARE(kept.count(), 1);
         QCOMPARE(failed.count(), 1);
-        QVERIFY(removalOwed());
+        QVERIFY(tokenRemovalOwed());
         QVERIFY(keychain.entries.value(QStringLiteral("auth_token")).contains(owner));
         QCOMPARE(lock->promptsShown, 1);
         QCOMPARE(lock->promptsDismissed, dismissed);
@@ -129,7 +125,7 @@ private slots:
         QVERIFY(runTask(providers->user().loginUser(owner, password, false)));
         lock->locked = true;
         runTask(providers->user().logout());
-        QVERIFY(removalOwed());
+        QVERIFY(tokenRemovalOwed());
 
         lock->locked = false;
         for (int read = 0; read < 5; ++read) {
@@ -155,7 +151,7 @@ private slots:
             QVERIFY(!keychain.entries.contains(QStringLiteral("auth_token")));
         }
         QCOMPARE(done.count(), 1);
-        QVERIFY(!removalOwed());
+        QVERIFY(!tokenRemovalOwed());
     }
 };
 

@@ -2,10 +2,12 @@
 
 #include "core/security/keychain_lock.h"
 #include "core/security/keychain_secure_store.h"
+#include "core/security/token_store.h"
+#include "core/shell/preferences.h"
 
 #include <QHash>
-#include <QMetaType>
 #include <QList>
+#include <QMetaType>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -178,10 +180,16 @@ struct ScriptedKeychain {
     }
 };
 
+// Whether a signed-out token's removal is owed, as the preferences keep it across restarts.
+inline bool tokenRemovalOwed() {
+    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
+}
+
 } // namespace test_support
 
 using test_support::FakeKeychainLock;
 using test_support::KeychainLockRecord;
 using test_support::ScriptedKeychain;
+using test_support::tokenRemovalOwed;
 
 Q_DECLARE_METATYPE(test_support::KeychainLockRecord::Answer)

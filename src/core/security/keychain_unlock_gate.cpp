@@ -4,7 +4,8 @@
 #include <QDebug>
 #include <QPointer>
 
-KeychainUnlockGate::KeychainUnlockGate(std::unique_ptr<KeychainLock> lock, std::chrono::milliseconds timeLimit)
+KeychainUnlockGate::KeychainUnlockGate(std::unique_ptr<KeychainLock> lock,
+                                       std::chrono::milliseconds timeLimit)
     : _lock(std::move(lock))
     , _timeLimit(timeLimit) {}
 
@@ -37,7 +38,8 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
         co_return std::nullopt;
     }
     if (!request.prompt) {
-        qWarning().noquote() << "The keychain is locked and its unlock could not be asked for: " + request.failure;
+        qWarning().noquote() << "The keychain is locked and its unlock could not be asked for: " +
+                                    request.failure;
         co_return QStringLiteral("The keychain is locked: its unlock could not be asked for.");
     }
     qInfo().noquote() << "The keychain is locked → asking the user to unlock it";
@@ -54,7 +56,8 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
         const QString seconds = QString::number(static_cast<double>(_timeLimit.count()) / 1000.0);
         qWarning().noquote() << "The keychain's unlock prompt had no answer within " + seconds +
                                     " seconds → dismissed";
-        co_return QStringLiteral("The keychain is locked: its unlock prompt had no answer in time and was closed.");
+        co_return QStringLiteral(
+            "The keychain is locked: its unlock prompt had no answer in time and was closed.");
     }
     if (*dismissed) {
         qWarning().noquote() << "The keychain's unlock prompt was turned down";

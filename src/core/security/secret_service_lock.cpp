@@ -29,10 +29,9 @@ QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
     if (!QDBusConnection::sessionBus().isConnected()) {
         co_return State::Unknown;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(SecretServiceNames::service(),
-                                                      SecretServiceNames::defaultCollectionPath(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        SecretServiceNames::service(), SecretServiceNames::defaultCollectionPath(),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << SecretServiceNames::collectionInterface() << QStringLiteral("Locked");
     const QDBusMessage reply = co_await answerTo(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -49,11 +48,11 @@ QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
 
 QCoro::Task<KeychainLock::UnlockRequest> SecretServiceLock::requestUnlock() {
     UnlockRequest request;
-    QDBusMessage unlock = QDBusMessage::createMethodCall(SecretServiceNames::service(),
-                                                         SecretServiceNames::servicePath(),
-                                                         SecretServiceNames::serviceInterface(),
-                                                         QStringLiteral("Unlock"));
-    unlock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(SecretServiceNames::defaultCollectionPath())});
+    QDBusMessage unlock =
+        QDBusMessage::createMethodCall(SecretServiceNames::service(), SecretServiceNames::servicePath(),
+                                       SecretServiceNames::serviceInterface(), QStringLiteral("Unlock"));
+    unlock << QVariant::fromValue(
+        QList<QDBusObjectPath>{QDBusObjectPath(SecretServiceNames::defaultCollectionPath())});
     const QDBusMessage reply = co_await answerTo(unlock);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
         request.failure = reply.errorMessage().isEmpty() ? QStringLiteral("no answer") : reply.errorMessage();

@@ -15,7 +15,6 @@ QCoro::Task<void> passInto(KeychainUnlockGate* gate, std::optional<QString>* ref
 }
 } // namespace
 
-
 // The gate before every keychain job: a locked collection is asked to unlock once per run while it
 // stays locked, and no prompt stays on screen once the program stopped waiting for it.
 class KeychainUnlockGateTest : public QObject {
@@ -38,10 +37,13 @@ private slots:
         QTest::addColumn<int>("dismissed");
         QTest::newRow("unlocked") << Answer::Unlocks << QString() << 0;
         QTest::newRow("turned down") << Answer::TurnsDown
-                                     << QStringLiteral("The keychain is locked: its unlock was turned down.") << 0;
+                                     << QStringLiteral("The keychain is locked: its unlock was turned down.")
+                                     << 0;
         QTest::newRow("never answered")
             << Answer::NeverAnswers
-            << QStringLiteral("The keychain is locked: its unlock prompt had no answer in time and was closed.") << 1;
+            << QStringLiteral(
+                   "The keychain is locked: its unlock prompt had no answer in time and was closed.")
+            << 1;
     }
 
     void oneUnlockPromptWhateverTheJobsAfterIt() {

@@ -16,12 +16,7 @@ const QString owner = QStringLiteral("email:owner@shop.pk");
 const QString cashier = QStringLiteral("username:cashier");
 
 using Answer = KeychainLockRecord::Answer;
-
-bool owed() {
-    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
-}
 } // namespace
-
 
 // The token store over a keychain whose login collection is locked, as on a till whose desktop does
 // not unlock it at log-in: its unlock is asked for at most once per start, whatever the reads,
@@ -100,7 +95,7 @@ private slots:
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
         signOut();
         QCOMPARE(failed.count(), 1);
-        QVERIFY(owed());
+        QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, 1);
         QCOMPARE(lock->promptsDismissed, dismissed);
         QCOMPARE(lock->promptsOnScreen, 0);
@@ -113,7 +108,7 @@ private slots:
 
         QCOMPARE(kept.count(), 1);
         QCOMPARE(failed.count(), 1);
-        QVERIFY(owed());
+        QVERIFY(tokenRemovalOwed());
         QVERIFY(keychainHolds(QStringLiteral("owner-token")));
         QCOMPARE(lock->unlocksAsked, 1);
         QCOMPARE(lock->promptsShown, 1);
@@ -144,11 +139,11 @@ private slots:
         signIn(cashier, QStringLiteral("cashier-token"));
         QCOMPARE(kept.count(), 1);
         QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("cashier-token")));
-        QCOMPARE(owed(), owedBefore);
+        QCOMPARE(tokenRemovalOwed(), owedBefore);
         signOut();
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QCOMPARE(failed.count(), owedBefore ? 1 : 0);
-        QCOMPARE(owed(), owedBefore);
+        QCOMPARE(tokenRemovalOwed(), owedBefore);
         QCOMPARE(lock->promptsShown, owedBefore ? 2 : 1);
         QVERIFY(!keychainHolds(QStringLiteral("cashier-token")));
     }
@@ -163,7 +158,8 @@ private slots:
         QTest::addColumn<Answer>("answer");      // to that start's prompt
         QTest::addColumn<bool>("removed");
         QTest::newRow("unlocked between the starts, told") << true << false << Answer::TurnsDown << true;
-        QTest::newRow("unlocked between the starts, nobody told") << false << false << Answer::TurnsDown << true;
+        QTest::newRow("unlocked between the starts, nobody told")
+            << false << false << Answer::TurnsDown << true;
         QTest::newRow("its password typed at the start, told") << true << true << Answer::Unlocks << true;
         QTest::newRow("still locked, its prompt turned down") << true << true << Answer::TurnsDown << false;
         QTest::newRow("still locked, nobody at its prompt") << true << true << Answer::NeverAnswers << false;
@@ -182,7 +178,7 @@ private slots:
             // The program ended during the owner's sign-out, before the removal was tried.
             Preferences::instance().setValue(QString::fromLatin1(TokenStore::removalOwedKey), true);
         }
-        QVERIFY(owed());
+        QVERIFY(tokenRemovalOwed());
 
         QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
@@ -198,7 +194,7 @@ private slots:
             QCOMPARE(lock->promptsShown, lockedAtStart ? 1 : 0);
             QCOMPARE(lock->promptsOnScreen, 0);
             QCOMPARE(keychainHolds(QStringLiteral("owner-token")), !removed);
-            QCOMPARE(owed(), !removed);
+            QCOMPARE(tokenRemovalOwed(), !removed);
             QCOMPARE(done.count(), removed && told ? 1 : 0);
         }
         QCOMPARE(failed.count(), 0);
@@ -209,7 +205,7 @@ private slots:
             lock->locked = false;
             start();
             QVERIFY(!keychainHolds(QStringLiteral("owner-token")));
-            QVERIFY(!owed());
+            QVERIFY(!tokenRemovalOwed());
             QCOMPARE(done.count(), 1);
         }
     }
