@@ -52,10 +52,7 @@ private slots:
     // the server, and syncs. One prompt in the run, none left on screen; the cashier's sign-in goes on
     // with the token in memory (told once) and its syncs send; the owner's removal stays owed.
     void aCashierWorksAfterTheOwnerSignedOutOnALockedKeyring_data() {
-        QTest::addColumn<Answer>("answer");
-        QTest::addColumn<int>("dismissed");
-        QTest::newRow("its prompt turned down") << Answer::TurnsDown << 0;
-        QTest::newRow("its prompt never answered") << Answer::NeverAnswers << 1;
+        addUnansweredPromptRows();
     }
 
     void aCashierWorksAfterTheOwnerSignedOutOnALockedKeyring() {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QTimer>
+#include <QtTest>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -35,6 +36,12 @@ struct KeychainLockRecord {
     int promptsDismissed = 0;
     int promptsOnScreen = 0;
 };
+
+} // namespace test_support
+
+Q_DECLARE_METATYPE(test_support::KeychainLockRecord::Answer)
+
+namespace test_support {
 
 // An unlock prompt that a person answers as the record says.
 class FakeKeychainPrompt : public KeychainPrompt {
@@ -180,6 +187,15 @@ struct ScriptedKeychain {
     }
 };
 
+// The columns "answer" and "dismissed" (how many prompts the program dismissed), with a row for an
+// unlock prompt turned down and one nobody answers.
+inline void addUnansweredPromptRows() {
+    QTest::addColumn<KeychainLockRecord::Answer>("answer");
+    QTest::addColumn<int>("dismissed");
+    QTest::newRow("its prompt turned down") << KeychainLockRecord::Answer::TurnsDown << 0;
+    QTest::newRow("its prompt never answered") << KeychainLockRecord::Answer::NeverAnswers << 1;
+}
+
 // Whether a signed-out token's removal is owed, as the preferences keep it across restarts.
 inline bool tokenRemovalOwed() {
     return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
@@ -187,9 +203,8 @@ inline bool tokenRemovalOwed() {
 
 } // namespace test_support
 
+using test_support::addUnansweredPromptRows;
 using test_support::FakeKeychainLock;
 using test_support::KeychainLockRecord;
 using test_support::ScriptedKeychain;
 using test_support::tokenRemovalOwed;
-
-Q_DECLARE_METATYPE(test_support::KeychainLockRecord::Answer)

@@ -77,10 +77,7 @@ private slots:
     // job is started on the locked keyring (it would prompt by itself); the cashier stays signed in
     // with the token in memory, told once; the owner's removal stays owed.
     void aLockedKeyringAsksOncePerRun_data() {
-        QTest::addColumn<Answer>("answer");
-        QTest::addColumn<int>("dismissed");
-        QTest::newRow("its prompt turned down") << Answer::TurnsDown << 0;
-        QTest::newRow("its prompt never answered") << Answer::NeverAnswers << 1;
+        addUnansweredPromptRows();
     }
 
     void aLockedKeyringAsksOncePerRun() {
