@@ -184,7 +184,7 @@ QCoro::Task<void> UserProvider::init() {
     // A database of an earlier build takes the binding the preferences kept for it.
     LocalShopBinding::instance().boundOwner();
     // A start tries a removal of a signed-out token left owed (a locked keychain asks for its unlock
-    // here, once, before any page is shown).
+    // here, once, while the splash is shown).
     co_await TokenStore::retryOwedRemoval();
     if (!self) {
         co_return;

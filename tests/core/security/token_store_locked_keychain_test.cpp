@@ -30,7 +30,7 @@ class TokenStoreLockedKeychainTest : public QObject {
     std::shared_ptr<KeychainLockRecord> lock;
 
     // A start of the program: a new process over the same keychain, which tries an owed removal
-    // before any page is shown.
+    // while its splash is shown.
     void start() {
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
