@@ -141,12 +141,18 @@ std::vector<std::string> tillLabelTexts(bool whole) {
     return texts;
 }
 
-void tillScanStore(benchmark::State& state, bool whole) {
-    PosProvider& pos = till();
+// The same as the program takes them.
+std::vector<QString> tillLabelQTexts(bool whole) {
     std::vector<QString> texts;
     for (const std::string& text : tillLabelTexts(whole)) {
         texts.push_back(QString::fromStdString(text));
     }
+    return texts;
+}
+
+void tillScanStore(benchmark::State& state, bool whole) {
+    PosProvider& pos = till();
+    const std::vector<QString> texts = tillLabelQTexts(whole);
     std::size_t next = 0;
     int found = 0;
     for (auto _ : state) {
@@ -202,10 +208,7 @@ void tillScanPartRaw(benchmark::State& state) {
 // products' SKUs, made before its loop as the till makes its own when the products load.
 void tillScanUnknownStore(benchmark::State& state) {
     PosProvider& pos = till();
-    std::vector<QString> codes;
-    for (const std::string& code : tillLabelTexts(false)) {
-        codes.push_back(QString::fromStdString(code));
-    }
+    const std::vector<QString> codes = tillLabelQTexts(false);
     std::size_t next = 0;
     int found = 0;
     for (auto _ : state) {
@@ -277,10 +280,7 @@ QCoro::Task<void> tillUnknownCodesOneByOne(PosProvider& pos, const std::vector<Q
 // one of those turns (in milliseconds; the goal is at most 16).
 void tillScanUnknownInterfaceBlock(benchmark::State& state) {
     PosProvider& pos = till();
-    std::vector<QString> codes;
-    for (const std::string& code : tillLabelTexts(false)) {
-        codes.push_back(QString::fromStdString(code));
-    }
+    const std::vector<QString> codes = tillLabelQTexts(false);
     const std::vector<QString> scanned(codes.begin(), codes.begin() + 50);
     const std::vector<QString> typed(codes.begin() + 50, codes.begin() + 60);
     double scanBlock = 0;

@@ -40,6 +40,15 @@ void storeFilterLabel(qint64 productId, const QString& value) {
     LocalBarcodeService::instance().addBarcode(label);
 }
 
+// The local id of each stored product, by its SKU.
+QHash<QString, qint64> storedIdsBySku() {
+    QHash<QString, qint64> ids;
+    for (const Product& product : LocalProductService::instance().getAllProducts()) {
+        ids.insert(product.sku, *product.id);
+    }
+    return ids;
+}
+
 QStringList shownSkus(const PosProvider& till) {
     QStringList skus;
     for (int row = 0; row < till.filteredCount(); ++row) {
@@ -135,11 +144,7 @@ private slots:
     void barcodeScan() {
         QFETCH(QString, scanned);
         QFETCH(QStringList, shown);
-        const QList<Product> stored = LocalProductService::instance().getAllProducts();
-        QHash<QString, qint64> idOf;
-        for (const Product& product : stored) {
-            idOf.insert(product.sku, *product.id);
-        }
+        const QHash<QString, qint64> idOf = storedIdsBySku();
         storeFilterLabel(idOf.value(QStringLiteral("MC-1")), QStringLiteral("8964000123"));
         storeFilterLabel(idOf.value(QStringLiteral("GT-2")), QStringLiteral("123"));
         storeFilterLabel(idOf.value(QStringLiteral("OC-9")), QStringLiteral("AB%-5"));
@@ -166,11 +171,7 @@ private slots:
     void aLateBarcodeAnswerIsDropped() {
         QFETCH(QString, meanwhile);
         QFETCH(QStringList, shown);
-        const QList<Product> stored = LocalProductService::instance().getAllProducts();
-        QHash<QString, qint64> idOf;
-        for (const Product& product : stored) {
-            idOf.insert(product.sku, *product.id);
-        }
+        const QHash<QString, qint64> idOf = storedIdsBySku();
         storeFilterLabel(idOf.value(QStringLiteral("MC-1")), QStringLiteral("8964000123"));
         storeFilterLabel(idOf.value(QStringLiteral("GT-2")), QStringLiteral("5512"));
         PosProvider till;
