@@ -187,6 +187,7 @@ const QStringList& PosProvider::categories() {
 }
 
 void PosProvider::_setFiltered(QList<int> positions) {
+    ++_gridChanges;
     _filtered = std::move(positions);
     emit filteredReset();
 }
@@ -217,29 +218,48 @@ void PosProvider::searchProducts(const QString& text) {
     emit changed();
 }
 
-void PosProvider::searchByBarcode(const QString& text) {
+QCoro::Task<bool> PosProvider::searchByBarcode(QString text) {
+    const quint64 search = ++_gridChanges;
     if (text.isEmpty()) {
         _restoreCategory();
-        return;
+        co_return true;
     }
+    std::optional<qint64> productId = _labelledProduct(text);
+    if (productId) {
+        showProduct(productId);
+        co_return true;
+    }
+    // No label is the text: every label is looked through for one that holds it, off this thread.
+    QPointer<PosProvider> self(this);
+    try {
+        std::function<std::optional<qint64>(SQLite::Database&)> read = [text](SQLite::Database& db) {
+            return LocalBarcodeService::instance().productIdForBarcodeFragment(db, text);
+        };
+        productId = co_await DatabaseReader::read(std::move(read));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
+    }
+    if (!self || search != _gridChanges) {
+        co_return false;
+    }
+    showProduct(productId);
+    co_return true;
+}
+
+void PosProvider::showProduct(std::optional<qint64> productId) {
     QList<int> positions;
-    if (const std::optional<int> position = _barcodePosition(text, LabelMatch::wholeOrPart)) {
-        positions.append(*position);
+    if (productId) {
+        if (const std::optional<int> position = _search.indexOfId(*productId)) {
+            positions.append(*position);
+        }
     }
     _setFiltered(std::move(positions));
     emit changed();
 }
 
-std::optional<int> PosProvider::_barcodePosition(const QString& text, LabelMatch match) const {
+std::optional<qint64> PosProvider::_labelledProduct(const QString& text) {
     try {
-        LocalBarcodeService& labels = LocalBarcodeService::instance();
-        std::optional<qint64> productId = labels.productIdForBarcodeValue(text);
-        if (!productId && match == LabelMatch::wholeOrPart) {
-            productId = labels.productIdForBarcodeFragment(text);
-        }
-        if (productId) {
-            return _search.indexOfId(*productId);
-        }
+        return LocalBarcodeService::instance().productIdForBarcodeValue(text);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
     }
@@ -250,7 +270,10 @@ std::optional<Product> PosProvider::productForCode(const QString& code) const {
     if (code.isEmpty()) {
         return std::nullopt;
     }
-    std::optional<int> position = _barcodePosition(code, LabelMatch::whole);
+    std::optional<int> position;
+    if (const std::optional<qint64> productId = _labelledProduct(code)) {
+        position = _search.indexOfId(*productId);
+    }
     if (!position) {
         position = _search.indexOfSku(code);
     }

@@ -338,7 +338,8 @@ private slots:
             QCOMPARE(pos.itemCount(), 0);
             QCOMPARE(lastMessage(), messageBefore); // nothing said
         } else {
-            QCOMPARE(pos.itemCount(), 1);
+            // A part of a label is looked for on the database reader: added when it answers.
+            QTRY_COMPARE(pos.itemCount(), 1);
             QCOMPARE(pos.cartItems().first().product.name, added);
         }
         if (fromTheField) {

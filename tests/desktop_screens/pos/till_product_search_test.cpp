@@ -201,7 +201,8 @@ private slots:
         if (!typed.isEmpty()) {
             type(screen, typed);
         }
-        QCOMPARE(screen->productGrid()->shownMessage(), message);
+        // A part of a label is looked for on the database reader.
+        QTRY_COMPARE(screen->productGrid()->shownMessage(), message);
         QCOMPARE(gridNames(screen).isEmpty(), !message.isEmpty());
     }
 
@@ -356,7 +357,7 @@ private slots:
 
         screen->searchField()->clear();
         type(screen, QStringLiteral("5512"));
-        QCOMPARE(gridNames(screen), QStringList{"Green Tea"});
+        QTRY_COMPARE(gridNames(screen), QStringList{"Green Tea"});
         QTest::mouseClick(screen->searchBar()->nameModeButton(), Qt::LeftButton);
         QCOMPARE(screen->searchField()->placeholderText(), QStringLiteral("Search Product (F3)"));
         QCOMPARE(gridNames(screen), QStringList{"Green Tea"});
