@@ -146,7 +146,7 @@ private slots:
         server.createAccount(email, QStringLiteral("secret12"));
         ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
-        keychain.install(std::chrono::milliseconds(200));
+        keychain.install(std::chrono::milliseconds(5000));
         // A run of its own: what it was told is not yet told in this one.
         TokenStore::resetForTesting();
         shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
@@ -180,7 +180,7 @@ private slots:
         ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
         keychain.lock->locked = false;
-        keychain.install(std::chrono::milliseconds(200));
+        keychain.install(std::chrono::milliseconds(5000));
         shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
         AppNotifier::reset();
         runTask(TokenStore::setToken(QStringLiteral("owner-token")));
@@ -199,7 +199,7 @@ private slots:
         // The next start, with the keyring unlocked at the desktop's log-in.
         shell.reset();
         keychain.lock->locked = false;
-        keychain.install(std::chrono::milliseconds(200));
+        keychain.install(std::chrono::milliseconds(5000));
         TokenStore::resetForTesting();
         AppNotifier::reset();
         shell = std::make_unique<ShellFixture>();

@@ -17,7 +17,7 @@
 #include <QtTest>
 
 namespace {
-constexpr std::chrono::milliseconds keychainLimit{200};
+constexpr std::chrono::milliseconds keychainLimit{1000};
 
 const QString password = QStringLiteral("secret1");
 

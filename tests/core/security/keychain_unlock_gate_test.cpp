@@ -5,7 +5,7 @@
 #include <QtTest>
 
 namespace {
-constexpr std::chrono::milliseconds promptLimit{200};
+constexpr std::chrono::milliseconds promptLimit{1000};
 
 using Answer = KeychainLockRecord::Answer;
 

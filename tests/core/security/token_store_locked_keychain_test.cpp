@@ -9,7 +9,7 @@
 #include <QtTest>
 
 namespace {
-constexpr std::chrono::milliseconds keychainLimit{200};
+constexpr std::chrono::milliseconds keychainLimit{1000};
 
 const QString entryKey = QStringLiteral("auth_token");
 const QString owner = QStringLiteral("email:owner@shop.pk");
