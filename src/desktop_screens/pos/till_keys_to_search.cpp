@@ -182,9 +182,11 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         _kept = _typing();
         return true;
     }
-    if (_typingInto(field) && ScanRule::isLabelLongNumber(textWithKey(*field, key->text()))) {
-        // No amount is that long: the typing is a code. The field and the sale go back as they were
-        // before it, and its keys stay out of the field until it ends.
+    if (_typingInto(field) && (ScanRule::isLabelLongNumber(_burst.typing()) ||
+                               ScanRule::isLabelLongNumber(textWithKey(*field, key->text())))) {
+        // No amount is that long: the typing is a code (also where the field cuts what is typed to
+        // a bound, as the order discount does). The field and the sale go back as they were before
+        // it, and its keys stay out of the field until it ends.
         _kept = _typing();
         _putBack(_before.first(), false);
         return true;
