@@ -26,16 +26,19 @@ class QWidget;
 //   activating the card or button the focus was on.
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
-//   person to mend a typed name; a scan there (ScanRule) still replaces the whole text, unless it
-//   goes on at once with characters just typed into the field. A scan there names a product by its
-//   whole label or SKU only (never one whose label or name merely holds it): its Enter goes no
-//   further, and the code is handed on (scanned) as one scanned into a field that takes an amount.
+//   person to mend a typed name; a scan there (ScanRule) still replaces the whole text. Characters
+//   typed there just before a scan are part of its code when with it they are a product's whole
+//   code or a label-long number (a key came late); otherwise a run that goes on with them is that
+//   typing, and Enter searches it. A scan there names a product by its whole label or SKU only
+//   (never one whose label or name merely holds it): its Enter goes no further, and the code is
+//   handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
 //   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and
-//   the sale's figures are put back as they were before the typing that holds the code began, and the
-//   code is handed on (scanned) to be added by its whole label or SKU, or said to name no product.
+//   the sale's figures are put back as they were before the code's first key (characters a person
+//   typed there just before it stay), and the code is handed on (scanned) to be added by its whole
+//   label or SKU, or said to name no product.
 //   The focus leaves a till field for the search; a dialog keeps it. A person typing there keeps the
 //   field's rules.
 // - Whatever the pace, such a field never takes a figure of ScanRule::labelDigits digits or more: the
