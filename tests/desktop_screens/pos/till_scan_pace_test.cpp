@@ -21,8 +21,10 @@
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/signed_in_till_case.h"
+#include "support/till_cart.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
+#include "support/window_clicks.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -41,24 +43,6 @@ const QString teaLabel = QStringLiteral("1234565");
 const QString riceSku = QStringLiteral("250100");
 const QString saltLabel = QStringLiteral("54321");
 const QString unknownLabel = QStringLiteral("8964001234567");
-
-// The cart as "name xquantity", in its order.
-QStringList paceCart(const PosProvider& till) {
-    QStringList lines;
-    for (const CartItem& item : till.cartItems()) {
-        lines << item.product.name + QStringLiteral(" x") + QString::number(item.quantity);
-    }
-    return lines;
-}
-
-void clickAt(QWidget* widget, QPoint at) {
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
-}
-
-void clickOn(QWidget* widget) {
-    clickAt(widget, widget->rect().center());
-}
 
 // The milliseconds before each key of a code: "150" every key 150 ms after the one before,
 // "151-180" every one between 151 and 180 ms after it, as a wireless scanner's keys come.
@@ -111,7 +95,7 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         _screen->focusSearch();
         TimedKeys keys(_screen->window());
         keys.scan(QStringLiteral("SUG-01"));
-        return paceCart(till()) == QStringList{"Sugar x1"};
+        return tillCartLines(till()) == QStringList{"Sugar x1"};
     }
 
     // The field named, with the focus, on the till opened for it: "price" and "line discount" of
@@ -129,7 +113,7 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QTableView* lines = panel->cartView();
             const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
             const QRect cell = lines->visualRect(lines->model()->index(0, column));
-            clickAt(lines->viewport(),
+            clickInWindow(lines->viewport(),
                     CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField : CartLineDelegate::discountField,
                                                column, cell)
                         .center());
@@ -137,13 +121,13 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
                                                                        : QStringLiteral("cartDiscountEditor"));
         } else if (field == QLatin1String("order discount")) {
             typedIn = panel->discountField();
-            clickOn(typedIn);
+            clickInWindow(typedIn);
         } else if (field == QLatin1String("cash received")) {
             TimedKeys(window).type(QStringLiteral("F10"));
             auto* calculator = window->findChild<CashCalculatorDialog*>();
             typedIn = calculator != nullptr ? calculator->cashField() : nullptr;
         } else if (field == QLatin1String("cash in")) {
-            clickOn(_screen->header()->cashButton());
+            clickInWindow(_screen->header()->cashButton());
             auto* entry = window->findChild<CashTransactionDialog*>();
             typedIn = entry != nullptr ? entry->amountField() : nullptr;
         } else if (field == QLatin1String("service amount")) {
@@ -151,10 +135,10 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             auto* service = window->findChild<ServiceSaleDialog*>();
             typedIn = service != nullptr ? service->amountField() : nullptr;
             if (typedIn != nullptr) {
-                clickOn(typedIn);
+                clickInWindow(typedIn);
             }
         } else {
-            clickOn(_screen->header()->shiftButton());
+            clickInWindow(_screen->header()->shiftButton());
             auto* shift = window->findChild<CashRegisterDialog*>();
             typedIn = shift == nullptr ? nullptr
                                        : (field == QLatin1String("opening cash") ? shift->openingCashField()
@@ -229,10 +213,10 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         } else if (field == QLatin1String("counted cash")) {
             auto* shift = window->findChild<CashRegisterDialog*>();
             QVERIFY(shift);
-            clickOn(shift->closeShiftButton());
+            clickInWindow(shift->closeShiftButton());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
             QVERIFY(yes);
-            clickOn(yes);
+            clickInWindow(yes);
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>(typed));
         } else if (field == QLatin1String("cash in")) {
@@ -261,8 +245,8 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     // Card, then Payment: the sale is stored with the figures it holds.
     void payByCard() {
         PosOrderList* panel = _screen->orderList();
-        clickOn(panel->methodButton(QStringLiteral("Card")));
-        clickOn(panel->paymentButton());
+        clickInWindow(panel->methodButton(QStringLiteral("Card")));
+        clickInWindow(panel->paymentButton());
         QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
     }
 
@@ -347,7 +331,7 @@ private slots:
 
         QCOMPARE(shownIn(field, typedIn), figure);
         const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(paceCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
         QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
         QCOMPARE(till().typedDiscount(), before.discount);
@@ -404,7 +388,7 @@ private slots:
             QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), *Money::parse(figure));
         }
 
-        QCOMPARE(paceCart(till()), QStringList{"Sugar x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
         QVERIFY(toastTexts().filter(QStringLiteral("No product has the code")).isEmpty());
         if (field == QLatin1String("price") || field == QLatin1String("counted cash")) {
             // Enter there only leaves the field; the sale is paid, the shift closed, by their buttons.
@@ -469,23 +453,23 @@ private slots:
         if (field == QLatin1String("cash received")) {
             auto* calculator = window->findChild<CashCalculatorDialog*>();
             QVERIFY(calculator);
-            clickOn(calculator->confirmButton());
+            clickInWindow(calculator->confirmButton());
             QVERIFY(calculator->isVisible());
             QVERIFY(OrderService::instance().getAllOrders().isEmpty());
         } else if (field == QLatin1String("opening cash")) {
-            clickOn(window->findChild<CashRegisterDialog*>()->startButton());
+            clickInWindow(window->findChild<CashRegisterDialog*>()->startButton());
             QVERIFY(toastTexts().contains(QStringLiteral("Please enter cash in hand amount")));
             QVERIFY(!shell->providers().shift().activeShift());
         } else if (field == QLatin1String("counted cash")) {
-            clickOn(window->findChild<CashRegisterDialog*>()->closeShiftButton());
+            clickInWindow(window->findChild<CashRegisterDialog*>()->closeShiftButton());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
             QVERIFY(yes);
-            clickOn(yes);
+            clickInWindow(yes);
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             // Closed as not counted: the count was never the label.
             QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>());
         } else if (field == QLatin1String("cash in")) {
-            clickOn(window->findChild<CashTransactionDialog*>()->saveButton());
+            clickInWindow(window->findChild<CashTransactionDialog*>()->saveButton());
             QVERIFY(toastTexts().contains(QStringLiteral("Enter valid amount")));
             QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
         } else {
@@ -498,7 +482,7 @@ private slots:
             QCOMPARE(order.items.size(), cart.size());
         }
         if (field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"))) {
-            QCOMPARE(paceCart(till()), cart);
+            QCOMPARE(tillCartLines(till()), cart);
         }
         QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
     }
@@ -531,7 +515,7 @@ private slots:
         sendCode(keys, code, pace, late);
 
         const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(paceCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(_screen->searchField()->text(), code);
         QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
                  joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
