@@ -65,6 +65,7 @@ void ScanBurst::_clear() {
     _typingGap = 0;
     _headGap = 0;
     _lateKeys.clear();
+    _endedLate = false;
 }
 
 void ScanBurst::clicked() {
@@ -111,9 +112,11 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
         return step;
     }
     if (goesOn && endsACode(key)) {
+        _endedLate = !inRun && timed;
         if (inRun) {
             _runGap = std::max(_runGap, gap);
-        } else {
+        } else if (!timed) {
+            // Without its pause, the key ends no run.
             _runStart = _typing.size();
             _runGap = 0;
             _headGap = _typingGap;

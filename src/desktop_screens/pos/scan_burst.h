@@ -22,8 +22,9 @@ class QKeyEvent;
 //   scanner's keys. A key that came later than that (a late key: the machine was busy, the scanner
 //   hesitated) starts the run again; so does a key without a time, or a held key's repeats.
 // - An Enter or Tab with no modifier, at most typingPause after the typing's last character, ends
-//   the typing: typing() and run() tell what was typed. The run includes that key only when it came
-//   at most ScanRule::slowestGap after the last character; otherwise the run is empty.
+//   the typing: typing() and run() tell what was typed. The run includes that key when it came at
+//   most ScanRule::slowestGap after the last character; a later one ended it late (endedLate()). A
+//   key without a time, or after a character without one, ends no run: the run is empty.
 class ScanBurst {
 public:
     // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
@@ -58,10 +59,14 @@ public:
     // last Enter or Tab ended.
     const QString& typing() const { return _typing; }
     // Its run: its last characters at a scanner's pace so far; once an Enter or Tab ended the typing,
-    // with that key as soon after them, or empty when the key came later.
+    // with that key when it came as soon after them.
     QString run() const { return _typing.mid(_runStart); }
-    // The longest pause between two keys of that run, its Enter or Tab included, in milliseconds.
+    // The longest pause between two keys of that run, its Enter or Tab included when it came in
+    // time, in milliseconds.
     quint64 slowestGap() const { return _runGap; }
+    // Whether the Enter or Tab came later than a scanner's key after the run (and not so late that
+    // the typing was over).
+    bool endedLate() const { return _endedLate; }
     // The longest pause between two characters typed before the run, in milliseconds (0 for fewer
     // than two; a pause that could not be measured counts as typingPause).
     quint64 headGap() const { return _headGap; }
@@ -89,6 +94,7 @@ private:
     quint64 _typingGap = 0;
     quint64 _headGap = 0;
     QList<qsizetype> _lateKeys;
+    bool _endedLate = false;
     // The last press fed, to know it again on its way through the widgets.
     const QEvent* _lastPress = nullptr;
     quint64 _lastPressTime = 0;

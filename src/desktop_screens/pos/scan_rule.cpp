@@ -92,8 +92,8 @@ QString ScanRule::scannedTail(const Typing& typing) {
 // The order of choice, at the Enter: the longest tail of the typing, from its first key or a late
 // one, that names a product (the late keys were the scanner's); else the run when it names one (what
 // was typed before it was a person's); else the scanned tail (scannedTail) when it is label-long,
-// which no figure is; else the run when it is a scan by itself. Into the search a run that went on
-// with a person's typing and names nothing is that typing: Enter searches it.
+// which no figure is; else the run when it is a scan by itself, its Enter in time. Into the search a
+// run that went on with a person's typing and names nothing is that typing: Enter searches it.
 std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
     if (run.code.isEmpty()) {
@@ -111,34 +111,39 @@ std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const N
     if (isLabelLongNumber(scanned)) {
         return scanned;
     }
-    if (typing.whole == run.code && runIntoSearch(run, false)) {
+    if (!typing.lateEnd && typing.whole == run.code && runIntoSearch(run, false)) {
         return run.code;
     }
     return std::nullopt;
 }
 
-// The same order into a field that takes an amount, where a tail names a product only when it is as
-// long as a product code no figure is taken for, the scanned tail is also a code when it holds a
-// character no figure holds, and a run is a code by itself as runIntoAmount tells.
+// The same order into a field that takes an amount, where a code names a product only when it is as
+// long as a product code no figure is taken for (or, its Enter in time, as runIntoAmount tells), the
+// scanned tail is also a code when it holds a character no figure holds, and a run is a code by
+// itself as runIntoAmount tells.
 std::optional<QString> ScanRule::scannedIntoAmount(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
     if (run.code.isEmpty()) {
         return std::nullopt;
     }
+    const bool inTime = !typing.lateEnd;
     for (const QString& tail : tailsBeforeRun(typing)) {
-        if ((tail.size() >= productCodeChars || (tail.size() >= shortestCode && holdsNoFigure(tail))) &&
-            namesProduct(tail)) {
+        const bool codeLike =
+            tail.size() >= productCodeChars || (inTime && tail.size() >= shortestCode && holdsNoFigure(tail));
+        if (codeLike && namesProduct(tail)) {
             return tail;
         }
     }
-    if (runIntoAmount(run, true) && namesProduct(run.code)) {
+    const bool runCodeLike =
+        inTime ? runIntoAmount(run, true) : isRun(run) && run.code.size() >= productCodeChars;
+    if (runCodeLike && namesProduct(run.code)) {
         return run.code;
     }
     const QString scanned = scannedTail(typing);
-    if (isLabelLongNumber(scanned) || (isRun(run) && holdsNoFigure(scanned))) {
+    if (isLabelLongNumber(scanned) || (inTime && isRun(run) && holdsNoFigure(scanned))) {
         return scanned;
     }
-    if (runIntoAmount(run, false)) {
+    if (inTime && runIntoAmount(run, false)) {
         return run.code;
     }
     return std::nullopt;

@@ -30,7 +30,9 @@
 //   into the field moments before the run (ScanBurst's typing) belong to the scan when, with it, they
 //   are a product's whole code, or a label-long number the run alone is not, or came at a scanner's
 //   pace themselves. The code is then the whole typing, never the run alone, which would be a
-//   label's tail. A figure typed by hand just before a whole label stays the person's.
+//   label's tail. A figure typed by hand just before a whole label stays the person's. An Enter that
+//   comes late still ends a product's whole code or a label-long number; what only the machine's
+//   pace tells is a scan only when its Enter came at that pace too.
 //
 // Into the search a scan replaces what the field held, which costs a person little: three quick
 // characters are enough. Into a field that takes an amount a scan is never the amount, so keys are a
@@ -53,14 +55,15 @@ public:
         quint64 slowestGap = 0;
     };
 
-    // What ended in Enter or Tab: the typing, the run at its end (empty when the Enter came later
-    // than a scanner's), the longest pause between two keys typed before the run, and where in the
-    // typing the keys that came late are.
+    // What ended in Enter or Tab: the typing, the run at its end, the longest pause between two keys
+    // typed before the run, where in the typing the keys that came late are, and whether the Enter
+    // itself came late (after the run, later than a scanner's key).
     struct Typing {
         QString whole;
         Run run;
         quint64 headGap = 0;
         QList<qsizetype> lateKeys;
+        bool lateEnd = false;
     };
 
     // Whether a code is a product's whole label or SKU; asked only when the pace and the characters

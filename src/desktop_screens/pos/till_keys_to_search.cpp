@@ -243,7 +243,7 @@ void TillKeysToSearch::_endKeptTyping() {
 
 ScanRule::Typing TillKeysToSearch::_typing() const {
     return ScanRule::Typing{_burst.typing(), {_burst.run(), _burst.slowestGap()}, _burst.headGap(),
-                            _burst.lateKeys()};
+                            _burst.lateKeys(), _burst.endedLate()};
 }
 
 const TillKeysToSearch::FieldBefore& TillKeysToSearch::_beforeCode(const QString& code,

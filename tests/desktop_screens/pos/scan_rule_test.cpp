@@ -68,7 +68,7 @@ private slots:
     }
 
     // A typing ended by Enter: its runs at a scanner's pace, written apart by "|" where a key came
-    // late; the last is the run the Enter ended ("|" at the end: the Enter came late). The
+    // late; the last is the run the Enter ended ("|" at the end: the Enter came late after it). The
     // products' codes are 8961234953000, 1234565, 4711, 185704800 and SKU-Tea. The code scanned, or
     // nothing for a person's typing.
     void typings_data() {
@@ -113,9 +113,19 @@ private slots:
         QTest::newRow("953 at 30 ms") << "953" << 30 << 0 << "953" << "";
         QTest::newRow("a 5-digit code at 60 ms") << "54321" << 60 << 0 << "" << "";
         QTest::newRow("a 7-digit code of no product at 60 ms") << "7654321" << 60 << 0 << "" << "";
-        // Enter later than a scanner's: the person's.
-        QTest::newRow("a label, Enter late") << "8961234953000|" << 0 << 6 << "" << "";
-        QTest::newRow("a SKU, Enter late") << "SKU-Tea|" << 0 << 6 << "" << "";
+        // Enter later than a scanner's: a product's whole code or a label-long number all the same;
+        // what only the pace tells is the person's.
+        QTest::newRow("a label, Enter late") << "8961234953000|" << 6 << 0 << biscuit << biscuit;
+        QTest::newRow("an unknown label, Enter late")
+            << "8964001234567|" << 6 << 0 << "8964001234567" << "8964001234567";
+        QTest::newRow("a SKU, Enter late") << "SKU-Tea|" << 6 << 0 << "SKU-Tea" << "SKU-Tea";
+        QTest::newRow("a 7-digit label at 60 ms, Enter late") << "1234565|" << 60 << 0 << "1234565" << "1234565";
+        QTest::newRow("a 7-digit label, a key late and Enter late") << "1|234565|" << 60 << 0 << "1234565"
+                                                                    << "1234565";
+        QTest::newRow("a 4-digit label at 30 ms, Enter late") << "4711|" << 30 << 0 << "4711" << "";
+        QTest::newRow("five quick digits, Enter late") << "12345|" << 30 << 0 << "" << "";
+        QTest::newRow("letters at 30 ms, Enter late") << "TEA9|" << 30 << 0 << "" << "";
+        QTest::newRow("1250 typed, Enter late") << "1|2|5|0|" << 0 << 200 << "" << "";
     }
 
     void typings() {
@@ -129,9 +139,10 @@ private slots:
                                          QStringLiteral("SKU-Tea")};
         const ScanRule::NamesProduct namesProduct = [](const QString& code) { return codes.contains(code); };
         ScanRule::Typing typing;
-        const QStringList parts = runs.split(QLatin1Char('|'));
+        typing.lateEnd = runs.endsWith(QLatin1Char('|'));
+        const QStringList parts = runs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         for (const QString& part : parts) {
-            if (!typing.whole.isEmpty() && !part.isEmpty()) {
+            if (!typing.whole.isEmpty()) {
                 typing.lateKeys.append(typing.whole.size());
             }
             typing.whole += part;

@@ -57,13 +57,14 @@ int gapBefore(const QString& pace, int key) {
 }
 
 // The code's keys at the pace, one of them (late, unless -1) 200 ms after the key before it, then
-// Enter at the pace, or no Enter at all.
+// Enter at the pace (late, when it is the late key), or no Enter at all.
 void sendCode(TimedKeys& keys, const QString& code, const QString& pace, int late, bool withEnter = true) {
     for (int key = 0; key < code.size(); ++key) {
         keys.typeCharacter(code.at(key), key == late ? 200 : gapBefore(pace, key));
     }
     if (withEnter) {
-        keys.press(Qt::Key_Return, gapBefore(pace, static_cast<int>(code.size())));
+        const int enter = static_cast<int>(code.size());
+        keys.press(Qt::Key_Return, enter == late ? 200 : gapBefore(pace, enter));
     }
 }
 
@@ -267,8 +268,8 @@ private slots:
     void aCodeIntoAnAmountField_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace"); // ms before each key
-        QTest::addColumn<int>("late");     // the key 200 ms late, or -1
+        QTest::addColumn<QString>("pace");  // ms before each key
+        QTest::addColumn<int>("late");      // the key 200 ms late (the code's length: its Enter), or -1
         QTest::addColumn<QString>("joins"); // the product that joins the sale, or "" (the code is said)
         const QStringList fields{"price",        "line discount", "order discount", "cash received",
                                  "opening cash", "counted cash",  "cash in",        "service amount"};
@@ -288,6 +289,10 @@ private slots:
                                                          << "Biscuit";
         QTest::newRow("cash received, a label at 130 ms") << "cash received" << biscuitLabel << "130" << -1
                                                           << "Biscuit";
+        QTest::newRow("opening cash, a 7-digit label at 60 ms, its Enter late")
+            << "opening cash" << teaLabel << "60" << int(teaLabel.size()) << "Tea";
+        QTest::newRow("cash received, a 6-digit SKU at 60 ms, its Enter late")
+            << "cash received" << riceSku << "60" << int(riceSku.size()) << "Rice";
         QTest::newRow("price, an unknown label at 151-180 ms") << "price" << unknownLabel << "151-180" << -1 << "";
         QTest::newRow("opening cash, an unknown label at 151-180 ms")
             << "opening cash" << unknownLabel << "151-180" << -1 << "";
