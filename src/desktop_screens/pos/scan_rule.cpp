@@ -55,26 +55,7 @@ bool ScanRule::runIntoAmount(const Run& run, bool namesProduct) {
     return run.slowestGap <= machineGap && (run.code.size() >= machineRun || namesProduct);
 }
 
-QStringList ScanRule::tailsBeforeRun(const Typing& typing) {
-    QStringList tails;
-    const qsizetype runStart = typing.whole.size() - typing.run.code.size();
-    if (runStart > 0) {
-        tails.append(typing.whole);
-    }
-    for (const qsizetype late : typing.lateKeys) {
-        if (late > 0 && late < runStart) {
-            tails.append(typing.whole.mid(late));
-        }
-    }
-    return tails;
-}
-
-QString ScanRule::scannedTail(const Typing& typing) {
-    if (typing.headGap <= slowestGap) {
-        return typing.whole;
-    }
-    // A person's keys come one by one, each late after the one before; a scanner's come in runs,
-    // which a late key splits. The scanner's keys are the runs of two keys or more before the last.
+QList<qsizetype> ScanRule::runStarts(const Typing& typing) {
     const qsizetype runStart = typing.whole.size() - typing.run.code.size();
     QList<qsizetype> starts{0};
     for (const qsizetype late : typing.lateKeys) {
@@ -82,17 +63,38 @@ QString ScanRule::scannedTail(const Typing& typing) {
             starts.append(late);
         }
     }
-    qsizetype scanStart = runStart;
-    for (qsizetype index = starts.size() - 1; index >= 0 && scanStart - starts.at(index) >= 2; --index) {
-        scanStart = starts.at(index);
-    }
-    return typing.whole.mid(scanStart);
+    return starts;
 }
 
-// The order of choice, at the Enter: the longest tail of the typing, from its first key or a late
-// one, that names a product (the late keys were the scanner's); else the run when it names one (what
-// was typed before it was a person's); else the scanned tail (scannedTail) when it is label-long,
-// which no figure is; else the run when it is a scan by itself, its Enter in time. Into the search a
+qsizetype ScanRule::scanStart(const Typing& typing) {
+    if (typing.headGap <= slowestGap) {
+        return 0;
+    }
+    // A person's keys come one by one, each late after the one before; a scanner's come in runs,
+    // which a late key splits. The scanner's keys are the runs of two keys or more before the last.
+    const QList<qsizetype> starts = runStarts(typing);
+    qsizetype start = typing.whole.size() - typing.run.code.size();
+    for (qsizetype index = starts.size() - 1; index >= 0 && start - starts.at(index) >= 2; --index) {
+        start = starts.at(index);
+    }
+    return start;
+}
+
+QStringList ScanRule::tailsBeforeRun(const Typing& typing) {
+    const qsizetype start = scanStart(typing);
+    QStringList tails;
+    for (const qsizetype runStart : runStarts(typing)) {
+        if (runStart >= start) {
+            tails.append(typing.whole.mid(runStart));
+        }
+    }
+    return tails;
+}
+
+// The order of choice, at the Enter: the longest tail of what the scanner typed (scanStart), from
+// its first key or a late one, that names a product (the late keys were the scanner's); else the run
+// when it names one (what was typed before it was a person's); else what the scanner typed when it
+// is label-long, which no figure is; else the run when it is a scan by itself, its Enter in time. Into the search a
 // run that went on with a person's typing and names nothing is that typing: Enter searches it.
 std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
@@ -107,7 +109,7 @@ std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const N
     if (isRun(run) && namesProduct(run.code)) {
         return run.code;
     }
-    const QString scanned = scannedTail(typing);
+    const QString scanned = typing.whole.mid(scanStart(typing));
     if (isLabelLongNumber(scanned)) {
         return scanned;
     }
@@ -118,8 +120,8 @@ std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const N
 }
 
 // The same order into a field that takes an amount, where a code names a product only when it is as
-// long as a product code no figure is taken for (or, its Enter in time, as runIntoAmount tells), the
-// scanned tail is also a code when it holds a character no figure holds, and a run is a code by
+// long as a product code no figure is taken for (or, its Enter in time, as runIntoAmount tells), what
+// the scanner typed is also a code when it holds a character no figure holds, and a run is a code by
 // itself as runIntoAmount tells.
 std::optional<QString> ScanRule::scannedIntoAmount(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
@@ -139,7 +141,7 @@ std::optional<QString> ScanRule::scannedIntoAmount(const Typing& typing, const N
     if (runCodeLike && namesProduct(run.code)) {
         return run.code;
     }
-    const QString scanned = scannedTail(typing);
+    const QString scanned = typing.whole.mid(scanStart(typing));
     if (isLabelLongNumber(scanned) || (inTime && isRun(run) && holdsNoFigure(scanned))) {
         return scanned;
     }

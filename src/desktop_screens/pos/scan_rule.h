@@ -89,9 +89,13 @@ public:
 
 private:
     static bool isRun(const Run& run);
-    // The typing's tails that begin at its first key or at a late key before its run, longest first.
+    // Where the typing's runs begin, up to its last run (excluded).
+    static QList<qsizetype> runStarts(const Typing& typing);
+    // Where what a scanner typed begins in the typing: at its first key when the keys before the run
+    // came at a scanner's pace; else at the runs of two keys or more that lead to the run, after a
+    // person's keys (each of which comes late after the one before).
+    static qsizetype scanStart(const Typing& typing);
+    // The tails of what the scanner typed that begin at its first key or at a late key before the
+    // run, longest first.
     static QStringList tailsBeforeRun(const Typing& typing);
-    // What a scanner typed of the typing: all of it when the keys before the run came at a
-    // scanner's pace; else its runs of two keys or more that lead to the run, after the person's.
-    static QString scannedTail(const Typing& typing);
 };

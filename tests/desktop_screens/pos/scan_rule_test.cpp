@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("a figure, then a label with a key late")
             << "4|8|0|8961234|953000" << 6 << 200 << biscuit << biscuit;
         QTest::newRow("a name, then a SKU") << "Bis|SKU-Tea" << 6 << 6 << "SKU-Tea" << "SKU-Tea";
+        QTest::newRow("a figure, then a 7-digit label with a key late")
+            << "4|8|0|12|34565" << 60 << 200 << "1234565" << "1234565";
         QTest::newRow("a figure, then an unknown label")
             << "5|0|8964001234567" << 6 << 180 << "8964001234567" << "8964001234567";
         QTest::newRow("a figure, then an unknown label with a key late")
@@ -126,6 +128,11 @@ private slots:
         QTest::newRow("five quick digits, Enter late") << "12345|" << 30 << 0 << "" << "";
         QTest::newRow("letters at 30 ms, Enter late") << "TEA9|" << 30 << 0 << "" << "";
         QTest::newRow("1250 typed, Enter late") << "1|2|5|0|" << 0 << 200 << "" << "";
+        // A product's 7-digit label typed by hand, each key late after the one before: the person's
+        // figure (and so, the limit, is such a label from a scanner whose keys came late twice).
+        QTest::newRow("a 7-digit label typed by hand") << "1|2|3|4|5|6|5" << 100 << 200 << "" << "";
+        QTest::newRow("a 7-digit label typed by hand, Enter late") << "1|2|3|4|5|6|5|" << 0 << 200 << "" << "";
+        QTest::newRow("a 7-digit label, two keys late near its start") << "1|2|34565" << 60 << 200 << "" << "";
     }
 
     void typings() {

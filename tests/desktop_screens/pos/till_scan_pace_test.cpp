@@ -351,6 +351,48 @@ private slots:
         finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
     }
 
+    // A person types a figure into the field, and a scan follows at once, one of its keys late: the
+    // figure stays the person's, the code is the scan's whole code.
+    void aFigureTypedJustBeforeAScan_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<int>("late");
+        QTest::addColumn<QString>("joins");
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", a label, a key late in its middle") << field << biscuitLabel << "6" << 7
+                                                                        << "Biscuit";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
+                << field << teaLabel << "60" << 3 << "Tea";
+            QTest::newRow(name + ", an unknown label at 6 ms") << field << unknownLabel << "6" << -1 << "";
+        }
+    }
+
+    void aFigureTypedJustBeforeAScan() {
+        QFETCH(QString, field);
+        QFETCH(QString, code);
+        QFETCH(QString, pace);
+        QFETCH(int, late);
+        QFETCH(QString, joins);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+        keys.type(QStringLiteral("48"));
+        keys.wait(TimedKeys::personGap);
+
+        sendCode(keys, code, pace, late);
+
+        QCOMPARE(shownIn(field, typedIn), QStringLiteral("48"));
+        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
+                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkNothingCompleted(field);
+        finishAndCheck(field, QStringLiteral("48"), joins.isEmpty() ? 0 : 1);
+    }
+
     // A figure typed into the field, quickly or not, then Enter at the same pace: it stays the
     // figure, and Enter completes what it completes there. A code of five digits (Salt's label) or
     // of seven that names no product, from a scanner at 60 ms a key, is taken as a figure too.
