@@ -27,19 +27,20 @@
 //   A shorter one into such a field is a code only at a machine's pace: "4711" typed at 80 ms is a
 //   price as likely as a label.
 // - A key may come late, the machine being busy or the scanner hesitating: the characters typed
-//   into the field moments before the run (ScanBurst's typing) belong to the scan when, with it, they
-//   are a product's whole code, or a label-long number the run alone is not, or came at a scanner's
-//   pace themselves. The code is then the whole typing, never the run alone, which would be a
-//   label's tail. A figure typed by hand just before a whole label stays the person's. An Enter that
-//   comes late still ends a product's whole code or a label-long number; what only the machine's
-//   pace tells is a scan only when its Enter came at that pace too.
+//   into the field moments before the run (ScanBurst's typing) belong to the scan when they came at
+//   a scanner's pace (in runs, not one by one as a person's keys come) and, with the run, are a
+//   product's whole code or a label-long number. The code is then all the scanner typed, never the
+//   run alone, which would be a label's tail; a figure typed by hand just before it stays the
+//   person's. An Enter that comes late still ends a product's whole code or a label-long number;
+//   what only the machine's pace tells is a scan only when its Enter came at that pace too.
 //
 // Into the search a scan replaces what the field held, which costs a person little: three quick
 // characters are enough. Into a field that takes an amount a scan is never the amount, so keys are a
 // scan there only when no person types them as a figure; a short figure that names no product
 // ("953") stays the figure typed, at any pace. What cannot be told from typing: a code of fewer than
 // 8 digits that names no product, or names one by fewer than 6 characters, from a scanner slower
-// than 40 ms a key; it is taken as a figure.
+// than 40 ms a key (or with its Enter late), and a product's code of 6 or 7 characters with two
+// keys late or from a scanner slower than 150 ms a key; it is taken as a figure.
 class ScanRule {
 public:
     static constexpr quint64 machineGap = 40;
