@@ -39,8 +39,8 @@
 // scan there only when no person types them as a figure; a short figure that names no product
 // ("953") stays the figure typed, at any pace. What cannot be told from typing: a code of fewer than
 // 8 digits that names no product, or names one by fewer than 6 characters, from a scanner slower
-// than 40 ms a key (or with its Enter late), and a product's code of 6 or 7 characters with two
-// keys late or from a scanner slower than 150 ms a key; it is taken as a figure.
+// than 40 ms a key (or with its Enter late), and a product's code of 6 or 7 characters from a
+// scanner slower than 150 ms a key or with two keys in a row late; it is taken as a figure.
 class ScanRule {
 public:
     static constexpr quint64 machineGap = 40;
