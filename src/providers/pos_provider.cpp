@@ -8,6 +8,7 @@
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
 #include "providers/order_push.h"
+#include "providers/till_amount.h"
 #include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
@@ -69,6 +70,13 @@ QString customerNameOf(const std::optional<Customer>& customer) {
 
 // What the cashier is told of the products of the sale's lines that a stored sale left at their
 // stock; nothing when none.
+// Refuses an amount the till does not take (a barcode that reached an amount field, say).
+void refuseBeyondTillAmount(Money amount) {
+    if (const std::optional<QString> refusal = TillAmount::refusal(amount)) {
+        throw AppError(*refusal);
+    }
+}
+
 std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::StockNotLowered>& lines,
                                            const QList<CartItem>& sold) {
     if (lines.isEmpty()) {
@@ -414,6 +422,7 @@ void PosProvider::setLineDiscount(int index, Money amount) {
     if (index < 0 || index >= _items.size()) {
         return;
     }
+    refuseBeyondTillAmount(amount);
     CartItem& item = _items[index];
     const Money gross = unitPrice(item).times(item.quantity);
     item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money()));
@@ -425,6 +434,7 @@ void PosProvider::updateItemPrice(int index, Money price) {
     if (index < 0 || index >= _items.size() || price.isNegative()) {
         return;
     }
+    refuseBeyondTillAmount(price);
     _items[index].customPrice = price;
     recalculateTax();
     emit changed();
@@ -461,6 +471,7 @@ void PosProvider::setPaymentMethod(const QString& method) {
 }
 
 bool PosProvider::updateDiscount(Money amount) {
+    refuseBeyondTillAmount(amount);
     const Money ceiling = Money::max(subTotal(), Money());
     _discount = Money::clamp(amount, Money(), ceiling);
     recalculateTax();
@@ -533,6 +544,11 @@ void PosProvider::turnRoundoffOff() {
 }
 
 void PosProvider::setCashReceived(Money amount) {
+    // A sale of many units may come to more than any one amount typed at the till: its own total is
+    // taken as paid.
+    if (amount > totalPayable()) {
+        refuseBeyondTillAmount(amount);
+    }
     _cashReceived = amount;
     _change = amount - totalPayable();
     emit changed();

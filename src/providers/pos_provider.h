@@ -115,9 +115,11 @@ public:
     // holds it) is refused as addToCart refuses, with AppError; nothing changes then.
     void updateQuantity(int index, qint64 quantity);
     void removeItem(int index);
-    // Kept between 0 and the line's gross price.
+    // Kept between 0 and the line's gross price. An amount the till does not take (TillAmount) is
+    // refused with AppError; nothing changes then.
     void setLineDiscount(int index, Money amount);
-    // A price below 0 changes nothing.
+    // A price below 0 changes nothing. A price the till does not take (TillAmount) is refused with
+    // AppError; nothing changes then.
     void updateItemPrice(int index, Money price);
     // What a unit price typed at the till means: the amount when the text reads as one of 0 or more;
     // nothing otherwise (empty, a lone sign, letters, below 0), and the price stays as it was.
@@ -134,7 +136,8 @@ public:
     const QString& paymentMethod() const { return _paymentMethod; }
     void setPaymentMethod(const QString& method);
     // Stores the order discount kept between 0 and the subtotal; answers true when the amount was
-    // above the subtotal and the subtotal was taken instead.
+    // above the subtotal and the subtotal was taken instead. An amount the till does not take
+    // (TillAmount) is refused with AppError; nothing changes then.
     bool updateDiscount(Money amount);
     // The discount as stored; discount() keeps it within a subtotal that went down since.
     Money typedDiscount() const { return _discount; }
@@ -169,7 +172,9 @@ public:
     void clearShipping();
     // Round-off off.
     void turnRoundoffOff();
-    // Cash received and the change against totalPayable.
+    // Cash received and the change against totalPayable. An amount the till does not take
+    // (TillAmount) is refused with AppError, unless it is no more than totalPayable (a sale of many
+    // units paid exactly); nothing changes then.
     void setCashReceived(Money amount);
 
     // --- The sale as a held sale keeps it (HeldSalesProvider).

@@ -2,6 +2,7 @@
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/search_field.h"
+#include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_category_model.h"
 #include "desktop_screens/pos/pos_product_card_delegate.h"
