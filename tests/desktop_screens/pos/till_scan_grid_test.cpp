@@ -16,11 +16,11 @@
 namespace {
 
 // Tea's label is the oldest, and holds Milk's whole label and the code no label is ("000123").
-const QString teaLabel = QStringLiteral("8964000123");
-const QString milkLabel = QStringLiteral("64000123");
+const QString gridTeaLabel = QStringLiteral("8964000123");
+const QString gridMilkLabel = QStringLiteral("64000123");
 const QString partOfTheLabels = QStringLiteral("000123");
 
-QStringList gridOf(PosScreen* screen) {
+QStringList gridNamesOf(PosScreen* screen) {
     QStringList names;
     const QAbstractItemModel* model = screen->productGrid()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -29,7 +29,7 @@ QStringList gridOf(PosScreen* screen) {
     return names;
 }
 
-QStringList cartOf(const PosProvider& till) {
+QStringList gridCartOf(const PosProvider& till) {
     QStringList names;
     for (const CartItem& item : till.cartItems()) {
         names << item.product.name;
@@ -46,8 +46,8 @@ class TillScanGridTest : public QObject, public SignedInTillCase {
     Q_OBJECT
 
     PosScreen* openTill(bool barcodeMode) {
-        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Grocery"), 100).id, teaLabel);
-        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Grocery"), 100).id, milkLabel);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Grocery"), 100).id, gridTeaLabel);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Grocery"), 100).id, gridMilkLabel);
         storeShopProduct(QStringLiteral("Biscuit"), QStringLiteral("Grocery"), 100);
         PosScreen* screen = openTillAtTheKeyboard(*shell);
         if (screen == nullptr) {
@@ -73,9 +73,9 @@ private slots:
         for (const bool barcodeMode : {true, false}) {
             const char* mode = barcodeMode ? "barcode mode" : "name mode";
             QTest::addRow("%s: a part of two labels", mode) << barcodeMode << partOfTheLabels << QStringList{};
-            QTest::addRow("%s: a label", mode) << barcodeMode << teaLabel << QStringList{"Tea"};
+            QTest::addRow("%s: a label", mode) << barcodeMode << gridTeaLabel << QStringList{"Tea"};
             QTest::addRow("%s: a label inside an older one", mode)
-                << barcodeMode << milkLabel << QStringList{"Milk"};
+                << barcodeMode << gridMilkLabel << QStringList{"Milk"};
             QTest::addRow("%s: a SKU", mode) << barcodeMode << QStringLiteral("SKU-Biscuit")
                                              << QStringList{"Biscuit"};
             QTest::addRow("%s: a label not in the catalogue", mode)
@@ -97,8 +97,8 @@ private slots:
         waitForTheReader();
         QTest::qWait(2 * SearchField::pauseMs);
 
-        QCOMPARE(cartOf(till()), shown);
-        QCOMPARE(gridOf(screen), shown);
+        QCOMPARE(gridCartOf(till()), shown);
+        QCOMPARE(gridNamesOf(screen), shown);
         const QString noProduct = QStringLiteral("No product has the code ") + code;
         QCOMPARE(toastTexts().contains(noProduct), shown.isEmpty());
         QCOMPARE(screen->productGrid()->shownMessage(),
@@ -128,18 +128,18 @@ private slots:
             QSignalSpy searched(screen->searchField(), &SearchField::searchRequested);
             keys.type(partOfTheLabels);
             QVERIFY(searched.wait(2000));
-            QCOMPARE(gridOf(screen).size(), 3); // the answer waits for the reader
+            QCOMPARE(gridNamesOf(screen).size(), 3); // the answer waits for the reader
             if (!scanned.isEmpty()) {
                 keys.wait(2000);
                 keys.scan(scanned);
-                QCOMPARE(gridOf(screen), shown);
+                QCOMPARE(gridNamesOf(screen), shown);
             }
         }
         waitForTheReader();
-        QTRY_COMPARE(gridOf(screen), shown);
+        QTRY_COMPARE(gridNamesOf(screen), shown);
         QTest::qWait(2 * SearchField::pauseMs);
-        QCOMPARE(gridOf(screen), shown);
-        QCOMPARE(cartOf(till()), scanned.isEmpty() ? QStringList{} : shown);
+        QCOMPARE(gridNamesOf(screen), shown);
+        QCOMPARE(gridCartOf(till()), scanned.isEmpty() ? QStringList{} : shown);
     }
 };
 
