@@ -131,6 +131,14 @@ protected:
         co_return found;
     }
     List& rowsHere() { return _rows; }
+    void rowsDeleted(const QString& table, const QList<qint64>& ids) override {
+        if (table != _words.table || !loaded()) {
+            return;
+        }
+        for (const qint64 id : ids) {
+            patch(id);
+        }
+    }
 
 private:
     // The load's read; nothing, with the error text set, when it fails.

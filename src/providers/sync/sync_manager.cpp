@@ -8,6 +8,7 @@
 #include "core/shell/detached_task.h"
 #include "providers/sync/family_pushes.h"
 #include "providers/sync/queued_deletion.h"
+#include "providers/sync/synced_list_base.h"
 #include "services/database/commit_signal.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
@@ -354,6 +355,9 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
         RefusedRows::drop(db, still);
         unit.commit();
         qWarning().noquote() << QStringLiteral("Sync: %1 change(s) the server refused were given up").arg(dropped);
+        for (auto it = still.constBegin(); it != still.constEnd(); ++it) {
+            SyncedListBase::rowsDeletedHere(it.key(), it.value());
+        }
     }
     refreshPendingCount();
     return dropped;

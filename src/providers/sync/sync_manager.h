@@ -78,8 +78,9 @@ public:
     // Gives up those of these rows that are still refused or waiting for a refused one (a push may
     // have sent one again since they were listed): they are deleted here with their lines, keys and
     // the server's reasons, in one transaction (RefusedRows::drop: the stock stays as it is, as when a
-    // bill is deleted); every other change stays. Then the changes are counted again. Answers how
-    // many rows went. Raises the database's errors, and then nothing is given up.
+    // bill is deleted); every other change stays. The lists shown take them out; then the changes are
+    // counted again. Answers how many rows went. Raises the database's errors, and then nothing is
+    // given up.
     int giveUp(const QList<RefusedRows::Row>& rows);
 
     bool isSyncing() const { return _isSyncing; }

@@ -6,6 +6,7 @@
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
+#include "providers/purchase_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
@@ -267,6 +268,9 @@ private slots:
             Lang::translate(QStringLiteral("%1 (waits for %2)"))
                 .arg(Lang::translate(QStringLiteral("Stock change of %1")).arg(QStringLiteral("Tea (+2)")), reasonOfBill)};
         providers.syncManager().refreshPendingCount();
+        // The purchases' list as its screen shows it.
+        QVERIFY(runTask(providers.purchase().syncedRows().load()));
+        QCOMPARE(providers.purchase().purchases().size(), 2);
         const int waiting = anotherWaits ? 3 : 2;
         QWidget window;
         auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
@@ -307,6 +311,7 @@ private slots:
                 QTRY_VERIFY(window.findChild<MessageDialog*>() == nullptr);
                 QCOMPARE(button->caption(), QStringLiteral("Sync (2)"));
                 QCOMPARE(storedRows(QStringLiteral("purchases")), 2);
+                QCOMPARE(providers.purchase().purchases().size(), 2);
                 return;
             }
             QTRY_COMPARE(ShellFixture::toastMessages(),
@@ -314,6 +319,8 @@ private slots:
         }
         QTRY_COMPARE(button->caption(), anotherWaits ? QStringLiteral("Sync (1)") : Lang::translate(QStringLiteral("Synced")));
         QCOMPARE(storedRows(QStringLiteral("purchases WHERE id = %1").arg(refused)), 0);
+        QCOMPARE(providers.purchase().purchases().size(), 1);
+        QCOMPARE(providers.purchase().purchases().first().id, taken);
         QCOMPARE(storedRows(QStringLiteral("purchase_items WHERE purchaseId = %1").arg(refused)), 0);
         QCOMPARE(storedRows(QStringLiteral("stock_movements WHERE refId = %1").arg(refused)), 0);
         QCOMPARE(storedRows(QStringLiteral("request_keys WHERE tableName = 'purchases' AND localId = %1").arg(refused)), 0);
