@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -106,6 +107,12 @@ KeychainJob* KeychainSecureStore::startSystemJob(KeychainJob::Operation operatio
     return job;
 }
 
+void KeychainSecureStore::throwIfGone(const std::weak_ptr<const bool>& alive) {
+    if (alive.expired()) {
+        throw AppError(QStringLiteral("The keychain store was closed before the keychain answered."));
+    }
+}
+
 void KeychainSecureStore::noteNoKeychain(const QString& reason) {
     if (!_noKeychain) {
         qWarning().noquote() << "No system keychain (" + reason +
@@ -117,8 +124,11 @@ void KeychainSecureStore::noteNoKeychain(const QString& reason) {
 QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJob::Operation operation,
                                                                       QString key, QString value) {
     Answer answer;
+    const std::weak_ptr<const bool> alive = _alive;
     // A locked collection refuses the job as the keychain itself would, without a prompt of its own.
-    if (const std::optional<QString> locked = co_await _gate.pass()) {
+    const std::optional<QString> locked = co_await _gate.pass();
+    throwIfGone(alive);
+    if (locked) {
         _reached = true;
         answer.outcome = KeychainJob::Outcome::Refused;
         answer.message = *locked;
@@ -126,7 +136,14 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
         co_return answer;
     }
     QPointer<KeychainJob> job(_starter(operation, key, value));
+    // The job goes once its answer is read, or once the store has gone meanwhile.
+    const auto dropJob = qScopeGuard([&job] {
+        if (job) {
+            job->deleteLater();
+        }
+    });
     const auto ended = co_await qCoro(job.data(), &KeychainJob::finished, _timeLimit);
+    throwIfGone(alive);
     if (!job) {
         answer.outcome = KeychainJob::Outcome::OtherError;
         answer.message = QStringLiteral("the keychain job ended without an answer");
@@ -149,9 +166,6 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
     case KeychainJob::Outcome::OtherError:
     case KeychainJob::Outcome::TimedOut:
         break;
-    }
-    if (job) {
-        job->deleteLater();
     }
     co_return answer;
 }

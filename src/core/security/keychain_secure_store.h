@@ -8,6 +8,7 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 // One job handed to the system keychain, as the store sees it: it emits finished once, never before
 // the event loop has turned after its start, with what came of it.
@@ -92,10 +93,15 @@ private:
     // Raises why a removal is not done: StoreNotReached while no keychain has answered in this run.
     [[noreturn]] void failRemoval(const Answer& answer) const;
     void noteNoKeychain(const QString& reason);
+    // Raises once the store is gone (replaced while a job of it waited for its answer).
+    static void throwIfGone(const std::weak_ptr<const bool>& alive);
 
     JobStarter _starter;
     std::chrono::milliseconds _timeLimit;
     KeychainUnlockGate _gate;
+    // Expires with the store: a job's answer that comes after the store went (a store replaced in
+    // its place) touches nothing of it.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     bool _noKeychain = false;
     // A keychain has answered a job of this run (done, nothing found, or refused).
     bool _reached = false;

@@ -13,9 +13,17 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::pass() {
     if (!_lock) {
         co_return std::nullopt;
     }
+    const std::weak_ptr<const bool> alive = _alive;
     // A job that comes while an unlock is under way looks again once it has ended.
     const TurnQueue::Turn turn = co_await _turns.take();
-    switch (co_await _lock->state()) {
+    if (alive.expired()) {
+        co_return gone();
+    }
+    const KeychainLock::State state = co_await _lock->state();
+    if (alive.expired()) {
+        co_return gone();
+    }
+    switch (state) {
     case KeychainLock::State::Unknown:
         co_return std::nullopt;
     case KeychainLock::State::Open:
@@ -25,15 +33,27 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::pass() {
         break;
     }
     if (!_stayedLocked.has_value()) {
-        _stayedLocked = co_await unlock();
+        std::optional<QString> refusal = co_await unlock();
+        if (alive.expired()) {
+            co_return gone();
+        }
+        _stayedLocked = std::move(refusal);
     }
     // A copy: QCoro moves from a non-const value handed to co_return.
     const std::optional<QString> refusal = _stayedLocked;
     co_return refusal;
 }
 
+std::optional<QString> KeychainUnlockGate::gone() {
+    return QStringLiteral("The keychain store was closed before the keychain answered.");
+}
+
 QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
+    const std::weak_ptr<const bool> alive = _alive;
     KeychainLock::UnlockRequest request = co_await _lock->requestUnlock();
+    if (alive.expired()) {
+        co_return gone();
+    }
     if (request.unlocked) {
         co_return std::nullopt;
     }
@@ -47,12 +67,15 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
     auto completion = qCoro(prompt.data(), &KeychainPrompt::completed, _timeLimit);
     prompt->show();
     const std::optional<bool> dismissed = co_await std::move(completion);
-    if (!dismissed.has_value()) {
+    if (!dismissed.has_value() && prompt) {
         // Nobody answered in time: the prompt goes, rather than wait on screen for keys typed for
         // another window.
-        if (prompt) {
-            prompt->dismiss();
-        }
+        prompt->dismiss();
+    }
+    if (alive.expired()) {
+        co_return gone();
+    }
+    if (!dismissed.has_value()) {
         const QString seconds = QString::number(static_cast<double>(_timeLimit.count()) / 1000.0);
         qWarning().noquote() << "The keychain's unlock prompt had no answer within " + seconds +
                                     " seconds → dismissed";

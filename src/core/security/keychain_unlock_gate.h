@@ -28,6 +28,8 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> unlock();
+    // The refusal of a job whose gate went while it waited.
+    static std::optional<QString> gone();
 
     std::unique_ptr<KeychainLock> _lock;
     std::chrono::milliseconds _timeLimit;
@@ -35,4 +37,6 @@ private:
     // since.
     std::optional<QString> _stayedLocked;
     TurnQueue _turns;
+    // Expires with the gate: an answer that comes after it went touches nothing of it.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

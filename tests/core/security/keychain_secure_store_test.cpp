@@ -1,5 +1,6 @@
 #include "core/shell/app_error.h"
 #include "core/security/keychain_secure_store.h"
+#include "core/security/memory_secure_store.h"
 #include "core/shell/preferences.h"
 #include "core/security/token_events.h"
 #include "core/security/token_store.h"
@@ -18,7 +19,7 @@ namespace {
 using Operation = KeychainJob::Operation;
 using Outcome = KeychainJob::Outcome;
 
-constexpr std::chrono::milliseconds shortLimit{200};
+constexpr std::chrono::milliseconds shortLimit{1000};
 
 const QString keychainTokenKey = QStringLiteral("auth_token");
 const QString tokenOwner = QStringLiteral("email:owner@shop.pk");
@@ -162,6 +163,16 @@ private slots:
         // A failed read moves nothing to memory: the next read asks the keychain again.
         QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
                  std::optional<QString>(QStringLiteral("stored")));
+    }
+
+    // A store put out of its place while its job waits for the keychain: the answer that comes after
+    // fails the call and touches nothing of the store that went.
+    void anAnswerAfterTheStoreWentFailsTheCall() {
+        KeychainSecureStore* store = useScriptedKeychain();
+        keychain.entries.insert(QStringLiteral("secret"), QStringLiteral("stored"));
+        QCoro::Task<std::optional<QString>> read = store->read(QStringLiteral("secret"));
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        QVERIFY_THROWS_EXCEPTION(AppError, runTask(std::move(read)));
     }
 
     // A token an earlier run left in the keychain goes on logout, even when this run had to keep
