@@ -78,6 +78,14 @@ QString SyncProvider::skippedSummary() const {
     return parts.join(QStringLiteral(", "));
 }
 
+int SyncProvider::lastSkippedTotal() const {
+    int total = 0;
+    for (const int count : _lastSkipped) {
+        total += count;
+    }
+    return total;
+}
+
 int SyncProvider::lastTotalRows() const {
     int total = 0;
     for (const int count : _lastCounts) {
@@ -117,6 +125,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     _declined = false;
     _lastCounts.clear();
     _lastSkipped.clear();
+    _lastSkippedRows.clear();
     setProgress("Checking connection…");
     QPointer<SyncProvider> self(this);
     if (!NetworkHelper::isConnected()) {
@@ -259,6 +268,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     }
     _lastCounts = result.counts;
     _lastSkipped = result.skipped;
+    _lastSkippedRows = std::move(result.skippedRows);
     release();
     if (!_lastSkipped.isEmpty()) {
         qWarning().noquote() << "Restore: rows not restored: " + skippedSummary();

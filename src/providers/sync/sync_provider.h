@@ -36,7 +36,8 @@ class UserProvider;
 // counts again inside its transaction and refuses when anything was written here during the
 // download; an answer that is no backup of the signed-in shop (not "success", no "data" object, no
 // readable account of the signed-in user among its users) or that cannot be read to its end undoes
-// it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped). The file
+// it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped), the first
+// of them named with the reason (lastSkippedRows). The file
 // goes when the restore ends, whatever the outcome. After a restore that committed, the holder binds
 // the signed-in session to the restored account itself, whoever started the restore.
 //
@@ -90,6 +91,10 @@ public:
     // Rows of the last restore's backup that could not be taken, per table (only tables that lost
     // rows).
     QMap<QString, int> lastSkipped() const { return _lastSkipped; }
+    // The first of those rows, each named with why it was not taken (BackupRebuild::SkippedRow).
+    QList<BackupRebuild::SkippedRow> lastSkippedRows() const { return _lastSkippedRows; }
+    // How many rows the last restore did not take, named or not.
+    int lastSkippedTotal() const;
     // "shifts 2, orders 1": the tables that lost rows and how many; empty when none did.
     QString skippedSummary() const;
     std::optional<QString> errorText() const { return _errorText; }
@@ -154,6 +159,7 @@ private:
     std::optional<QString> _lookError;
     QMap<QString, int> _lastCounts;
     QMap<QString, int> _lastSkipped;
+    QList<BackupRebuild::SkippedRow> _lastSkippedRows;
     std::optional<QString> _errorText;
     bool _declined = false;
 };

@@ -8,6 +8,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
+#include "desktop_screens/sync/restore_result_dialog.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -231,12 +232,6 @@ QCoro::Task<void> BackupRestoreSection::restore() {
         SettingsControls::text("Restored") + QLatin1Char(' ') + QString::number(holder->lastTotalRows()) +
         QLatin1Char(' ') +
         SettingsControls::text("records from your cloud backup. Restart the app to see everything.");
-    // Rows the backup held but this device could not take are the owner's to know about.
-    if (!holder->lastSkipped().isEmpty()) {
-        AppNotifier::warning(this, restoredText + QLatin1Char(' ') +
-                                       SettingsControls::text("Not restored (rows per table):") +
-                                       QLatin1Char(' ') + holder->skippedSummary());
-        co_return;
-    }
-    AppNotifier::success(this, restoredText);
+    // Rows the backup held but this device could not take are the owner's to know about, each by name.
+    co_await RestoreResultDialog::show(this, *holder, restoredText);
 }
