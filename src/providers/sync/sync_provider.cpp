@@ -78,6 +78,10 @@ QString SyncProvider::skippedSummary() const {
     return parts.join(QStringLiteral(", "));
 }
 
+std::optional<QString> SyncProvider::refusalWhileRestoring() {
+    return RestoreGate::refusal();
+}
+
 int SyncProvider::lastSkippedTotal() const {
     int total = 0;
     for (const int count : _lastSkipped) {
@@ -118,6 +122,8 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     // From now until the restore ends no change begins with a server call (a deletion the server would
     // take while the rebuilt tables bring the row back).
     const RestoreGate::Restore gateClosed;
+    // Pushes go on until the changes still waiting are counted: this device's own go first.
+    std::optional<RestoreGate::PushesGoOn> pushesGoOn{std::in_place};
     // A backup kept for this restore goes when it ends, whether it is used or not.
     const std::optional<KeptBackup> kept = std::exchange(_kept, std::nullopt);
     const BackupRemoval keptRemoval{kept ? kept->path : QString()};
@@ -179,6 +185,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             _manager->setHeld(false);
         }
     };
+    pushesGoOn.reset();
     BackupRebuild::Waiting waiting;
     // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
     // refuse, since the backup would not hold it.

@@ -43,7 +43,8 @@ class UserProvider;
 //
 // From its start to its end no change that begins with a server call may start (RestoreGate): a
 // deletion is refused before the server hears of it. One that began before waits to end before the
-// changes are counted.
+// changes are counted. What the program writes by itself meanwhile (a pull, labels, a screen's push)
+// waits for the end; pushes go on until the changes still waiting are counted.
 class SyncProvider : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +82,9 @@ public:
     QCoro::Task<bool> checkForUpdate();
 
     bool isRestoring() const { return _isRestoring; }
+    // The restore's sentence, translated, while a restore runs: a push the user asks for meanwhile is
+    // refused with it (a write is, by the restore itself). Nothing otherwise.
+    static std::optional<QString> refusalWhileRestoring();
     // The current step of a running restore, as the backup card shows it (untranslated).
     QString progress() const { return _progress; }
     // How far the current step is, from 0 to 1, while the backup downloads or the tables are rebuilt;

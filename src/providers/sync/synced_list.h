@@ -513,7 +513,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
         co_return; // another load filled it
     }
     const std::optional<QString> bearer = co_await token();
-    if (!self || !bearer) {
+    if (!self || !bearer || pullWaitsForRestore(_words.noun)) {
         co_return;
     }
     const QList<Row> fetched = co_await fetchFromServer(*bearer);
@@ -708,7 +708,7 @@ QCoro::Task<void> SyncedList<Row, List>::sendNow(qint64 id, bool mayCreate, QStr
             co_return; // the send under way leaves the row unsynced if it changed: the push takes it
         }
         const std::optional<QString> bearer = co_await token();
-        if (!self || !bearer || inFlight(id)) {
+        if (!self || !bearer || inFlight(id) || pushWaitsForRestore(_words.noun)) {
             co_return;
         }
         // Read after the wait: a push may have sent the row meanwhile.
@@ -738,7 +738,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     QPointer<SyncedListBase> self(this);
     _pushedOnline = false;
     const std::optional<QString> bearer = co_await token();
-    if (!self || !bearer) {
+    if (!self || !bearer || pushWaitsForRestore(_words.noun)) {
         co_return;
     }
     _pushedOnline = true;

@@ -8,6 +8,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "desktop_screens/sync/restore_result_dialog.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
@@ -173,7 +174,7 @@ void BackupRestoreSection::refresh() {
 QCoro::Task<void> BackupRestoreSection::backUpNow() {
     QPointer<BackupRestoreSection> self(this);
     QPointer<SyncManager> manager = _manager;
-    if (!manager || manager->isRunning()) {
+    if (!manager || manager->isRunning() || SyncOutcome::refusedWhileRestoring(this)) {
         co_return;
     }
     const bool ran = co_await manager->flush(false);
