@@ -15,6 +15,7 @@
 #include "support/open_dialogs.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
+#include "support/sent_shop.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -65,15 +66,8 @@ class ScreensDuringRestoreTest : public QObject {
     // tables that are empty here, which a screen would take on opening.
     void shopWithWorkToDo() {
         test_support::signInOwner(*shell);
-        const auto account =
-            server.createAccount(QStringLiteral("screens%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(account.token));
-        monitor->setConnected(true);
-        for (const QString& name : {QStringLiteral("Tea"), QStringLiteral("Milk")}) {
-            storeShopProduct(name);
-        }
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET isSynced = 1, serverId = id + 500"));
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 1, serverId = id + 500"));
+        const auto account = sentShopOnline(server, *monitor, QStringLiteral("screens%1@shop.test").arg(++accounts),
+                                            {QStringLiteral("Tea"), QStringLiteral("Milk")});
         server.inServer([account](DevAccountServer& dev) {
             const QJsonObject row{{"name", "Spices"}, {"firstName", "Sana"}, {"status", 1},
                                   {"createdOn", "2026-01-02T09:00:00.000"}};

@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "support/restoring_owner.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QJsonObject>
@@ -19,12 +20,6 @@
 namespace {
 qint64 rowsOf(const QString& where) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE ") + where);
-}
-
-qint64 requestsTo(const QList<DevRecordedRequest>& all, const QString& method, const QString& path) {
-    return std::count_if(all.cbegin(), all.cend(), [&](const DevRecordedRequest& request) {
-        return request.method == method && request.path.startsWith(path);
-    });
 }
 } // namespace
 

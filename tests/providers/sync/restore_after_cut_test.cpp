@@ -7,6 +7,7 @@
 #include "support/remote_failures.h"
 #include "support/restoring_owner.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -87,7 +88,7 @@ private slots:
         // At once: the server answers the whole backup this time.
         server.clearRequests();
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
-        QCOMPARE(fullBackupRequests(), 1);
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("GET"), QStringLiteral("/sync/full")), 1);
         QCOMPARE(restore.lastCounts().value(QStringLiteral("categories")), 3);
         QCOMPARE(count(QStringLiteral("categories WHERE name LIKE 'Backed up %'")), 3);
     }
@@ -102,14 +103,6 @@ private slots:
     }
 
 private:
-    int fullBackupRequests() const {
-        int requests = 0;
-        for (const DevRecordedRequest& request : server.requests()) {
-            requests += request.method == QLatin1String("GET") && request.path.endsWith(QLatin1String("/sync/full")) ? 1 : 0;
-        }
-        return requests;
-    }
-
     static qint64 count(const QString& table) {
         return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table);
     }

@@ -18,6 +18,8 @@
 #include "support/product_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/sent_shop.h"
+#include "support/server_calls.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -61,16 +63,9 @@ class ProductsDuringRestoreTest : public QObject {
 
     // Two products, sent, without a label; the owner signed in here and on the server.
     void signedInShopWithUnlabelledProducts() {
-        for (const QString& name : {QStringLiteral("Tea"), QStringLiteral("Milk")}) {
-            storeShopProduct(name);
-        }
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET isSynced = 1, serverId = id + 500"));
         QVERIFY(signInForProducts(*shell, true));
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 1, serverId = id + 500"));
-        const auto account =
-            server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(account.token));
-        monitor->setConnected(true);
+        sentShopOnline(server, *monitor, QStringLiteral("products%1@shop.test").arg(++accounts),
+                       {QStringLiteral("Tea"), QStringLiteral("Milk")});
     }
 
     // The server's backup: the owner signed in here and two other products, none with a label;
@@ -98,12 +93,6 @@ class ProductsDuringRestoreTest : public QObject {
         return opened.wait(10000) ? screen : nullptr;
     }
 
-    qint64 productPosts() const {
-        const QList<DevRecordedRequest> all = server.requests();
-        return std::count_if(all.cbegin(), all.cend(), [](const DevRecordedRequest& request) {
-            return request.method == QLatin1String("POST") && request.path.startsWith(QLatin1String("/products"));
-        });
-    }
 
 private slots:
     void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
@@ -139,7 +128,7 @@ private slots:
         // The owner's own sync is refused, saying why.
         QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
         QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{restoreRunning});
-        QCOMPARE(productPosts(), 0);
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/products")), 0);
 
         QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
         QTRY_COMPARE(labels(), 2);
