@@ -29,9 +29,7 @@ const RepeatedValue repeatedValues[] = {
 
 // A value as the owner reads it, cut to a line's part.
 QString shownValue(const QVariant& value) {
-    constexpr qsizetype longest = 60;
-    const QString text = value.toString().simplified();
-    return text.size() > longest ? text.left(longest - 1) + QChar(0x2026) : text;
+    return BackupRowRefusal::shortened(value.toString(), 60);
 }
 
 QString plainWords(const char* text) {
@@ -62,6 +60,14 @@ QString repeatedSaid(const QString& table, const QString& column, const RowMap& 
 }
 
 } // namespace
+
+QString BackupRowRefusal::shortened(const QString& text, qsizetype longest) {
+    if (text.size() <= longest) {
+        return text.simplified();
+    }
+    // Only the part shown is looked at: a value of megabytes is not copied whole.
+    return text.left(longest - 1).simplified() + QChar(0x2026);
+}
 
 BackupRowRefusal BackupRowRefusal::notAnObject() {
     return {QStringLiteral("not an object"), plainWords("the backup's entry is not a row")};

@@ -164,6 +164,15 @@ private slots:
         unnamed.remove(QStringLiteral("lastName"));
         QTest::newRow("a customer without a name") << "customers" << ali << unnamed << "Customer #9101"
                                                    << "another customer has the e-mail ali@shop.test";
+        // What is told of a row stays small whatever it holds: its name and value are cut.
+        QJsonObject huge = sara;
+        huge.insert(QStringLiteral("firstName"), QString(100000, QLatin1Char('x')));
+        huge.insert(QStringLiteral("email"), QString(100000, QLatin1Char('y')));
+        QJsonObject hugeFirst = ali;
+        hugeFirst.insert(QStringLiteral("email"), QString(100000, QLatin1Char('y')));
+        QTest::newRow("a name and an e-mail of 100,000 letters")
+            << "customers" << hugeFirst << huge << QStringLiteral("Customer ") + QString(70, QLatin1Char('x')) + QChar(0x2026)
+            << QStringLiteral("another customer has the e-mail ") + QString(59, QLatin1Char('y')) + QChar(0x2026);
         QJsonObject again = sara;
         again.insert(QStringLiteral("id"), 9100);
         again.insert(QStringLiteral("email"), QStringLiteral("sara@shop.test"));
