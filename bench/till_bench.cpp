@@ -2,8 +2,12 @@
 // the same file through the SQLite C API (statements prepared once, values read into plain C++ types):
 //  - a search keystroke over the till's products (the first letter, and the letters typed after
 //    it), against instr over the lower-cased name, SKU and category of the active products;
-//  - a scan: the exact label lookup, and a part of a label's value (the exact lookup misses, then
-//    the oldest label containing it), against the same statements;
+//  - a barcode search: the exact label lookup, and a part of a label's value typed (the exact lookup
+//    misses, then the oldest label containing it, on the database reader), against the same
+//    statements;
+//  - a scan of a code that names no product (the exact label lookup, then the SKU), against the same
+//    statement and a hash of the SKUs, and the interface thread's longest turn while such codes are
+//    scanned and typed;
 //  - a sale of five lines: the order row and the five stock decrements in one transaction, each
 //    decrement in its savepoint, against the same statements;
 //  - the till's product load (every active product read and its search key made), against reading
@@ -137,16 +141,22 @@ std::vector<std::string> tillLabelTexts(bool whole) {
     return texts;
 }
 
-void tillScanStore(benchmark::State& state, bool whole) {
-    PosProvider& pos = till();
+// The same as the program takes them.
+std::vector<QString> tillLabelQTexts(bool whole) {
     std::vector<QString> texts;
     for (const std::string& text : tillLabelTexts(whole)) {
         texts.push_back(QString::fromStdString(text));
     }
+    return texts;
+}
+
+void tillScanStore(benchmark::State& state, bool whole) {
+    PosProvider& pos = till();
+    const std::vector<QString> texts = tillLabelQTexts(whole);
     std::size_t next = 0;
     int found = 0;
     for (auto _ : state) {
-        pos.searchByBarcode(texts[next++ % texts.size()]);
+        QCoro::waitFor(pos.searchByBarcode(texts[next++ % texts.size()]));
         found += pos.filteredCount();
     }
     state.counters["found"] = found / static_cast<double>(std::max<std::size_t>(1, next));
@@ -189,6 +199,109 @@ void tillScanPartStore(benchmark::State& state) {
 }
 void tillScanPartRaw(benchmark::State& state) {
     tillScanRaw(state, false);
+}
+
+// A scan of a code that names no product: a label read short (its last eight digits, which no label
+// and no SKU is). The till looks for the label that is exactly the code (an index), then the product
+// whose SKU it is (the till's lookup by SKU), and the grid shows nothing; the code is not searched for
+// as a part of a label. The floor runs the same statement and looks the SKU up in a hash of the active
+// products' SKUs, made before its loop as the till makes its own when the products load.
+void tillScanUnknownStore(benchmark::State& state) {
+    PosProvider& pos = till();
+    const std::vector<QString> codes = tillLabelQTexts(false);
+    std::size_t next = 0;
+    int found = 0;
+    for (auto _ : state) {
+        const std::optional<Product> product = pos.productForCode(codes[next++ % codes.size()]);
+        pos.showProduct(product ? product->id : std::nullopt);
+        found += pos.filteredCount();
+    }
+    state.counters["found"] = found;
+    pos.searchProducts(QString());
+}
+
+void tillScanUnknownRaw(benchmark::State& state) {
+    till();
+    const std::vector<std::string> codes = tillLabelTexts(false);
+    bench::RawStatement exact("SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1");
+    std::unordered_map<std::string, int64_t> productOfSku;
+    bench::RawStatement skus("SELECT id, sku FROM products WHERE status = 1");
+    while (skus.step()) {
+        productOfSku.emplace(skus.text(1), skus.integer(0));
+    }
+    std::vector<int64_t> shown;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& code = codes[next++ % codes.size()];
+        exact.reset();
+        exact.bind(1, code);
+        std::optional<int64_t> productId;
+        if (exact.step()) {
+            productId = exact.optionalInteger(0);
+        }
+        if (!productId) {
+            if (const auto sku = productOfSku.find(code); sku != productOfSku.end()) {
+                productId = sku->second;
+            }
+        }
+        shown.clear();
+        if (productId) {
+            shown.push_back(*productId);
+        }
+        benchmark::DoNotOptimize(shown.data());
+    }
+}
+
+// Lets the interface thread's loop turn once before the next code comes (a scanner's keys do).
+QCoro::Task<void> tillNextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(1);
+    co_await qCoro(turn).waitForTimeout();
+}
+
+// Codes that name no product, one after another: scanned (taken as the till takes a scan), or typed
+// into the search in barcode mode and searched for as parts of labels (on the database reader).
+QCoro::Task<void> tillUnknownCodesOneByOne(PosProvider& pos, const std::vector<QString>& codes, bool typed) {
+    for (const QString& code : codes) {
+        if (typed) {
+            co_await pos.searchByBarcode(code);
+        } else {
+            const std::optional<Product> product = pos.productForCode(code);
+            pos.showProduct(product ? product->id : std::nullopt);
+            co_await tillNextTurn();
+        }
+    }
+}
+
+// The interface thread while codes that name no product come: 50 scans, then 10 of the same codes
+// typed and searched for as parts of labels. The counters are the longest time it went without a turn
+// of its loop over the scans and over the typed searches, and the most of its own processor time in
+// one of those turns (in milliseconds; the goal is at most 16).
+void tillScanUnknownInterfaceBlock(benchmark::State& state) {
+    PosProvider& pos = till();
+    const std::vector<QString> codes = tillLabelQTexts(false);
+    const std::vector<QString> scanned(codes.begin(), codes.begin() + 50);
+    const std::vector<QString> typed(codes.begin() + 50, codes.begin() + 60);
+    double scanBlock = 0;
+    double scanOwn = 0;
+    double typedBlock = 0;
+    double typedOwn = 0;
+    for (auto _ : state) {
+        const bench::InterfaceBlocks scans =
+            bench::interfaceBlocks([&pos, &scanned] { return tillUnknownCodesOneByOne(pos, scanned, false); });
+        const bench::InterfaceBlocks searches =
+            bench::interfaceBlocks([&pos, &typed] { return tillUnknownCodesOneByOne(pos, typed, true); });
+        scanBlock = std::max(scanBlock, scans.longestMs);
+        scanOwn = std::max(scanOwn, scans.longestOwnMs);
+        typedBlock = std::max(typedBlock, searches.longestMs);
+        typedOwn = std::max(typedOwn, searches.longestOwnMs);
+    }
+    state.counters["scan_block_ms"] = scanBlock;
+    state.counters["scan_own_block_ms"] = scanOwn;
+    state.counters["typed_part_block_ms"] = typedBlock;
+    state.counters["typed_part_own_block_ms"] = typedOwn;
+    pos.searchProducts(QString());
 }
 
 int tillSaleNumber = 0;
@@ -472,9 +585,11 @@ void tillNextScanReady(benchmark::State& state) {
         const std::optional<Order> order = pos.placeOrder(1);
         // What the sale queued on the interface thread runs before the next key is taken.
         QCoreApplication::processEvents();
-        pos.searchByBarcode(scans[next++ % scans.size()]);
-        if (pos.filteredCount() == 1 && pos.filteredAt(0).quantity > 0) {
-            pos.addToCart(pos.filteredAt(0));
+        // As the till takes a scan: the product of the whole label, shown alone and added.
+        const std::optional<Product> scanned = pos.productForCode(scans[next++ % scans.size()]);
+        pos.showProduct(scanned ? scanned->id : std::nullopt);
+        if (scanned && scanned->quantity > 0) {
+            pos.addToCart(*scanned);
         }
         benchmark::DoNotOptimize(order);
         state.PauseTiming();
@@ -496,8 +611,16 @@ BENCHMARK(tillTypingStore)->Name("TillTyping/store")->Unit(benchmark::kMilliseco
 BENCHMARK(tillTypingRaw)->Name("TillTyping/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(tillScanExactStore)->Name("TillScanExact/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tillScanExactRaw)->Name("TillScanExact/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(tillScanPartStore)->Name("TillScanPart/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(tillScanPartRaw)->Name("TillScanPart/raw")->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall: the store's search of a part runs on the database reader's thread.
+BENCHMARK(tillScanPartStore)->Name("TillScanPart/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tillScanPartRaw)->Name("TillScanPart/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tillScanUnknownStore)->Name("TillScanUnknown/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tillScanUnknownRaw)->Name("TillScanUnknown/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tillScanUnknownInterfaceBlock)
+    ->Name("TillScanUnknownInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(tillSaleStore)->Name("TillSaleFiveLines/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tillSaleRaw)->Name("TillSaleFiveLines/raw")->Unit(benchmark::kMicrosecond);
 // A warm-up first, then several runs each: the first run of a long case also pays for the growth of

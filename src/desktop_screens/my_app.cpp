@@ -127,6 +127,19 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
                                      "restart too.")) +
                                      QLatin1Char('\n') + Lang::translate(cause));
     });
+    // That removal, done at last (a later start, a sign-in or a sign-out).
+    connect(&TokenEvents::instance(), &TokenEvents::removalDone, this, [this] {
+        AppNotifier::success(this, Lang::translate(QStringLiteral(
+                                       "The sign-in token that could not be removed earlier is now removed "
+                                       "from the system keychain.")));
+    });
+    // A sign-in whose token the keychain did not take (locked, its unlock turned down) goes on.
+    connect(&TokenEvents::instance(), &TokenEvents::keptInMemory, this, [this] {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral(
+                                       "The system keychain did not take the sign-in token (it is locked, or "
+                                       "access was refused). You stay signed in until the program closes; "
+                                       "after a restart, sign in again.")));
+    });
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(

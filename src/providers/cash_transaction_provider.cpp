@@ -4,6 +4,7 @@
 #include "core/shell/detached_task.h"
 #include "core/values/server_id.h"
 #include "core/values/iso_date_time.h"
+#include "providers/till_amount.h"
 #include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -52,6 +53,9 @@ protected:
             if (const std::optional<QString> refusal = (*_gate)()) {
                 throw RowRefused(*refusal);
             }
+        }
+        if (const std::optional<QString> refusal = TillAmount::refusal(entry.amount)) {
+            throw RowRefused(*refusal);
         }
         entry.isSynced = 0;
         return cashStore().addTransaction(entry);

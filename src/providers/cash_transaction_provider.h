@@ -45,7 +45,8 @@ public:
     // Stores the entry unsent, as the signed-in user's, and shows it; then, without waiting, pushes it
     // (with every other unsent entry), which shows the entries it sent; a list never read is read
     // after it. False, with error(), when the account may not
-    // record it (the refusal names the right), the gate refuses or the store fails; nothing is stored
+    // record it (the refusal names the right), the gate refuses, the till does not take its amount
+    // (TillAmount) or the store fails; nothing is stored
     // then. A failed send is no failure (the entry waits for the next push).
     QCoro::Task<bool> add(CashTransaction entry);
     // Sends every unsent entry while online and signed in. Never raises.

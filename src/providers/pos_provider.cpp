@@ -8,6 +8,7 @@
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
 #include "providers/order_push.h"
+#include "providers/till_amount.h"
 #include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
@@ -69,6 +70,13 @@ QString customerNameOf(const std::optional<Customer>& customer) {
 
 // What the cashier is told of the products of the sale's lines that a stored sale left at their
 // stock; nothing when none.
+// Refuses an amount the till does not take (a barcode that reached an amount field, say).
+void refuseBeyondTillAmount(Money amount) {
+    if (const std::optional<QString> refusal = TillAmount::refusal(amount)) {
+        throw AppError(*refusal);
+    }
+}
+
 std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::StockNotLowered>& lines,
                                            const QList<CartItem>& sold) {
     if (lines.isEmpty()) {
@@ -187,6 +195,7 @@ const QStringList& PosProvider::categories() {
 }
 
 void PosProvider::_setFiltered(QList<int> positions) {
+    ++_gridChanges;
     _filtered = std::move(positions);
     emit filteredReset();
 }
@@ -217,29 +226,48 @@ void PosProvider::searchProducts(const QString& text) {
     emit changed();
 }
 
-void PosProvider::searchByBarcode(const QString& text) {
+QCoro::Task<bool> PosProvider::searchByBarcode(QString text) {
+    const quint64 search = ++_gridChanges;
     if (text.isEmpty()) {
         _restoreCategory();
-        return;
+        co_return true;
     }
+    std::optional<qint64> productId = _labelledProduct(text);
+    if (productId) {
+        showProduct(productId);
+        co_return true;
+    }
+    // No label is the text: every label is looked through for one that holds it, off this thread.
+    QPointer<PosProvider> self(this);
+    try {
+        std::function<std::optional<qint64>(SQLite::Database&)> read = [text](SQLite::Database& db) {
+            return LocalBarcodeService::instance().productIdForBarcodeFragment(db, text);
+        };
+        productId = co_await DatabaseReader::read(std::move(read));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
+    }
+    if (!self || search != _gridChanges) {
+        co_return false;
+    }
+    showProduct(productId);
+    co_return true;
+}
+
+void PosProvider::showProduct(std::optional<qint64> productId) {
     QList<int> positions;
-    if (const std::optional<int> position = _barcodePosition(text, LabelMatch::wholeOrPart)) {
-        positions.append(*position);
+    if (productId) {
+        if (const std::optional<int> position = _search.indexOfId(*productId)) {
+            positions.append(*position);
+        }
     }
     _setFiltered(std::move(positions));
     emit changed();
 }
 
-std::optional<int> PosProvider::_barcodePosition(const QString& text, LabelMatch match) const {
+std::optional<qint64> PosProvider::_labelledProduct(const QString& text) {
     try {
-        LocalBarcodeService& labels = LocalBarcodeService::instance();
-        std::optional<qint64> productId = labels.productIdForBarcodeValue(text);
-        if (!productId && match == LabelMatch::wholeOrPart) {
-            productId = labels.productIdForBarcodeFragment(text);
-        }
-        if (productId) {
-            return _search.indexOfId(*productId);
-        }
+        return LocalBarcodeService::instance().productIdForBarcodeValue(text);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Barcode look-up failed: " + AppError::messageOf(error);
     }
@@ -250,7 +278,10 @@ std::optional<Product> PosProvider::productForCode(const QString& code) const {
     if (code.isEmpty()) {
         return std::nullopt;
     }
-    std::optional<int> position = _barcodePosition(code, LabelMatch::whole);
+    std::optional<int> position;
+    if (const std::optional<qint64> productId = _labelledProduct(code)) {
+        position = _search.indexOfId(*productId);
+    }
     if (!position) {
         position = _search.indexOfSku(code);
     }
@@ -391,6 +422,7 @@ void PosProvider::setLineDiscount(int index, Money amount) {
     if (index < 0 || index >= _items.size()) {
         return;
     }
+    refuseBeyondTillAmount(amount);
     CartItem& item = _items[index];
     const Money gross = unitPrice(item).times(item.quantity);
     item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money()));
@@ -402,6 +434,7 @@ void PosProvider::updateItemPrice(int index, Money price) {
     if (index < 0 || index >= _items.size() || price.isNegative()) {
         return;
     }
+    refuseBeyondTillAmount(price);
     _items[index].customPrice = price;
     recalculateTax();
     emit changed();
@@ -438,6 +471,7 @@ void PosProvider::setPaymentMethod(const QString& method) {
 }
 
 bool PosProvider::updateDiscount(Money amount) {
+    refuseBeyondTillAmount(amount);
     const Money ceiling = Money::max(subTotal(), Money());
     _discount = Money::clamp(amount, Money(), ceiling);
     recalculateTax();
@@ -510,6 +544,11 @@ void PosProvider::turnRoundoffOff() {
 }
 
 void PosProvider::setCashReceived(Money amount) {
+    // A sale of many units may come to more than any one amount typed at the till: its own total is
+    // taken as paid.
+    if (amount > totalPayable()) {
+        refuseBeyondTillAmount(amount);
+    }
     _cashReceived = amount;
     _change = amount - totalPayable();
     emit changed();

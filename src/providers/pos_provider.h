@@ -72,12 +72,19 @@ public:
     void searchProducts(const QString& text);
     // The product of the label whose value is exactly the text, else of the oldest label whose value
     // contains it (case ignored); only a loaded product is shown. An empty text shows the selected
-    // category again. A store failure shows nothing and is logged.
-    void searchByBarcode(const QString& text);
+    // category again. The exact value is looked up at once (an index); a part of one is looked for on
+    // the database reader (every label is read), and the grid shows what it found when it answers,
+    // unless the grid was set otherwise meanwhile (a later search, a category, a scan, the products
+    // read again): that answer is dropped. Answers whether the grid shows this search's result. A
+    // store failure shows nothing and is logged.
+    QCoro::Task<bool> searchByBarcode(QString text);
     // The product a scanned code names: the loaded product of the label whose value is exactly the
     // code, else the one whose SKU is exactly the code; nothing for a part of either. The grid stays
     // as it is. A store failure finds nothing and is logged.
     std::optional<Product> productForCode(const QString& code) const;
+    // The grid shows the loaded product with the id alone, or nothing (no id, or none loaded has it):
+    // what a scan named, without searching for the code again.
+    void showProduct(std::optional<qint64> productId);
 
     // --- The cart.
     const QList<CartItem>& cartItems() const { return _items; }
@@ -108,9 +115,11 @@ public:
     // holds it) is refused as addToCart refuses, with AppError; nothing changes then.
     void updateQuantity(int index, qint64 quantity);
     void removeItem(int index);
-    // Kept between 0 and the line's gross price.
+    // Kept between 0 and the line's gross price. An amount the till does not take (TillAmount) is
+    // refused with AppError; nothing changes then.
     void setLineDiscount(int index, Money amount);
-    // A price below 0 changes nothing.
+    // A price below 0 changes nothing. A price the till does not take (TillAmount) is refused with
+    // AppError; nothing changes then.
     void updateItemPrice(int index, Money price);
     // What a unit price typed at the till means: the amount when the text reads as one of 0 or more;
     // nothing otherwise (empty, a lone sign, letters, below 0), and the price stays as it was.
@@ -127,7 +136,8 @@ public:
     const QString& paymentMethod() const { return _paymentMethod; }
     void setPaymentMethod(const QString& method);
     // Stores the order discount kept between 0 and the subtotal; answers true when the amount was
-    // above the subtotal and the subtotal was taken instead.
+    // above the subtotal and the subtotal was taken instead. An amount the till does not take
+    // (TillAmount) is refused with AppError; nothing changes then.
     bool updateDiscount(Money amount);
     // The discount as stored; discount() keeps it within a subtotal that went down since.
     Money typedDiscount() const { return _discount; }
@@ -162,7 +172,9 @@ public:
     void clearShipping();
     // Round-off off.
     void turnRoundoffOff();
-    // Cash received and the change against totalPayable.
+    // Cash received and the change against totalPayable. An amount the till does not take
+    // (TillAmount) is refused with AppError, unless it is no more than totalPayable (a sale of many
+    // units paid exactly); nothing changes then.
     void setCashReceived(Money amount);
 
     // --- The sale as a held sale keeps it (HeldSalesProvider).
@@ -225,11 +237,9 @@ private:
     void _resetOrderState();
     void _setFiltered(QList<int> positions);
     void _restoreCategory();
-    enum class LabelMatch { whole, wholeOrPart };
-    // The position of the loaded product of the label whose value is exactly the text, else (with
-    // wholeOrPart, as searchByBarcode shows) of the oldest label that holds it; nothing when there
-    // is none or the labels cannot be read (logged).
-    std::optional<int> _barcodePosition(const QString& text, LabelMatch match) const;
+    // The product id of the oldest label whose value is exactly the text; nothing when there is none
+    // or the labels cannot be read (logged).
+    static std::optional<qint64> _labelledProduct(const QString& text);
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     // A stored sale's pushes: its order, then (when it lowered stock) the products.
@@ -238,6 +248,9 @@ private:
 
     ProductSearch _search;
     QList<int> _filtered; // positions in products(), ascending
+    // Counts the changes of what the grid shows (and the searches started): a search's answer that
+    // finds another count came too late.
+    quint64 _gridChanges = 0;
     QString _selectedCategory = QString::fromLatin1(allCategories);
     std::optional<QStringList> _categories;
 

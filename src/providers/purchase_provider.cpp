@@ -121,11 +121,23 @@ protected:
         co_await RemotePurchaseService::deletePurchase(serverId, token);
     }
 
-    // The supplier typed in with a bill goes first, with every other supplier still unsent; so do
-    // the products of its lines that the server does not have yet, with every other unsent product.
+    // A bill stored without a reference (by an earlier build's import) gets one first, stored as a
+    // saved one would have had it: the server takes none without. The supplier typed in with a bill
+    // goes first, with every other supplier still unsent; so do the products of its lines that the
+    // server does not have yet, with every other unsent product.
     QCoro::Task<void> beforePush(QList<Purchase> unsent, QString token) override {
         Q_UNUSED(token);
         QPointer<SyncedListBase> self(this);
+        QList<qint64> withoutReference;
+        for (const Purchase& purchase : unsent) {
+            if (purchase.reference.isEmpty() && purchase.id) {
+                withoutReference.append(*purchase.id);
+            }
+        }
+        if (!withoutReference.isEmpty()) {
+            const int given = purchaseStore().giveMissingReferences(withoutReference);
+            qInfo().noquote() << QStringLiteral("%1 purchase(s) without a reference were given one").arg(given);
+        }
         bool supplierWaits = false;
         bool productWaits = false;
         for (const Purchase& purchase : unsent) {
@@ -282,6 +294,19 @@ void PurchaseProvider::refreshPurchase(qint64 id) {
 
 void PurchaseProvider::purchaseSaved(qint64 id) {
     refreshPurchase(id);
+    pushBehind();
+}
+
+QCoro::Task<void> PurchaseProvider::loadImported() {
+    QPointer<PurchaseProvider> self(this);
+    bool loaded = false;
+    loaded = co_await _rows->load();
+    if (self && loaded) {
+        pushBehind();
+    }
+}
+
+void PurchaseProvider::pushBehind() {
     const QString what = QStringLiteral("Purchase sync");
     DetachedTask::start(StockChangePushes::around(_stockPushes, this, [this] { return pushPurchases(); }, what), what);
 }

@@ -65,6 +65,9 @@ public:
     // Picks a CSV file and stores its purchases, unsynced (the CSV import). Does not reload; raises
     // the import's failures.
     QCoro::Task<CsvImportResult> importPurchasesFromCsv();
+    // After an import: reads the purchases again, without waiting for the server, then pushes them
+    // behind it as a saved purchase is pushed (nothing waits for that push).
+    QCoro::Task<void> loadImported();
 
     // How the suppliers that purchases wait for are pushed (the supplier holder's push).
     void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }
@@ -95,6 +98,9 @@ private:
     void applyFilters();
     // The purchases' push, for the sends behind a saved purchase.
     QCoro::Task<void> pushPurchases();
+    // Starts the push of the purchases between those of their products and of their stock movements,
+    // without waiting for it.
+    void pushBehind();
 
     SupplierPush _supplierPush;
     SupplierLoad _supplierLoad;

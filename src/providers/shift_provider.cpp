@@ -1,6 +1,7 @@
 #include "providers/shift_provider.h"
 
 #include "core/shell/app_error.h"
+#include "providers/till_amount.h"
 #include "core/shell/detached_task.h"
 #include "core/values/server_id.h"
 #include "providers/sync/create_rule.h"
@@ -253,6 +254,11 @@ QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Mon
         emit changed();
         co_return false;
     }
+    if (const std::optional<QString> refusal = TillAmount::refusal(cashInHand)) {
+        _error = refusal;
+        emit changed();
+        co_return false;
+    }
     _isLoading = true;
     _error.reset();
     emit changed();
@@ -292,6 +298,11 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     // A drawer never holds less than nothing.
     if (countedCash && countedCash->isNegative()) {
         _error = QStringLiteral("Invalid amount");
+        emit changed();
+        co_return false;
+    }
+    if (const std::optional<QString> refusal = countedCash ? TillAmount::refusal(*countedCash) : std::nullopt) {
+        _error = refusal;
         emit changed();
         co_return false;
     }

@@ -47,13 +47,15 @@ public:
     void refreshSummary();
     // Stores a new active shift for the user and opens it on the server when possible. False, with
     // nothing stored, when the account may not start one (the refusal names the right), with
-    // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
+    // "Invalid amount" for a negative opening cash, with TillAmount's refusal for one the till does
+    // not take, or "Failed to start shift: " and the cause when it
     // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
     // Closes the active shift with the counted cash (stored as not counted when none is given; the
     // server is then sent the expected cash) and starts its push without waiting for the server
     // (isPushing() until it ends). False without an active shift, with the refusal when the account
-    // may not close it, with "Invalid amount" for a negative count, or with "Failed to close shift: "
+    // may not close it, with "Invalid amount" for a negative count, with TillAmount's refusal for
+    // one the till does not take, or with "Failed to close shift: "
     // and the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
     // Sends the signed-in user's unsynced shifts. Never raises.

@@ -179,9 +179,16 @@ UserProvider::~UserProvider() {
 }
 
 QCoro::Task<void> UserProvider::init() {
+    QPointer<UserProvider> self(this);
     LocalUserService::instance().init();
     // A database of an earlier build takes the binding the preferences kept for it.
     LocalShopBinding::instance().boundOwner();
+    // A start tries a removal of a signed-out token left owed (a locked keychain asks for its unlock
+    // here, once, while the splash is shown).
+    co_await TokenStore::retryOwedRemoval();
+    if (!self) {
+        co_return;
+    }
     co_await autoLogin();
 }
 
@@ -257,6 +264,11 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
         preferences().setValue(QString::fromLatin1(rememberMeKey), rememberMe);
         if (rememberMe) {
             preferences().setValue(QString::fromLatin1(savedEmailKey), lowered);
+        }
+        // A sign-in tries a removal of a signed-out token left owed.
+        co_await TokenStore::retryOwedRemoval();
+        if (!self) {
+            co_return false;
         }
 
         // Data whose shop cannot be told is nobody's to sign in to: any account would take it.

@@ -12,6 +12,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
+#include "services/purchase_references.h"
 #include "services/local_supplier_service.h"
 
 #include <QCoroFuture>
@@ -812,6 +813,12 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
     CsvImportSuppliers known(suppliers.getAllSuppliers());
 
     SQLite::Database& db = DatabaseService::db();
+    // A purchase the file gives no reference gets one as the purchase form offers it, past every
+    // reference stored and every one of the file.
+    PurchaseReferences references(db);
+    for (const PurchaseCsvGroup& group : groups) {
+        references.taken(group.lines.first().reference);
+    }
     qsizetype next = 0;
     while (next < groups.size()) {
         const qsizetype first = next;
@@ -851,7 +858,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     purchase.supplierName =
                         first.supplier.isEmpty() ? QStringLiteral("Unknown") : first.supplier;
                     purchase.purchaseDate = IsoDateTime::format(parseDmy(first.date));
-                    purchase.reference = first.reference;
+                    purchase.reference = first.reference.isEmpty() ? references.next() : first.reference;
                     purchase.status = QStringLiteral("Received");
                     purchase.paymentStatus = QStringLiteral("Unpaid");
                     Money sum;

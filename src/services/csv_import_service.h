@@ -102,7 +102,9 @@ public:
     // line's ignoring case; lines without a product are dropped.
     QList<PurchaseCsvGroup> parsePurchaseRows(const QList<QStringList>& rows);
     // Each group is one purchase with its lines, the stock they raise and, when its supplier is not
-    // found by name, a new supplier; a group is stored whole or not at all.
+    // found by name, a new supplier; a group is stored whole or not at all. A group without a
+    // reference gets the one a new purchase gets (PurchaseReferences): the server takes no purchase
+    // without one.
     QCoro::Task<CsvImportResult> importPurchasesToDB(QList<PurchaseCsvGroup> groups);
 
     // A whole number: "," removed, then decimal digits with an optional sign, or hexadecimal after

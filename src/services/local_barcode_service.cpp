@@ -95,20 +95,27 @@ std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QStrin
     });
 }
 
-std::optional<qint64> LocalBarcodeService::productIdForBarcodeFragment(const QString& fragment) {
+std::optional<qint64> LocalBarcodeService::productIdForBarcodeFragment(SQLite::Database& db, const QString& fragment) {
     if (fragment.isEmpty()) {
         return std::nullopt;
     }
-    return StoreErrors::wrap({}, [&fragment]() -> std::optional<qint64> {
-        const auto row = SqlRows::queryOne(
-            DatabaseService::db(),
-            QStringLiteral("SELECT productId FROM generated_barcodes WHERE instr(lower(barcodeValue), lower(?)) > 0 "
-                           "ORDER BY id LIMIT 1"),
-            {fragment});
-        if (!row || !row->value(QStringLiteral("productId")).isValid()) {
+    return StoreErrors::wrap({}, [&db, &fragment]() -> std::optional<qint64> {
+        // Oldest first: the ranges come in the table's order, and the first that holds a match ends
+        // the search.
+        const QString sql =
+            QStringLiteral("SELECT productId FROM generated_barcodes WHERE rowid > ? AND rowid <= ? AND "
+                           "instr(lower(barcodeValue), lower(?)) > 0 ORDER BY rowid LIMIT 1");
+        std::optional<RowMap> match;
+        TableSlices::forEachRange(db, barcodesTable.name(), TableSlices::defaultSpan,
+                                  [&](const QVariant& after, const QVariant& last) {
+                                      if (!match) {
+                                          match = SqlRows::queryOne(db, sql, {after, last, fragment});
+                                      }
+                                  });
+        if (!match || !match->value(QStringLiteral("productId")).isValid()) {
             return std::nullopt;
         }
-        return row->value(QStringLiteral("productId")).toLongLong();
+        return match->value(QStringLiteral("productId")).toLongLong();
     });
 }
 

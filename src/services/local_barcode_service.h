@@ -79,8 +79,10 @@ public:
     std::optional<qint64> productIdForBarcodeValue(const QString& barcodeValue);
     // The local product id of the first label row (oldest first) whose value contains the given text,
     // letter case ignored; nothing when none does or the text is empty. The text is compared as text
-    // (never as a pattern), so "%" and "_" only find themselves.
-    std::optional<qint64> productIdForBarcodeFragment(const QString& fragment);
+    // (never as a pattern), so "%" and "_" only find themselves. Every label is looked at: read on the
+    // connection given (the database reader's), in one statement where that holds up no write, else
+    // in slices of the table.
+    std::optional<qint64> productIdForBarcodeFragment(SQLite::Database& db, const QString& fragment);
 
 private:
     LocalBarcodeService() = default;

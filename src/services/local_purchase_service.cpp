@@ -9,7 +9,9 @@
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
 #include "services/database/synced_table.h"
+#include "services/idempotency_key.h"
 #include "services/product_server_ids.h"
+#include "services/purchase_references.h"
 #include "services/store_errors.h"
 
 #include <QMap>
@@ -534,14 +536,34 @@ LocalPurchaseService::ServerIds LocalPurchaseService::serverIdsFor(const Purchas
 }
 
 QString LocalPurchaseService::nextReference() {
-    return StoreErrors::wrap(QStringLiteral("Get purchase count failed: "), [] {
-        // "PUR-" and digits only, at most 18 of them, so that the next number still fits.
-        const qint64 highest = SqlRows::scalar(
-            DatabaseService::db(),
-            QStringLiteral("SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases "
-                           "WHERE reference GLOB 'PUR-[0-9]*' AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' "
-                           "AND LENGTH(reference) <= 22"));
-        return Purchase::referenceFor(highest + 1);
+    return StoreErrors::wrap(QStringLiteral("Get purchase count failed: "),
+                             [] { return PurchaseReferences(DatabaseService::db()).next(); });
+}
+
+int LocalPurchaseService::giveMissingReferences(const QList<qint64>& ids) {
+    return StoreErrors::wrap(QStringLiteral("Update purchase failed: "), [&ids] {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        std::optional<PurchaseReferences> references;
+        int given = 0;
+        for (const qint64 id : ids) {
+            const std::optional<RowMap> row = SqlRows::queryOne(
+                db, QStringLiteral("SELECT id FROM purchases WHERE id = ? AND (reference IS NULL OR reference = '')"),
+                {id});
+            if (!row) {
+                continue;
+            }
+            if (!references) {
+                references.emplace(db);
+            }
+            SqlRows::execute(db, QStringLiteral("UPDATE purchases SET reference = ? WHERE id = ?"),
+                             {references->next(), id});
+            // The server refused the purchase without one: what it judged is not what goes now.
+            IdempotencyKey::forgetRefusal(purchases.name(), id);
+            ++given;
+        }
+        transaction.commit();
+        return given;
     });
 }
 

@@ -83,10 +83,15 @@ public:
     // Raises "Get purchase failed: " and the cause.
     ServerIds serverIdsFor(const Purchase& purchase);
 
-    // The reference a new purchase is offered: "PUR-" and the highest number that a stored
-    // reference of that form carries, plus one ("PUR-00000001" when none does). References of any
-    // other form are not counted. Raises "Get purchase count failed: " and the cause.
+    // The reference a new purchase is offered (PurchaseReferences): "PUR-" and the highest number
+    // that a stored reference of that form carries, plus one ("PUR-00000001" when none does).
+    // Raises "Get purchase count failed: " and the cause.
     QString nextReference();
+    // Gives each of these purchases that has no reference (stored so by an earlier build's CSV
+    // import; the server refuses a purchase without one) the reference a new purchase gets, and lets
+    // go of the server's refusal kept for it, all in one transaction. Answers how many got one.
+    // Raises "Update purchase failed: " and the cause.
+    int giveMissingReferences(const QList<qint64>& ids);
 
     // "totalPurchases", "totalAmount", "totalPaid", "totalDue" over all purchases, the amounts added
     // as money.

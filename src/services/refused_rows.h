@@ -36,6 +36,8 @@ public:
     static QList<Row> on(SQLite::Database& db);
 
     // Deletes these rows (local ids per table) with the lines that belong to them (a bill's, a
-    // return's) and their request keys and reasons. Raises the database's errors.
+    // return's) and their request keys and reasons. The stock stays as it is, as when a bill is
+    // deleted: what came in or went out stays counted, only the records go. Raises the database's
+    // errors.
     static void drop(SQLite::Database& db, const QMap<QString, QList<qint64>>& rows);
 };

@@ -1,25 +1,34 @@
+#include "core/localization/app_language.h"
 #include "core/network/api_client.h"
+#include "core/security/token_events.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
+#include "core/security/memory_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/toast_overlay.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/icon_line_edit.h"
 #include "desktop_screens/auth_screens/login_screen.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/my_app.h"
 #include "providers/app_providers.h"
+#include "providers/locale_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_user_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/fake_keychain.h"
+#include "support/language_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QtTest>
 #include <memory>
@@ -123,6 +132,88 @@ private slots:
 
         QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Invalid email or password.")));
         expectTheLoginFormAlone();
+    }
+
+    // With the login keyring locked and its unlock turned down, a sign-in on the server goes on to
+    // the user's page with its token in memory, and says so once, in the window's language.
+    void aSignInTheLockedKeyringTurnsDownGoesOn_data() { addLanguageRows(); }
+
+    void aSignInTheLockedKeyringTurnsDownGoesOn() {
+        QFETCH(bool, urdu);
+        static int round = 0;
+        ++round;
+        const QString email = QStringLiteral("locked%1@shop.test").arg(round);
+        server.createAccount(email, QStringLiteral("secret12"));
+        ScriptedKeychain keychain;
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.install(std::chrono::milliseconds(5000));
+        // A run of its own: what it was told is not yet told in this one.
+        TokenStore::resetForTesting();
+        shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
+        AppNotifier::reset();
+        shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField")), email);
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("passwordField")),
+                         QStringLiteral("secret12"));
+        QTest::mouseClick(shell->page()->findChild<BusyButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+
+        QTRY_VERIFY(shell->routeName() == AppRoutes::dashboard);
+        QCOMPARE(shell->providers().user().currentUser()->email, email);
+        QVERIFY(runTask(TokenStore::getToken()).has_value());
+        const QString kept = inLanguage(urdu, QStringLiteral(
+            "The system keychain did not take the sign-in token (it is locked, or access was refused). You stay "
+            "signed in until the program closes; after a restart, sign in again."));
+        QVERIFY2(ShellFixture::toastMessages().count(kept) == 1,
+                 qPrintable(ShellFixture::toastMessages().join(QLatin1Char('|'))));
+        QCOMPARE(keychain.lock->promptsShown, 1);
+        shell->providers().locale().setLanguage(AppLanguage::en);
+        shell.reset();
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+    }
+
+    // A sign-out the locked keyring kept from removing its token says so; the next start, with the
+    // keyring open, removes it and says that too, in the window's language.
+    void anOwedRemovalDoneAtTheNextStartIsSaid_data() { addLanguageRows(); }
+
+    void anOwedRemovalDoneAtTheNextStartIsSaid() {
+        QFETCH(bool, urdu);
+        ScriptedKeychain keychain;
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->locked = false;
+        keychain.install(std::chrono::milliseconds(5000));
+        shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
+        AppNotifier::reset();
+        runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+        keychain.lock->locked = true;
+        runTask(shell->providers().user().logout());
+        const QStringList failed = ShellFixture::toastMessages();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.constFirst().endsWith(
+                     inLanguage(urdu, QStringLiteral("The keychain is locked: its unlock was turned down."))),
+                 qPrintable(failed.constFirst()));
+        if (urdu) {
+            QVERIFY2(!failed.constFirst().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(failed.constFirst()));
+        }
+
+        // The next start, with the keyring unlocked at the desktop's log-in.
+        shell.reset();
+        keychain.lock->locked = false;
+        keychain.install(std::chrono::milliseconds(5000));
+        TokenStore::resetForTesting();
+        AppNotifier::reset();
+        shell = std::make_unique<ShellFixture>();
+        ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"), QStringLiteral("owner"));
+        shell->open(AppRoutes::splash);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        QVERIFY(AppNotifier::overlay() && AppNotifier::overlay()->isVisible());
+        QCOMPARE(ShellFixture::toastMessages(),
+                 QStringList{inLanguage(urdu, QStringLiteral("The sign-in token that could not be removed earlier "
+                                                             "is now removed from the system keychain."))});
+        QVERIFY(keychain.entries.isEmpty());
+        shell->providers().locale().setLanguage(AppLanguage::en);
+        shell.reset();
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
     }
 };
 

@@ -114,6 +114,30 @@ private slots:
         QVERIFY(postedEntries().isEmpty());
     }
 
+    // An amount the till never holds (a label's figure that reached the field) is no entry: refused
+    // with why, nothing stored or sent. The most a till takes is recorded.
+    void amountsTheTillTakes_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the most a till takes") << "9999999.99" << "";
+        QTest::newRow("ten million") << "10000000"
+                                     << "Rs 10000000.00 is not taken: the till takes amounts below Rs 10000000.00";
+        QTest::newRow("an EAN-13 label")
+            << "8961234953000" << "Rs 8961234953000.00 is not taken: the till takes amounts below Rs 10000000.00";
+    }
+
+    void amountsTheTillTakes() {
+        QFETCH(QString, amount);
+        QFETCH(QString, refusal);
+        monitor->setConnected(false);
+        CashTransactionProvider cash;
+        CashTransaction entry = cashEntry(CashTransactionProvider::cashIn, 0);
+        entry.amount = *Money::parse(amount);
+        QCOMPARE(runTask(cash.add(entry)), refusal.isEmpty());
+        QCOMPARE(cash.error().value_or(QString()), refusal);
+        QCOMPARE(LocalCashTransactionService::instance().getAll().size(), refusal.isEmpty() ? 1 : 0);
+    }
+
     // Online, the entry is sent by the push that follows its recording, without being waited for.
     void onlineEntryIsSentInTheBackground() {
         signIn(QStringLiteral("online@shop.test"));

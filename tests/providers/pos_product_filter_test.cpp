@@ -4,6 +4,7 @@
 #include "services/local_product_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -37,6 +38,15 @@ void storeFilterLabel(qint64 productId, const QString& value) {
     label.barcodeValue = value;
     label.generatedAt = IsoDateTime::now();
     LocalBarcodeService::instance().addBarcode(label);
+}
+
+// The local id of each stored product, by its SKU.
+QHash<QString, qint64> storedIdsBySku() {
+    QHash<QString, qint64> ids;
+    for (const Product& product : LocalProductService::instance().getAllProducts()) {
+        ids.insert(product.sku, *product.id);
+    }
+    return ids;
 }
 
 QStringList shownSkus(const PosProvider& till) {
@@ -134,18 +144,57 @@ private slots:
     void barcodeScan() {
         QFETCH(QString, scanned);
         QFETCH(QStringList, shown);
-        const QList<Product> stored = LocalProductService::instance().getAllProducts();
-        QHash<QString, qint64> idOf;
-        for (const Product& product : stored) {
-            idOf.insert(product.sku, *product.id);
-        }
+        const QHash<QString, qint64> idOf = storedIdsBySku();
         storeFilterLabel(idOf.value(QStringLiteral("MC-1")), QStringLiteral("8964000123"));
         storeFilterLabel(idOf.value(QStringLiteral("GT-2")), QStringLiteral("123"));
         storeFilterLabel(idOf.value(QStringLiteral("OC-9")), QStringLiteral("AB%-5"));
         storeFilterLabel(idOf.value(QStringLiteral("PK1")), QStringLiteral("ab_7"));
         PosProvider till;
         runTask(till.loadProducts());
-        till.searchByBarcode(scanned);
+        QVERIFY(runTask(till.searchByBarcode(scanned)));
+        QCOMPARE(shownSkus(till), shown);
+    }
+
+    // A part of a label is looked for on the database reader: what sets the grid before it answers
+    // (a scan's product, a category, a name search, a later search) keeps the grid, and the answer is
+    // dropped. A whole label shows at once.
+    void aLateBarcodeAnswerIsDropped_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a scan's product") << "scan" << QStringList{"PK1"};
+        QTest::newRow("a scan that named nothing") << "scan of nothing" << QStringList{};
+        QTest::newRow("a category") << "category" << QStringList{"PK1"};
+        QTest::newRow("a name search") << "name" << QStringList{"GT-2"};
+        QTest::newRow("a whole label") << "label" << QStringList{"GT-2"};
+    }
+
+    void aLateBarcodeAnswerIsDropped() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, shown);
+        const QHash<QString, qint64> idOf = storedIdsBySku();
+        storeFilterLabel(idOf.value(QStringLiteral("MC-1")), QStringLiteral("8964000123"));
+        storeFilterLabel(idOf.value(QStringLiteral("GT-2")), QStringLiteral("5512"));
+        PosProvider till;
+        runTask(till.loadProducts());
+        std::optional<QCoro::Task<bool>> late;
+        {
+            HeldReader held;
+            late.emplace(till.searchByBarcode(QStringLiteral("000123")));
+            if (meanwhile == QLatin1String("scan")) {
+                till.showProduct(idOf.value(QStringLiteral("PK1")));
+            } else if (meanwhile == QLatin1String("scan of nothing")) {
+                till.showProduct(std::nullopt);
+            } else if (meanwhile == QLatin1String("category")) {
+                till.filterByCategory(QStringLiteral("Dairy"));
+            } else if (meanwhile == QLatin1String("name")) {
+                till.searchProducts(QStringLiteral("green"));
+            } else {
+                // Shown at once, the reader still held.
+                QVERIFY(runTask(till.searchByBarcode(QStringLiteral("5512"))));
+            }
+            QCOMPARE(shownSkus(till), shown);
+        }
+        QVERIFY(!runTask(std::move(*late)));
         QCOMPARE(shownSkus(till), shown);
     }
 

@@ -291,6 +291,67 @@ private slots:
         QCOMPARE(till.totalPayable(), tillAmount("100") - till.discount());
     }
 
+    // A price, a discount or cash received of 10,000,000 or more is no amount at one shop's till (a
+    // label's figure that reached a field): refused with why, and the sale keeps its figures. A
+    // sale of many units may come to more, and is paid exactly.
+    void amountsTheTillTakes_data() {
+        QTest::addColumn<QString>("figure"); // "price", "line discount", "order discount", "cash received"
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<qint64>("units");   // of product A at 6,000,000 beside B at 100
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the most a price may be") << "price" << "9999999.99" << qint64(0) << true;
+        QTest::newRow("a price of ten million") << "price" << "10000000" << qint64(0) << false;
+        QTest::newRow("a label as a price") << "price" << "8961234953000" << qint64(0) << false;
+        QTest::newRow("a line discount") << "line discount" << "50" << qint64(0) << true;
+        QTest::newRow("a label as a line discount") << "line discount" << "10000000" << qint64(0) << false;
+        QTest::newRow("a label as the order discount") << "order discount" << "96385074" << qint64(0) << false;
+        QTest::newRow("the most cash received") << "cash received" << "9999999.99" << qint64(0) << true;
+        QTest::newRow("a label as cash received") << "cash received" << "8961234953000" << qint64(0) << false;
+        QTest::newRow("a big sale paid exactly") << "cash received" << "12000100" << qint64(2) << true;
+        QTest::newRow("a big sale paid over") << "cash received" << "12000100.01" << qint64(2) << false;
+    }
+
+    void amountsTheTillTakes() {
+        QFETCH(QString, figure);
+        QFETCH(QString, amount);
+        QFETCH(qint64, units);
+        QFETCH(bool, taken);
+        PosProvider till;
+        till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("B"), 100, 5)));
+        if (units > 0) {
+            till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("A"), 6000000, units)));
+            till.updateQuantity(1, units);
+        }
+        const HeldCart before = till.heldCart();
+        const Money typed = *Money::parse(amount);
+        QSignalSpy changed(&till, &PosProvider::changed);
+        QString refused;
+        try {
+            if (figure == QLatin1String("price")) {
+                till.updateItemPrice(0, typed);
+            } else if (figure == QLatin1String("line discount")) {
+                till.setLineDiscount(0, typed);
+            } else if (figure == QLatin1String("order discount")) {
+                till.updateDiscount(typed);
+            } else {
+                till.setCashReceived(typed);
+            }
+        } catch (const AppError& error) {
+            refused = error.message();
+        }
+        QCOMPARE(refused.isEmpty(), taken);
+        QCOMPARE(changed.size(), taken ? 1 : 0);
+        if (taken) {
+            return;
+        }
+        QCOMPARE(refused, QStringLiteral("Rs %1 is not taken: the till takes amounts below Rs 10000000.00")
+                              .arg(typed.toString()));
+        QCOMPARE(PosProvider::unitPrice(till.cartItems().first()), PosProvider::unitPrice(before.items.first()));
+        QCOMPARE(till.cartItems().first().lineDiscount, Money());
+        QCOMPARE(till.typedDiscount(), Money());
+        QCOMPARE(till.cashReceived(), Money());
+    }
+
     // A sale of two products, a SIM load and a digital cash out is stored whole, or nothing of the
     // order and its service lines stays; a stock line that cannot be written is left out, and the
     // cashier is told which product kept its stock and why.

@@ -7,9 +7,11 @@
 #include "providers/supplier_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
+#include "services/refused_rows.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_reader.h"
@@ -412,6 +414,43 @@ private slots:
         QVERIFY(report.online);
         QCOMPARE(report.pending, synced ? 0 : 1);
         QCOMPARE(report.complete(), synced);
+    }
+
+    // A bill an earlier build's import stored without a reference (NULL), never sent or already refused
+    // by the server for it: before it goes it is given the reference the purchase form would offer,
+    // stored first, and the server takes it; the refusal it was named by goes.
+    void aBillWithoutAReferenceGetsOneBeforeItGoes_data() {
+        QTest::addColumn<bool>("refusedBefore");
+        QTest::newRow("never sent") << false;
+        QTest::newRow("refused for it before") << true;
+    }
+
+    void aBillWithoutAReferenceGetsOneBeforeItGoes() {
+        QFETCH(bool, refusedBefore);
+        signIn();
+        const qint64 supplier = sentSupplier(QStringLiteral("Acme"));
+        const qint64 sent = storeBill(QStringLiteral("PUR-00000007"), QStringLiteral("Acme"), QStringLiteral("Received"),
+                                      QStringLiteral("Unpaid"), 2, supplier);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE purchases SET isSynced = 1, serverId = 900 WHERE id = ?"),
+                         {sent});
+        const qint64 id = storeBill(QString(), QStringLiteral("Acme"), QStringLiteral("Received"), QStringLiteral("Unpaid"),
+                                    1, supplier);
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference IS NULL")), 1);
+        if (refusedBefore) {
+            const QString createdOn = purchaseRows().getPurchaseById(id)->createdOn;
+            IdempotencyKey::renew(QStringLiteral("purchases"), id, createdOn);
+            IdempotencyKey::noteRefusal(QStringLiteral("purchases"), id, QStringLiteral("The reference is required (422)"));
+            QCOMPARE(RefusedRows::on(DatabaseService::db()).size(), 1);
+        }
+        PurchaseProvider purchases;
+        QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+        const Purchase stored = purchaseRows().getPurchaseById(id).value();
+        QCOMPARE(stored.reference, QStringLiteral("PUR-00000008"));
+        QCOMPARE(stored.isSynced, 1);
+        const QJsonArray onServer = serverRows(QStringLiteral("purchases"));
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer.first().toObject().value(QStringLiteral("reference")).toString(), QStringLiteral("PUR-00000008"));
+        QVERIFY(RefusedRows::on(DatabaseService::db()).isEmpty());
     }
 
     void offlinePushReportsThePendingRows() {

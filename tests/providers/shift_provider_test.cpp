@@ -77,26 +77,57 @@ private slots:
         runTask(TokenStore::setToken(account.token));
     }
 
+    // The opening cash: none below 0, and none a till never holds (a label's figure that reached the
+    // field): refused with why, nothing stored.
     void openingCash_data() {
         QTest::addColumn<QString>("cash");
-        QTest::addColumn<bool>("started");
-        QTest::newRow("some cash") << "1000.50" << true;
-        QTest::newRow("an empty drawer") << "0" << true;
-        QTest::newRow("negative") << "-0.01" << false;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("some cash") << "1000.50" << "";
+        QTest::newRow("an empty drawer") << "0" << "";
+        QTest::newRow("the most a till takes") << "9999999.99" << "";
+        QTest::newRow("negative") << "-0.01" << "Invalid amount";
+        QTest::newRow("ten million")
+            << "10000000" << "Rs 10000000.00 is not taken: the till takes amounts below Rs 10000000.00";
+        QTest::newRow("an EAN-13 label")
+            << "8961234953000" << "Rs 8961234953000.00 is not taken: the till takes amounts below Rs 10000000.00";
     }
 
     void openingCash() {
         QFETCH(QString, cash);
-        QFETCH(bool, started);
+        QFETCH(QString, refusal);
         monitor->setConnected(false);
         ShiftProvider provider;
         attach(provider);
+        const bool started = refusal.isEmpty();
         QCOMPARE(runTask(provider.startShift(cashier, QStringLiteral("Ali"), *Money::parse(cash))), started);
         QCOMPARE(provider.activeShift().has_value(), started);
         QCOMPARE(shiftRows().getActiveShift(cashier).has_value(), started);
-        if (!started) {
-            QCOMPARE(provider.error().value_or(QString()), QStringLiteral("Invalid amount"));
-        }
+        QCOMPARE(provider.error().value_or(QString()), refusal);
+    }
+
+    // The counted cash of a close, likewise: a count the till never holds closes nothing.
+    void countedCash_data() {
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("the most a till takes") << "9999999.99" << true;
+        QTest::newRow("ten million") << "10000000" << false;
+        QTest::newRow("an EAN-13 label") << "8961234953000" << false;
+    }
+
+    void countedCash() {
+        QFETCH(QString, counted);
+        QFETCH(bool, closed);
+        monitor->setConnected(false);
+        ShiftProvider provider;
+        attach(provider);
+        QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(500))));
+        const qint64 id = *provider.activeShift()->id;
+        QCOMPARE(runTask(provider.closeShift(*Money::parse(counted))), closed);
+        const ShiftModel stored = *shiftRows().getShiftById(id);
+        QCOMPARE(stored.status, closed ? QStringLiteral("closed") : QStringLiteral("active"));
+        QCOMPARE(stored.closingCash.has_value(), closed);
+        QCOMPARE(provider.activeShift().has_value(), !closed);
+        QCOMPARE(provider.error().has_value(), !closed);
     }
 
     // The drawer should hold the opening cash, the cash sales and the cash put in, less the cash

@@ -636,7 +636,6 @@ private slots:
         QVERIFY(result.errors.isEmpty());
 
         QHash<QString, Purchase> byReference;
-        int withoutReference = 0;
         for (const Purchase& purchase : LocalPurchaseService::instance().getAllPurchases()) {
             QCOMPARE(purchase.status, QStringLiteral("Received"));
             QCOMPARE(purchase.paymentStatus, QStringLiteral("Unpaid"));
@@ -644,15 +643,12 @@ private slots:
             QCOMPARE(purchase.dueAmount, purchase.totalAmount);
             QCOMPARE(purchase.subtotal, purchase.totalAmount);
             QCOMPARE(purchase.isSynced, 0);
-            if (purchase.reference.isEmpty()) {
-                ++withoutReference;
-            }
-            byReference.insert(purchase.reference.isEmpty() ? purchase.items.first().productName
-                                                            : purchase.reference,
-                               purchase);
+            byReference.insert(purchase.reference, purchase);
         }
-        QCOMPARE(withoutReference, 2); // stored without a reference, side by side
-        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference IS NULL")), 2);
+        // Each line without a reference is a purchase of its own, given the form's next reference.
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference IS NULL")), 0);
+        byReference.insert(QStringLiteral("Sugar"), byReference.value(QStringLiteral("PUR-00000001")));
+        byReference.insert(QStringLiteral("Salt"), byReference.value(QStringLiteral("PUR-00000002")));
 
         const Purchase r1 = byReference.value(QStringLiteral("R-1"));
         QCOMPARE(r1.supplierId, hamid);
@@ -805,6 +801,30 @@ private slots:
         QCOMPARE(result.errors.size(), 1);
         QVERIFY(result.errors.first().startsWith(QLatin1String("R-1: Add purchase failed: ")));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE firstName = 'Unknown'")), 1);
+    }
+
+    // A purchase the file gives no reference gets the one the purchase form would offer: past every
+    // "PUR-" number stored and every one the file brings, wherever in the file (a reference of another
+    // form is not counted); the form offers the one after them.
+    void aPurchaseWithoutAReferenceGetsTheFormsNextOne() {
+        addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        Purchase stored;
+        stored.supplierId = addNamedSupplier(QStringLiteral("Old"), QString());
+        stored.reference = QStringLiteral("PUR-00000007");
+        LocalPurchaseService::instance().addPurchase(stored);
+        stored.reference = QStringLiteral("PUR-9X");
+        LocalPurchaseService::instance().addPurchase(stored);
+        pickFile("sku,reference\nT-1,\nT-1,PUR-00000012\nT-1,\nT-1,INV-99\n");
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.success, 4);
+        QVERIFY(result.errors.isEmpty());
+        QStringList references;
+        for (const RowMap& row : SqlRows::query(importDb(), QStringLiteral("SELECT reference FROM purchases ORDER BY id"))) {
+            references << row.value(QStringLiteral("reference")).toString();
+        }
+        QCOMPARE(references, (QStringList{"PUR-00000007", "PUR-9X", "PUR-00000013", "PUR-00000012",
+                                          "PUR-00000014", "INV-99"}));
+        QCOMPARE(LocalPurchaseService::instance().nextReference(), QStringLiteral("PUR-00000015"));
     }
 
     void purchaseFileFailures() {

@@ -1,6 +1,7 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
 #include "services/local_barcode_service.h"
 #include "support/forced_failure.h"
 #include "support/stock_rows.h"
@@ -122,32 +123,53 @@ private slots:
     }
 
     // A part of a value finds the oldest label that contains it, letter case ignored; the text is
-    // never a pattern.
+    // never a pattern. Read in one statement or in slices of the table (a file without the write-ahead
+    // log), the labels far enough apart that each is a slice of its own: the first slice that matches
+    // decides.
     void productByBarcodeFragment_data() {
         QTest::addColumn<QString>("fragment");
         QTest::addColumn<qint64>("productId"); // 0: none
+        QTest::addColumn<bool>("inSlices");
 
-        QTest::newRow("middle of a value") << "0000000" << qint64(7);
-        QTest::newRow("only the newer label has it") << "ab-9" << qint64(9);
-        QTest::newRow("case ignored") << "AB-9" << qint64(9);
-        QTest::newRow("percent is a character") << "%" << qint64(10);
-        QTest::newRow("underscore is a character") << "x_y" << qint64(11);
-        QTest::newRow("no pattern across characters") << "x%y" << qint64(0);
-        QTest::newRow("quote") << "o'r" << qint64(12);
-        QTest::newRow("nothing contains it") << "zzz" << qint64(0);
-        QTest::newRow("empty text") << "" << qint64(0);
+        struct Case {
+            const char* name;
+            const char* fragment;
+            qint64 productId;
+        };
+        const Case cases[] = {{"middle of a value", "0000000", 7},
+                              {"only the newer label has it", "ab-9", 9},
+                              {"case ignored", "AB-9", 9},
+                              {"percent is a character", "%", 10},
+                              {"underscore is a character", "x_y", 11},
+                              {"no pattern across characters", "x%y", 0},
+                              {"quote", "o'r", 12},
+                              {"nothing contains it", "zzz", 0},
+                              {"empty text", "", 0}};
+        for (const bool inSlices : {false, true}) {
+            for (const Case& each : cases) {
+                QTest::addRow("%s%s", each.name, inSlices ? ", in slices" : "")
+                    << QString::fromLatin1(each.fragment) << each.productId << inSlices;
+            }
+        }
     }
 
     void productByBarcodeFragment() {
         QFETCH(QString, fragment);
         QFETCH(qint64, productId);
-        barcodeStore().addBarcodes({label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
-                                    label(8, QStringLiteral("200000000008"), QStringLiteral("2026-01-02")),
-                                    label(9, QStringLiteral("ab-900"), QStringLiteral("2026-01-03")),
-                                    label(10, QStringLiteral("50%OFF"), QStringLiteral("2026-01-04")),
-                                    label(11, QStringLiteral("x_y"), QStringLiteral("2026-01-05")),
-                                    label(12, QStringLiteral("o'reilly"), QStringLiteral("2026-01-06"))});
-        const std::optional<qint64> found = barcodeStore().productIdForBarcodeFragment(fragment);
+        QFETCH(bool, inSlices);
+        QList<GeneratedBarcode> labels{label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
+                                       label(8, QStringLiteral("200000000008"), QStringLiteral("2026-01-02")),
+                                       label(9, QStringLiteral("ab-900"), QStringLiteral("2026-01-03")),
+                                       label(10, QStringLiteral("50%OFF"), QStringLiteral("2026-01-04")),
+                                       label(11, QStringLiteral("x_y"), QStringLiteral("2026-01-05")),
+                                       label(12, QStringLiteral("o'reilly"), QStringLiteral("2026-01-06"))};
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            labels[i].id = 1 + i * 1000;
+        }
+        barcodeStore().addBarcodes(labels);
+        const TableSlices::SlicesOnThisThread slices(inSlices);
+        const std::optional<qint64> found =
+            barcodeStore().productIdForBarcodeFragment(DatabaseService::instance().database(), fragment);
         QCOMPARE(found.value_or(0), productId);
     }
 

@@ -16,12 +16,12 @@
 // Products and signed-in users for the tests of the product screens.
 namespace test_support {
 
-// A stored product, unsynced, with the SKU "SKU-" and its name.
+// A stored product, unsynced, with the SKU given, or "SKU-" and its name.
 inline Product storeShopProduct(const QString& name, const QString& category = QStringLiteral("General"),
-                                qint64 quantity = 10) {
+                                qint64 quantity = 10, const QString& sku = QString()) {
     Product product;
     product.name = name;
-    product.sku = QStringLiteral("SKU-") + name;
+    product.sku = sku.isEmpty() ? QStringLiteral("SKU-") + name : sku;
     product.category = category;
     product.brand = QStringLiteral("House");
     product.purchasePrice = Money::fromWhole(80);

@@ -9,6 +9,15 @@
 
 namespace test_support {
 
+// The cart as "name xquantity", in its order.
+inline QStringList tillCartLines(const PosProvider& till) {
+    QStringList lines;
+    for (const CartItem& item : till.cartItems()) {
+        lines << item.product.name + QStringLiteral(" x") + QString::number(item.quantity);
+    }
+    return lines;
+}
+
 // Tax on at the given rate; 0 leaves it off.
 inline void setTillTax(PosProvider& till, double percent) {
     if (percent > 0) {
@@ -41,4 +50,5 @@ inline void fillTillCart(PosProvider& till, const QStringList& lines,
 } // namespace test_support
 
 using test_support::fillTillCart;
+using test_support::tillCartLines;
 using test_support::setTillTax;

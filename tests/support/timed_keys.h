@@ -28,7 +28,7 @@ public:
     // scanner sends them.
     void scan(const QString& code, int gap = scannerGap, Qt::Key ending = Qt::Key_Return) {
         for (const QChar character : code) {
-            character_(character, gap);
+            typeCharacter(character, gap);
         }
         press(ending, gap);
     }
@@ -45,27 +45,30 @@ public:
                 press(named.value(word), gap);
             } else {
                 for (const QChar character : word) {
-                    character_(character, gap);
+                    typeCharacter(character, gap);
                 }
             }
         }
     }
 
-    // One key without text, the given time after the key before.
-    void press(Qt::Key key, int gap) { send(key, QString(), gap); }
+    // One key without text, the given time after the key before, maybe with Ctrl or Shift held.
+    void press(Qt::Key key, int gap, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        send(key, QString(), gap, modifiers);
+    }
 
     // Time passing before the next key.
     void wait(int milliseconds) { _time += static_cast<quint64>(milliseconds); }
 
-private:
-    void character_(QChar character, int gap) {
+    // One character's key, the given time after the key before.
+    void typeCharacter(QChar character, int gap) {
         const QChar upper = character.toUpper();
         const bool letterOrDigit = (upper >= QLatin1Char('A') && upper <= QLatin1Char('Z')) ||
                                    (upper >= QLatin1Char('0') && upper <= QLatin1Char('9'));
         send(letterOrDigit ? Qt::Key(upper.unicode()) : Qt::Key_unknown, QString(character), gap);
     }
 
-    void send(Qt::Key key, const QString& text, int gap) {
+private:
+    void send(Qt::Key key, const QString& text, int gap, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         _time += static_cast<quint64>(gap);
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QWidget* target = QApplication::focusWidget();
@@ -75,10 +78,10 @@ private:
             if (target == nullptr) {
                 return;
             }
-            if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, _time, key, {}, text)) {
+            if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, _time, key, modifiers, text)) {
                 continue;
             }
-            QKeyEvent event(type, key, Qt::NoModifier, text);
+            QKeyEvent event(type, key, modifiers, text);
             event.setTimestamp(_time);
             QSpontaneKeyEvent::setSpontaneous(&event);
             QApplication::instance()->notify(target, &event);

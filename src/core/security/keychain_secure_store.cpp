@@ -1,5 +1,6 @@
 #include "core/security/keychain_secure_store.h"
 
+#include "core/security/secret_service_lock.h"
 #include "core/shell/app_error.h"
 
 #include <QCoroSignal>
@@ -64,14 +65,25 @@ QString describe(KeychainJob::Operation operation) {
     }
     return {};
 }
+
+// The lock of the system keychain's collection, where the program can look at it.
+std::unique_ptr<KeychainLock> systemKeychainLock() {
+#if defined(Q_OS_LINUX)
+    return std::make_unique<SecretServiceLock>(KeychainSecureStore::defaultTimeLimit);
+#else
+    return nullptr;
+#endif
+}
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore()
-    : KeychainSecureStore(&KeychainSecureStore::startSystemJob, defaultTimeLimit) {}
+    : KeychainSecureStore(&KeychainSecureStore::startSystemJob, defaultTimeLimit, systemKeychainLock()) {}
 
-KeychainSecureStore::KeychainSecureStore(JobStarter starter, std::chrono::milliseconds timeLimit)
+KeychainSecureStore::KeychainSecureStore(JobStarter starter, std::chrono::milliseconds timeLimit,
+                                         std::unique_ptr<KeychainLock> lock)
     : _starter(std::move(starter))
-    , _timeLimit(timeLimit) {}
+    , _timeLimit(timeLimit)
+    , _gate(std::move(lock), timeLimit) {}
 
 KeychainJob* KeychainSecureStore::startSystemJob(KeychainJob::Operation operation, const QString& key,
                                                  const QString& value) {
@@ -104,9 +116,17 @@ void KeychainSecureStore::noteNoKeychain(const QString& reason) {
 
 QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJob::Operation operation,
                                                                       QString key, QString value) {
+    Answer answer;
+    // A locked collection refuses the job as the keychain itself would, without a prompt of its own.
+    if (const std::optional<QString> locked = co_await _gate.pass()) {
+        _reached = true;
+        answer.outcome = KeychainJob::Outcome::Refused;
+        answer.message = *locked;
+        answer.locked = true;
+        co_return answer;
+    }
     QPointer<KeychainJob> job(_starter(operation, key, value));
     const auto ended = co_await qCoro(job.data(), &KeychainJob::finished, _timeLimit);
-    Answer answer;
     if (!job) {
         answer.outcome = KeychainJob::Outcome::OtherError;
         answer.message = QStringLiteral("the keychain job ended without an answer");
@@ -188,7 +208,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
             break;
         case KeychainJob::Outcome::Refused:
             qWarning().noquote() << "Keychain write refused: " + answer.message;
-            throw AppError(QStringLiteral("Cannot write the keychain: ") + answer.message);
+            throw StoreRefused(QStringLiteral("Cannot write the keychain: ") + answer.message);
         }
     }
     co_await _memory.write(key, value);
@@ -233,6 +253,10 @@ void KeychainSecureStore::failRemoval(const Answer& answer) const {
         break;
     }
     qWarning().noquote() << "Keychain remove failed: " + answer.message;
+    if (answer.locked) {
+        // A sentence of the program's own, which the window says in its language.
+        throw AppError(answer.message);
+    }
     throw AppError(QStringLiteral("Cannot update the keychain: ") + answer.message);
 }
 

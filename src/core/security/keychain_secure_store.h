@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/security/keychain_lock.h"
+#include "core/security/keychain_unlock_gate.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/secure_store.h"
 
@@ -41,6 +43,11 @@ signals:
 // Where no keychain has answered at all during the run, nothing of the run went to one: a removal
 // then raises StoreNotReached, which is not told as a failure of this run's secrets (only an entry
 // of an earlier run may still be there).
+//
+// A job starts only once the keychain's collection is open (KeychainUnlockGate): a locked one is
+// asked to unlock at most once per run while it stays locked, with a prompt the program dismisses
+// when it stops waiting; after that, jobs are refused at once, as a locked keychain refuses them.
+// A write the keychain refuses raises StoreRefused.
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
@@ -52,8 +59,10 @@ public:
 
     // The system keychain.
     KeychainSecureStore();
-    // Another keychain (a test's), with its own time limit per job.
-    KeychainSecureStore(JobStarter starter, std::chrono::milliseconds timeLimit);
+    // Another keychain (a test's), with its own time limit per job and, where it has one, the lock
+    // of its collection.
+    KeychainSecureStore(JobStarter starter, std::chrono::milliseconds timeLimit,
+                        std::unique_ptr<KeychainLock> lock = nullptr);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -70,6 +79,7 @@ private:
         KeychainJob::Outcome outcome = KeychainJob::Outcome::Done;
         QString text;
         QString message;
+        bool locked = false; // refused before the job started: the collection stays locked
     };
 
     // Runs the job, once more after an OtherError.
@@ -85,6 +95,7 @@ private:
 
     JobStarter _starter;
     std::chrono::milliseconds _timeLimit;
+    KeychainUnlockGate _gate;
     bool _noKeychain = false;
     // A keychain has answered a job of this run (done, nothing found, or refused).
     bool _reached = false;

@@ -15,7 +15,8 @@ public:
 
     // The value under the key, or nothing. Raises AppError when the store cannot be read.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
-    // Raises AppError when the store cannot be written.
+    // Raises AppError when the store cannot be written: StoreRefused when the store is there and
+    // turns the value down (locked, or access denied).
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     // Removes the key; a missing key is not an error. Raises AppError when the store fails, or when
     // it cannot tell that the key is gone: StoreNotReached when no store could be asked at all during
@@ -35,6 +36,13 @@ public:
 // No store has answered during this run: nothing this run wrote went there, but whether an entry an
 // earlier run left there is gone cannot be told.
 class StoreNotReached : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The store is there and turned a value down (a locked keychain whose unlock was not given, access
+// denied): it holds whatever it held before.
+class StoreRefused : public AppError {
 public:
     using AppError::AppError;
 };

@@ -17,3 +17,11 @@ void TokenEvents::noteCleared() {
 void TokenEvents::noteRemovalFailed(const QString& cause) {
     emit removalFailed(cause);
 }
+
+void TokenEvents::noteRemovalDone() {
+    emit removalDone();
+}
+
+void TokenEvents::noteKeptInMemory() {
+    emit keptInMemory();
+}

@@ -17,12 +17,18 @@ public:
     void noteStored();
     void noteCleared();
     void noteRemovalFailed(const QString& cause);
+    void noteRemovalDone();
+    void noteKeptInMemory();
 
 signals:
     void stored();
     void cleared();
     // A sign-out could not remove the token from the keychain (the cause in English).
     void removalFailed(const QString& cause);
+    // A removal whose failure was told is done now (at a later start, a sign-in or a sign-out).
+    void removalDone();
+    // The keychain turned a new token down: it is kept for this run only.
+    void keptInMemory();
 
 private:
     TokenEvents() = default;

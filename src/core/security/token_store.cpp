@@ -29,6 +29,13 @@ std::optional<bool> owedByEarlierRun;
 // Grows with every token stored or forgotten: a read of the secure store that a store or a clear
 // overtook must not put back what the store held before.
 quint64 changes = 0;
+// The change that stored the last token, and the last change whose token the secure store turned
+// down (a locked keychain): when they are one, that token lives in this process only, and nothing
+// of its session went to the store.
+std::optional<quint64> lastStored;
+std::optional<quint64> lastRefused;
+// The user has been told, in this run, that a token is kept in memory only.
+bool toldKeptInMemory = false;
 
 // Writes and removals reach the secure store one at a time, in the order they were asked for: a
 // sign-out while a token is being written (a keychain may take seconds) removes what that write put
@@ -44,6 +51,10 @@ QString storeKey() {
 
 QString owedKey() {
     return QString::fromLatin1(TokenStore::removalOwedKey);
+}
+
+QString failureToldKey() {
+    return QString::fromLatin1(TokenStore::removalFailureToldKey);
 }
 
 // The cached token when it is the open session's account's. QCoro moves from a non-const value
@@ -102,6 +113,23 @@ void setRemovalOwed(bool owed) {
     }
 }
 
+// The signed-out token is gone from the secure store (or a new token took its place there). Whoever
+// was told that its removal failed, in this run or an earlier one, is told that it is done.
+void settleRemoval() {
+    setRemovalOwed(false);
+    Preferences& preferences = Preferences::instance();
+    if (preferences.value(failureToldKey(), false).toBool()) {
+        preferences.remove(failureToldKey());
+        qInfo().noquote() << "The signed-out token that could not be removed earlier is gone from the keychain";
+        TokenEvents::instance().noteRemovalDone();
+    }
+}
+
+void tellRemovalFailed(const QString& cause) {
+    Preferences::instance().setValue(failureToldKey(), true);
+    TokenEvents::instance().noteRemovalFailed(cause);
+}
+
 // Earlier builds kept the token in the plain preferences and a password beside it. Whose token it
 // was cannot be told: both are deleted unread.
 void dropLegacyPreferences() {
@@ -141,7 +169,7 @@ QCoro::Task<std::optional<RemovalFailure>> removeStoredToken(quint64 asked) {
         failure = failure.value_or(RemovalFailure{AppError::messageOf(error)});
     }
     if (!failure && changes == asked) {
-        setRemovalOwed(false);
+        settleRemoval();
     }
     co_return failure;
 }
@@ -153,15 +181,9 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     }
     earlierRunOwes();
     if (removalOwed()) {
-        // What the store still holds was signed out: it is never answered. A read while a removal
-        // (a sign-out's, or another read's try) or a write is queued or under way asks for no other.
-        if (storeTurns().busy()) {
-            co_return answerForSession();
-        }
-        const std::optional<RemovalFailure> failure = co_await removeStoredToken(changes);
-        if (failure) {
-            qWarning().noquote() << "The signed-out token may still be in the keychain: " + failure->cause;
-        }
+        // What the store still holds was signed out: it is never answered, and a read asks nothing of
+        // the store (its removal is tried at a start, a sign-in and a sign-out, not at every read: a
+        // locked keychain would ask for its unlock each time).
         co_return answerForSession();
     }
     const quint64 changesBefore = changes;
@@ -197,36 +219,73 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     co_return answerForSession();
 }
 
+QCoro::Task<void> TokenStore::retryOwedRemoval() {
+    earlierRunOwes();
+    // A removal or a write under way settles what is owed by itself.
+    if (!removalOwed() || storeTurns().busy()) {
+        co_return;
+    }
+    if (const std::optional<RemovalFailure> failure = co_await removeStoredToken(changes)) {
+        // Said when the removal first failed; it stays owed.
+        qWarning().noquote() << "The signed-out token may still be in the keychain: " + failure->cause;
+    }
+}
+
 QCoro::Task<void> TokenStore::setToken(QString token) {
     earlierRunOwes();
     const quint64 change = ++changes;
     cachedToken = HeldToken{token, sessionAccount};
+    lastStored = change;
     const QString entry = encode(*cachedToken);
     TokenEvents::instance().noteStored();
     const TurnQueue::Turn turn = co_await storeTurns().take();
-    co_await SecureStore::instance().write(storeKey(), entry);
+    try {
+        co_await SecureStore::instance().write(storeKey(), entry);
+    } catch (const StoreRefused& refusal) {
+        // A locked keychain whose unlock was not given: the session goes on with its token in memory
+        // for this run. What the store held stays there, so a removal owed stays owed.
+        qWarning().noquote() << "The token is kept in memory for this run only: " + refusal.message();
+        lastRefused = change;
+        if (!toldKeptInMemory) {
+            toldKeptInMemory = true;
+            TokenEvents::instance().noteKeptInMemory();
+        }
+        co_return;
+    }
     // The new token took the old one's place in the store, unless a sign-out, or another token, was
     // asked for meanwhile: that one comes after this write and settles what is owed. A token the
     // store kept in memory only replaced nothing there: the signed-out one may still be in it.
     if (changes == change && !SecureStore::instance().keptInMemoryOnly(storeKey())) {
-        setRemovalOwed(false);
+        settleRemoval();
     }
 }
 
 QCoro::Task<void> TokenStore::clear() {
     earlierRunOwes();
     const quint64 change = ++changes;
+    const bool owedBefore = removalOwed();
     cachedToken.reset();
     // Owed until the removal is confirmed: a read meanwhile, in this run or a later one, answers
     // nothing.
     setRemovalOwed(true);
     TokenEvents::instance().noteCleared();
-    if (const std::optional<RemovalFailure> failure = co_await removeStoredToken(change)) {
-        qWarning().noquote() << "The token was not removed from the keychain: " + failure->cause;
-        // A token stored, or forgotten, since settles what is owed: this removal is not told.
-        if (!failure->quiet && changes == change) {
-            TokenEvents::instance().noteRemovalFailed(failure->cause);
-        }
+    const std::optional<RemovalFailure> failure = co_await removeStoredToken(change);
+    if (!failure) {
+        co_return;
+    }
+    qWarning().noquote() << "The token was not removed from the keychain: " + failure->cause;
+    // A token stored, or forgotten, since settles what is owed: this removal is not told.
+    if (changes != change) {
+        co_return;
+    }
+    if (lastStored.has_value() && lastStored == lastRefused) {
+        // The keychain turned this session's token down: nothing of it is there to remove. What an
+        // earlier sign-out left there stays owed, without a word (it was said then).
+        setRemovalOwed(owedBefore);
+        co_return;
+    }
+    if (!failure->quiet) {
+        tellRemovalFailed(failure->cause);
     }
 }
 
@@ -279,4 +338,7 @@ void TokenStore::resetForTesting() {
     sessionAccount.reset();
     legacyDropped = false;
     owedByEarlierRun.reset();
+    lastStored.reset();
+    lastRefused.reset();
+    toldKeptInMemory = false;
 }

@@ -1,6 +1,7 @@
 #include "core/widgets/shortcut_guide_dialog.h"
 
 #include "core/shell/app_shortcuts.h"
+#include "core/widgets/elided_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,34 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-// A label that cuts its text with an ellipsis when the room is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , _full(text) {
-        setToolTip(text);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(text);
-    }
-
-    QString fullText() const { return _full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString _full;
-};
-
-} // namespace
 
 ShortcutGuideDialog::ShortcutGuideDialog(QWidget* parent)
     : OverlayDialog(parent) {

@@ -150,18 +150,27 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
     switch (index.column()) {
     case costColumn: {
         const QString text = value.toString();
-        _lines[row].price = text;
-        if (const std::optional<Money> price = PosProvider::typedUnitPrice(text)) {
-            _pos->updateItemPrice(row, *price);
-        } else {
-            emit dataChanged(index, index);
+        const std::optional<Money> price = PosProvider::typedUnitPrice(text);
+        try {
+            if (price) {
+                _pos->updateItemPrice(row, *price);
+            }
+            _lines[row].price = text;
+        } catch (const AppError& refusal) {
+            _refuseTyped(index, refusal);
         }
+        emit dataChanged(index, index);
         return true;
     }
     case itemColumn: {
         const QString text = value.toString();
-        _lines[row].discount = text;
-        _pos->setLineDiscount(row, PosProvider::typedDiscountAmount(text));
+        try {
+            _pos->setLineDiscount(row, PosProvider::typedDiscountAmount(text));
+            _lines[row].discount = text;
+        } catch (const AppError& refusal) {
+            _refuseTyped(index, refusal);
+        }
+        emit dataChanged(index, index);
         return true;
     }
     case quantityColumn: {
@@ -195,6 +204,18 @@ void PosCartModel::_setQuantity(int row, qint64 quantity) {
     try {
         _pos->updateQuantity(row, quantity);
     } catch (const AppError& refusal) {
-        emit quantityRefused(refusal.message());
+        emit lineRefused(refusal.message());
     }
+}
+
+void PosCartModel::_refuseTyped(const QModelIndex& index, const AppError& refusal) {
+    // The field shows the line's amount again, as the till keeps it.
+    const LineTexts stored = textsOf(_pos->cartItems().at(index.row()));
+    LineTexts& line = _lines[index.row()];
+    if (index.column() == costColumn) {
+        line.price = stored.price;
+    } else {
+        line.discount = stored.discount;
+    }
+    emit lineRefused(refusal.message());
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class AppError;
 class PosProvider;
 struct CartItem;
 
@@ -44,19 +45,23 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // EditRole of the cost column: a typed unit price; of the item column: a typed line discount; of
     // the quantity column: a new quantity (0 or less removes the line; more than the stock is refused).
+    // A price or discount the till refuses (TillAmount) is told (lineRefused), and the field shows
+    // the line's amount again.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // The row's buttons. A quantity the stock cannot cover is refused (quantityRefused).
+    // The row's buttons. A quantity the stock cannot cover is refused (lineRefused).
     void removeLine(int row);
     void stepQuantity(int row, int step);
 
 signals:
-    // The till refused a quantity, with its words ("Only 47 available").
-    void quantityRefused(const QString& message);
+    // The till refused a quantity, a price or a discount, with its words ("Only 47 available").
+    void lineRefused(const QString& message);
 
 private:
     // Sets the row's quantity; a refusal of the till is told, not raised.
     void _setQuantity(int row, qint64 quantity);
+    // A typed price or discount the till refused: told, and the line's text is its amount again.
+    void _refuseTyped(const QModelIndex& index, const AppError& refusal);
     // The typed texts of one line, with what identifies the line across changes of the cart.
     struct LineTexts {
         QString key;

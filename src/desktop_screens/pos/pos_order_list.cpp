@@ -202,8 +202,8 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
         _pos.turnRoundoffOff();
     });
 
-    // "+" past the stock is refused as a card click is.
-    connect(_model, &PosCartModel::quantityRefused, this,
+    // "+" past the stock is refused as a card click is; so is a price or discount the till does not take.
+    connect(_model, &PosCartModel::lineRefused, this,
             [this](const QString& message) { AppNotifier::error(this, message); });
     _following = connect(&_pos, &PosProvider::changed, this, [this] { _followTill(); });
     connect(&_heldSales, &HeldSalesProvider::changed, this, [this] { _refresh(); });
@@ -441,9 +441,17 @@ void PosOrderList::_refresh() {
 
 // The discount that applies stands in the field: one above the subtotal is cut to it, and said so;
 // a negative one is none. A text that reads as the discount applied (also one still being typed,
-// such as "12.") stays as typed.
+// such as "12.") stays as typed. One the till does not take is refused, and the field shows the
+// discount that applies.
 void PosOrderList::_applyTypedDiscount(const QString& text) {
-    const bool capped = _pos.updateDiscount(PosProvider::typedDiscountAmount(text));
+    bool capped = false;
+    try {
+        capped = _pos.updateDiscount(PosProvider::typedDiscountAmount(text));
+    } catch (const AppError& refusal) {
+        _showDiscount(_pos.typedDiscount());
+        AppNotifier::error(this, refusal.message());
+        return;
+    }
     const Money applied = _pos.typedDiscount();
     if (PosProvider::typedDiscountAmount(text) != applied) {
         _showDiscount(applied);
@@ -529,7 +537,14 @@ void PosOrderList::placeOrder() {
 }
 
 void PosOrderList::_saveOrder(Money cashReceived) {
-    _pos.setCashReceived(cashReceived);
+    try {
+        _pos.setCashReceived(cashReceived);
+    } catch (const AppError& refusal) {
+        // Nothing is stored: the cashier takes the cash again.
+        AppNotifier::error(this, refusal.message());
+        _endCheckout();
+        return;
+    }
     _pos.clearShipping();
     _pos.turnRoundoffOff();
     std::optional<qint64> userId;

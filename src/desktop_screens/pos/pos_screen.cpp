@@ -209,7 +209,7 @@ void PosScreen::focusSearch() {
 
 void PosScreen::_applySearch(const QString& text) {
     if (_isBarcodeMode()) {
-        _pos->searchByBarcode(text.trimmed());
+        DetachedTask::start(_pos->searchByBarcode(text.trimmed()), QStringLiteral("Barcode search"));
     } else {
         _pos->searchProducts(text.trimmed());
     }
@@ -221,15 +221,30 @@ void PosScreen::_applySearch(const QString& text) {
 // product leaves the cart as it was, without a message.
 void PosScreen::_scan() {
     _search->cancelPendingSearch();
-    _applySearch(_search->text().trimmed());
-    if (_pos->filteredCount() > 0) {
+    DetachedTask::start(_addFirstFound(_search->text().trimmed()), QStringLiteral("Enter"));
+    _search->selectAll();
+}
+
+QCoro::Task<void> PosScreen::_addFirstFound(QString text) {
+    bool shown = true;
+    if (_isBarcodeMode()) {
+        // A part of a label is looked for on the database reader; the grid may change meanwhile (a
+        // scan, another search), and then this Enter adds nothing.
+        QPointer<PosScreen> self(this);
+        shown = co_await _pos->searchByBarcode(text);
+        if (!self) {
+            co_return;
+        }
+    } else {
+        _pos->searchProducts(text);
+    }
+    if (shown && _pos->filteredCount() > 0) {
         try {
             _pos->addToCart(_pos->filteredAt(0));
         } catch (const std::exception& error) {
             qInfo().noquote() << "Enter: " + AppError::messageOf(error);
         }
     }
-    _search->selectAll();
 }
 
 void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product) {
@@ -241,7 +256,8 @@ void PosScreen::_addScanned(const QString& code, const std::optional<Product>& p
         _search->selectAll();
         return;
     }
-    _applySearch(code);
+    // The grid shows what the scan named, or nothing: the code is not searched for again.
+    _pos->showProduct(product ? product->id : std::nullopt);
     if (product) {
         _add(*product);
     } else {

@@ -57,10 +57,14 @@ private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
-    // A code scanned into the search or into a field that takes an amount: the search shows it, and
-    // the product whose whole label or SKU it is joins the sale (a refusal, out of stock say, is said
-    // as for a tap on its card); a code that names none is said. While the products load, the code
-    // waits for them and is looked up once they are.
+    // The search of the text, then its first product into the cart (unless the grid was set otherwise
+    // before the search answered).
+    QCoro::Task<void> _addFirstFound(QString text);
+    // A code scanned into the search or into a field that takes an amount: the search field shows it,
+    // the grid shows the product whose whole label or SKU it is, alone, and that product joins the
+    // sale (a refusal, out of stock say, is said as for a tap on its card); a code that names none is
+    // said, over an empty grid. While the products load, the code waits for them and is looked up
+    // once they are.
     void _addScanned(const QString& code, const std::optional<Product>& product);
     // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);

@@ -50,47 +50,81 @@ bool ScanBurst::_isRepeatOfLastPress(const QKeyEvent& key) const {
     return &key == _lastPress && key.timestamp() == _lastPressTime && key.key() == _lastPressKey;
 }
 
+bool ScanBurst::_goesOnWithTyping(quint64 time, const QWidget* landsIn) const {
+    // Without a time on either key, no pause can be told.
+    return !_typing.isEmpty() && _field != nullptr && _field == landsIn &&
+           (time == 0 || _lastTime == 0 || time <= _lastTime + typingPause);
+}
+
 void ScanBurst::_clear() {
-    _characters.clear();
+    _typing.clear();
     _field = nullptr;
     _lastTime = 0;
-    _gapSoFar = 0;
+    _runStart = 0;
+    _runGap = 0;
+    _typingGap = 0;
+    _headGap = 0;
+    _lateKeys.clear();
+    _endedLate = false;
+}
+
+void ScanBurst::clicked() {
+    _clear();
 }
 
 ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
     if (_isRepeatOfLastPress(key)) {
-        return Step::other;
+        return Step::ignored;
     }
     _lastPress = &key;
     _lastPressTime = key.timestamp();
     _lastPressKey = key.key();
     if (isModifierKey(key.key())) {
-        return Step::other;
+        return Step::ignored;
     }
-    const quint64 time = key.timestamp();
-    const bool timed = time != 0 && !key.isAutoRepeat();
-    const bool soon = timed && !_characters.isEmpty() && _field == landsIn && time >= _lastTime &&
-                      time - _lastTime <= ScanRule::slowestGap;
-    const quint64 gap = soon ? std::max(_gapSoFar, time - _lastTime) : 0;
-    if (timed && typesACharacter(key)) {
-        const Step step = soon ? Step::continues : Step::begins;
-        if (!soon) {
-            _characters.clear();
+    // A held key's repeats come at the keyboard's rate, not a scanner's: they are never part of a run.
+    const quint64 time = key.isAutoRepeat() ? 0 : key.timestamp();
+    const bool goesOn = _goesOnWithTyping(time, landsIn);
+    const bool timed = goesOn && time != 0 && _lastTime != 0 && time >= _lastTime;
+    // A pause that cannot be measured counts as a person's.
+    const quint64 gap = timed ? time - _lastTime : typingPause;
+    const bool inRun = goesOn && gap <= ScanRule::slowestGap;
+    if (typesACharacter(key)) {
+        Step step = Step::continues;
+        if (!goesOn) {
+            _clear();
             _field = landsIn;
-            _followsTyping = _typedIn == landsIn && time >= _typedTime && time - _typedTime <= typingPause;
+            step = Step::begins;
+        } else if (inRun) {
+            _runGap = std::max(_runGap, gap);
+        } else {
+            _runStart = _typing.size();
+            _runGap = 0;
+            _headGap = _typingGap;
+            _lateKeys.append(_runStart);
+            step = Step::restartsRun;
         }
-        _characters += key.text();
+        if (step != Step::begins) {
+            _typingGap = std::max(_typingGap, gap);
+        }
+        _typing += key.text();
         _lastTime = time;
-        _gapSoFar = gap;
-        _typedIn = landsIn;
-        _typedTime = time;
         return step;
     }
-    const bool ended = soon && endsACode(key) && _characters.size() >= ScanRule::shortestCode;
-    _code = ended ? _characters : QString();
-    _slowestGap = ended ? gap : 0;
-    _followedTyping = ended && _followsTyping;
+    if (goesOn && endsACode(key)) {
+        _endedLate = !inRun && timed;
+        if (inRun) {
+            _runGap = std::max(_runGap, gap);
+        } else if (!timed) {
+            // Without its pause, the key ends no run.
+            _runStart = _typing.size();
+            _runGap = 0;
+            _headGap = _typingGap;
+        }
+        // The typing is over; what it was stays readable until the next key.
+        _field = nullptr;
+        return Step::ends;
+    }
     _clear();
-    _typedIn = nullptr;
-    return ended ? Step::endsRun : Step::other;
+    return Step::other;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -7,46 +8,70 @@
 class QEvent;
 class QKeyEvent;
 
-// Gathers the runs of keys that may be a barcode scanner's codes: a scanner types a whole code, each
-// key soon after the one before, and ends it with Enter. ScanRule tells what a run was. The times are
+// Gathers what a barcode scanner may have typed: a scanner types a whole code, each key soon after
+// the one before, and ends it with Enter (or Tab). ScanRule tells what was scanned. The times are
 // the key events' own, stamped when the keys were pressed, so keys that waited while the till was
-// busy keep their pace; a key without a time (one a program made) is never part of a run.
+// busy keep their pace.
 //
-// The till feeds it every key press with the widget the key lands in. Characters that follow each
-// other within ScanRule::slowestGap into one widget make a run; a pause, another widget, a held key's
-// repeats or a key that types nothing ends it (Shift and the other modifier keys aside: a scanner
-// holds Shift for capitals). An Enter as soon after a run of at least ScanRule::shortestCode
-// characters ends the run; so does a Tab.
+// The till feeds it every key press with the widget the key lands in, and tells it of every click.
+// - A typing is the characters typed into one widget, each at most typingPause after the one
+//   before, with no other key and no click between them (Shift and the other modifier keys aside: a
+//   scanner holds Shift for capitals). A key without a time (one a program made) goes on with the
+//   typing of its widget, as no pause can be measured.
+// - Its run is its last characters, each at most ScanRule::slowestGap after the one before: a
+//   scanner's keys. A key that came later than that (a late key: the machine was busy, the scanner
+//   hesitated) starts the run again; so does a key without a time, or a held key's repeats.
+// - An Enter or Tab with no modifier, at most typingPause after the typing's last character, ends
+//   the typing: typing() and run() tell what was typed. The run includes that key when it came at
+//   most ScanRule::slowestGap after the last character; a later one ended it late (endedLate()). A
+//   key without a time, or after a character without one, ends no run: the run is empty.
 class ScanBurst {
 public:
     // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
-    // are one typing: a burst that comes that soon after a character typed there goes on with it.
+    // are one typing: a run that comes that soon after characters typed there goes on with them.
     static constexpr quint64 typingPause = 1000;
 
     enum class Step {
-        // A key that is not part of a burst, or a repeat of a key press already fed.
+        // A modifier key, or a key press already fed seen again: nothing changes.
+        ignored,
+        // A key that is neither a character of a typing nor the key that ends one: a typing under
+        // way is over.
         other,
-        // The first character of a possible scan.
+        // The first character of a typing, which begins its run.
         begins,
-        // A further character of it.
+        // A further character of it, in its run.
         continues,
-        // The Enter (or Tab) that ends a run; code() and slowestGap() tell it.
-        endsRun,
+        // A further character of it that came late: the run begins again with it.
+        restartsRun,
+        // The Enter (or Tab) that ends a typing; typing(), run() and slowestGap() tell it.
+        ends,
     };
 
     // A key press landing in the widget. The same press seen again on its way (passed up to a
-    // parent, or sent on once more) is recognised and is "other".
+    // parent, or sent on once more) is recognised and is "ignored".
     Step feed(const QKeyEvent& key, const QWidget* landsIn);
     // Any key release: the next press is a new one, wherever it lies in memory.
     void keyReleased() { _lastPress = nullptr; }
-    // The characters of the run the last Enter or Tab ended.
-    const QString& code() const { return _code; }
-    // The longest pause between two keys of that run, its Enter or Tab included, in milliseconds.
-    quint64 slowestGap() const { return _slowestGap; }
-    // Whether that run's first character went on with characters typed into the same widget, with no
-    // other key and no pause of typingPause between: what the widget held before it is part of the
-    // same typing, not an earlier one.
-    bool followedTyping() const { return _followedTyping; }
+    // A click anywhere: the keys after it are a new typing.
+    void clicked();
+
+    // The characters of the typing under way (the character just fed included), or of the one the
+    // last Enter or Tab ended.
+    const QString& typing() const { return _typing; }
+    // Its run: its last characters at a scanner's pace so far; once an Enter or Tab ended the typing,
+    // with that key when it came as soon after them.
+    QString run() const { return _typing.mid(_runStart); }
+    // The longest pause between two keys of that run, its Enter or Tab included when it came in
+    // time, in milliseconds.
+    quint64 slowestGap() const { return _runGap; }
+    // Whether the Enter or Tab came later than a scanner's key after the run (and not so late that
+    // the typing was over).
+    bool endedLate() const { return _endedLate; }
+    // The longest pause between two characters typed before the run, in milliseconds (0 for fewer
+    // than two; a pause that could not be measured counts as typingPause).
+    quint64 headGap() const { return _headGap; }
+    // Where the characters that came late are in the typing: each began a run again.
+    const QList<qsizetype>& lateKeys() const { return _lateKeys; }
 
     // A key that types a visible character: not a command (Ctrl, Alt), not a blank (Space still
     // presses a focused button), not Enter, Tab or an arrow.
@@ -54,19 +79,22 @@ public:
 
 private:
     bool _isRepeatOfLastPress(const QKeyEvent& key) const;
+    bool _goesOnWithTyping(quint64 time, const QWidget* landsIn) const;
     void _clear();
 
-    QString _characters;
+    // The typing under way: its characters, its widget, the time of its last character (0 when that
+    // key had none).
+    QString _typing;
     QPointer<const QWidget> _field;
     quint64 _lastTime = 0;
-    quint64 _gapSoFar = 0;
-    QString _code;
-    quint64 _slowestGap = 0;
-    bool _followsTyping = false;
-    bool _followedTyping = false;
-    // The last character typed, and where, while no other key came after it.
-    QPointer<const QWidget> _typedIn;
-    quint64 _typedTime = 0;
+    // Where its run begins in its characters, and the run's longest pause so far.
+    qsizetype _runStart = 0;
+    quint64 _runGap = 0;
+    // The longest pause between two of its characters so far, and between two before its run.
+    quint64 _typingGap = 0;
+    quint64 _headGap = 0;
+    QList<qsizetype> _lateKeys;
+    bool _endedLate = false;
     // The last press fed, to know it again on its way through the widgets.
     const QEvent* _lastPress = nullptr;
     quint64 _lastPressTime = 0;

@@ -1,5 +1,10 @@
 #include "desktop_screens/pos/scan_rule.h"
 
+#include "providers/till_amount.h"
+
+// The smallest figure of a label's length is the first amount the till does not take.
+static_assert(TillAmount::ceiling == Money::fromWhole(10'000'000) && ScanRule::labelDigits == 8);
+
 bool ScanRule::isRun(const Run& run) {
     return run.code.size() >= shortestCode && run.slowestGap <= slowestGap;
 }
@@ -33,24 +38,115 @@ bool ScanRule::isLabelLongNumber(const QString& code) {
     return digits >= labelDigits;
 }
 
-bool ScanRule::scannedIntoSearch(const Run& run, const NamesProduct& namesProduct) {
-    return isRun(run) && (run.slowestGap <= machineGap || isLabelLongNumber(run.code) || namesProduct());
+bool ScanRule::runIntoSearch(const Run& run, bool namesProduct) {
+    return isRun(run) && (run.slowestGap <= machineGap || isLabelLongNumber(run.code) || namesProduct);
 }
 
-bool ScanRule::scannedIntoSearch(const Run& run, bool namesProduct) {
-    return scannedIntoSearch(run, [namesProduct] { return namesProduct; });
-}
-
-bool ScanRule::scannedIntoAmount(const Run& run, const NamesProduct& namesProduct) {
+bool ScanRule::runIntoAmount(const Run& run, bool namesProduct) {
     if (!isRun(run)) {
         return false;
     }
     if (holdsNoFigure(run.code) || isLabelLongNumber(run.code)) {
         return true;
     }
-    return run.slowestGap <= machineGap && (run.code.size() >= machineRun || namesProduct());
+    if (namesProduct && run.code.size() >= productCodeChars) {
+        return true;
+    }
+    return run.slowestGap <= machineGap && (run.code.size() >= machineRun || namesProduct);
 }
 
-bool ScanRule::scannedIntoAmount(const Run& run, bool namesProduct) {
-    return scannedIntoAmount(run, [namesProduct] { return namesProduct; });
+QList<qsizetype> ScanRule::runStarts(const Typing& typing) {
+    const qsizetype runStart = typing.whole.size() - typing.run.code.size();
+    QList<qsizetype> starts{0};
+    for (const qsizetype late : typing.lateKeys) {
+        if (late > 0 && late < runStart) {
+            starts.append(late);
+        }
+    }
+    return starts;
+}
+
+qsizetype ScanRule::scanStart(const Typing& typing) {
+    if (typing.headGap <= slowestGap) {
+        return 0;
+    }
+    // A person's keys come one by one, each late after the one before; a scanner's come in runs,
+    // which a late key splits. The scanner's keys are the runs of two keys or more before the last.
+    const QList<qsizetype> starts = runStarts(typing);
+    qsizetype start = typing.whole.size() - typing.run.code.size();
+    for (qsizetype index = starts.size() - 1; index >= 0 && start - starts.at(index) >= 2; --index) {
+        start = starts.at(index);
+    }
+    return start;
+}
+
+QStringList ScanRule::tailsBeforeRun(const Typing& typing) {
+    const qsizetype start = scanStart(typing);
+    QStringList tails;
+    for (const qsizetype runStart : runStarts(typing)) {
+        if (runStart >= start) {
+            tails.append(typing.whole.mid(runStart));
+        }
+    }
+    return tails;
+}
+
+// The order of choice, at the Enter: the longest tail of what the scanner typed (scanStart), from
+// its first key or a late one, that names a product (the late keys were the scanner's); else the run
+// when it names one (what was typed before it was a person's); else what the scanner typed when it
+// is label-long, which no figure is; else the run when it is a scan by itself, its Enter in time. Into the search a
+// run that went on with a person's typing and names nothing is that typing: Enter searches it.
+std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const NamesProduct& namesProduct) {
+    const Run& run = typing.run;
+    if (run.code.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const QString& tail : tailsBeforeRun(typing)) {
+        if (tail.size() >= shortestCode && namesProduct(tail)) {
+            return tail;
+        }
+    }
+    if (isRun(run) && namesProduct(run.code)) {
+        return run.code;
+    }
+    const QString scanned = typing.whole.mid(scanStart(typing));
+    if (isLabelLongNumber(scanned)) {
+        return scanned;
+    }
+    if (!typing.lateEnd && typing.whole == run.code && runIntoSearch(run, false)) {
+        return run.code;
+    }
+    return std::nullopt;
+}
+
+// The same order into a field that takes an amount, where a code names a product only when it is as
+// long as a product code no figure is taken for (or, its Enter in time, as runIntoAmount tells), what
+// the scanner typed is also a code when it holds a character no figure holds, and a run is a code by
+// itself as runIntoAmount tells.
+std::optional<QString> ScanRule::scannedIntoAmount(const Typing& typing, const NamesProduct& namesProduct) {
+    const Run& run = typing.run;
+    if (run.code.isEmpty()) {
+        return std::nullopt;
+    }
+    const bool inTime = !typing.lateEnd;
+    for (const QString& tail : tailsBeforeRun(typing)) {
+        const bool codeLike =
+            tail.size() >= productCodeChars || (inTime && tail.size() >= shortestCode && holdsNoFigure(tail));
+        if (codeLike && namesProduct(tail)) {
+            return tail;
+        }
+    }
+    const bool runCodeLike =
+        inTime ? runIntoAmount(run, true) : isRun(run) && run.code.size() >= productCodeChars;
+    if (runCodeLike && namesProduct(run.code)) {
+        return run.code;
+    }
+    const QString scanned = typing.whole.mid(scanStart(typing));
+    if (isLabelLongNumber(scanned) || (inTime && isRun(run) && holdsNoFigure(scanned))) {
+        return scanned;
+    }
+    if (inTime && runIntoAmount(run, false)) {
+        return run.code;
+    }
+    return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,17 @@ bool isTextField(const QWidget* widget) {
         return !plain->isReadOnly();
     }
     return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The field's text once the key's text is typed where its cursor is, over its selected text.
+QString textWithKey(const QLineEdit& field, const QString& typed) {
+    QString text = field.text();
+    if (field.hasSelectedText()) {
+        text.replace(field.selectionStart(), field.selectionLength(), typed);
+    } else {
+        text.insert(field.cursorPosition(), typed);
+    }
+    return text;
 }
 
 } // namespace
@@ -76,21 +88,31 @@ QLineEdit* TillKeysToSearch::_dialogAmountField(QWidget* widget) const {
     return nullptr;
 }
 
-const std::optional<Product>& TillKeysToSearch::ScannedProduct::get() {
-    if (!_lookedFor) {
-        _lookedFor = true;
-        // While the products load there are none to look in; the code is looked up once they are.
-        if (!_pos.isLoading()) {
-            _product = _pos.productForCode(_code);
-        }
+std::optional<Product> TillKeysToSearch::ScannedProducts::of(const QString& code) {
+    const auto looked = _looked.constFind(code);
+    if (looked != _looked.cend()) {
+        return *looked;
     }
-    return _product;
+    // While the products load there are none to look in; the code is looked up once they are.
+    std::optional<Product> product = _pos.isLoading() ? std::nullopt : _pos.productForCode(code);
+    _looked.insert(code, product);
+    return product;
 }
 
 bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyRelease:
         _burst.keyReleased();
+        return false;
+    case QEvent::MouseButtonPress:
+        // A click ends a typing: what is typed after it is new.
+        _burst.clicked();
+        _endKeptTyping();
+        return false;
+    case QEvent::FocusOut:
+        if (_kept && !_before.isEmpty() && watched == _before.first().field) {
+            _endKeptTyping();
+        }
         return false;
     case QEvent::FocusIn: {
         // The focus back in the search from anywhere but a click into it (or the field's own menu):
@@ -112,8 +134,14 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     if (!_till || !_search || !_pos) {
         return false;
     }
-    if (_belongsToTheSearch(receiver, *key)) {
-        _burst.feed(*key, _search);
+    const bool toTheSearch = _belongsToTheSearch(receiver, *key);
+    QWidget* landsIn = toTheSearch ? _search.data() : receiver;
+    const ScanBurst::Step step = _burst.feed(*key, landsIn);
+    if (_kept && (step == ScanBurst::Step::begins || step == ScanBurst::Step::other)) {
+        // Another key, another field or a pause: the kept typing is over, and the key is the field's.
+        _endKeptTyping();
+    }
+    if (toTheSearch) {
         // The whole text selected, the key replaces it; the keys after it reach the field by the focus.
         _search->setFocus(Qt::OtherFocusReason);
         _search->selectAll();
@@ -124,54 +152,140 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     if (field == nullptr) {
         field = _dialogAmountField(receiver);
     }
-    switch (_burst.feed(*key, receiver)) {
+    switch (step) {
     case ScanBurst::Step::begins:
-        _before.reset();
-        if (field != nullptr) {
-            _before = FieldBefore{field, field->text(), _pos->heldCart()};
-        }
-        return false;
-    case ScanBurst::Step::endsRun: {
-        const ScanRule::Run run{_burst.code(), _burst.slowestGap()};
-        ScannedProduct product(*_pos, run.code);
-        const ScanRule::NamesProduct namesProduct = [&product] { return product.found(); };
-        if (receiver == _search) {
-            // A scan replaces the text (typed into the field after a click into it, say) and names a
-            // product by its whole label or SKU alone; its Enter goes no further. A code that goes
-            // on with what was just typed there is that typing, and Enter searches it.
-            if (_burst.followedTyping() || !ScanRule::scannedIntoSearch(run, namesProduct)) {
-                return false;
-            }
-            _before.reset();
-            emit scanned(run.code, product.get());
-            return true;
-        }
-        if (field == nullptr || !_before || _before->field != field ||
-            !ScanRule::scannedIntoAmount(run, namesProduct)) {
+        _before.clear();
+        if (field == nullptr) {
             return false;
         }
-        _putBack(field);
-        emit scanned(run.code, product.get());
-        return true;
-    }
+        _before.append(_fieldNow(field, 0));
+        break;
+    case ScanBurst::Step::restartsRun:
+        // The keys typed before a late key stay the field's if the code turns out to begin with it;
+        // none stays of a typing kept out of the field.
+        if (_typingInto(field)) {
+            const qsizetype late = _burst.lateKeys().last();
+            FieldBefore before = _kept ? _before.first() : _fieldNow(field, late);
+            before.typed = late;
+            _before.append(before);
+        }
+        break;
     case ScanBurst::Step::continues:
+        break;
+    case ScanBurst::Step::ends:
+        return _typingEnded(receiver, field);
+    case ScanBurst::Step::ignored:
     case ScanBurst::Step::other:
         return false;
+    }
+    if (_kept) {
+        _kept = _typing();
+        return true;
+    }
+    if (_typingInto(field) && (ScanRule::isLabelLongNumber(_burst.typing()) ||
+                               ScanRule::isLabelLongNumber(textWithKey(*field, key->text())))) {
+        // No amount is that long: the typing is a code (also where the field cuts what is typed to
+        // a bound, as the order discount does). The field and the sale go back as they were before
+        // it, and its keys stay out of the field until it ends.
+        _kept = _typing();
+        _putBack(_before.first(), false);
+        return true;
     }
     return false;
 }
 
-void TillKeysToSearch::_putBack(QLineEdit* field) {
-    const FieldBefore before = *_before;
-    _before.reset();
+bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
+    ScannedProducts products(*_pos);
+    const ScanRule::NamesProduct namesProduct = [&products](const QString& code) { return products.found(code); };
+    const ScanRule::Typing typing = _typing();
+    if (receiver == _search) {
+        // A scan replaces the text (typed into the field after a click into it, say) and names a
+        // product by its whole label or SKU alone; its Enter goes no further. Typing that a code
+        // does not end is searched by its Enter.
+        const std::optional<QString> code = ScanRule::scannedIntoSearch(typing, namesProduct);
+        if (!code) {
+            return false;
+        }
+        _handOn(*code, products);
+        return true;
+    }
+    if (!_typingInto(field)) {
+        return false;
+    }
+    std::optional<QString> code = ScanRule::scannedIntoAmount(typing, namesProduct);
+    if (std::exchange(_kept, std::nullopt) && !code) {
+        // A figure as long as a label's is a code, whatever its pace: the Enter or Tab completes
+        // nothing.
+        code = typing.whole;
+    }
+    if (!code) {
+        return false;
+    }
+    _putBack(_beforeCode(*code, typing), _tillField(field) != nullptr);
+    _handOn(*code, products);
+    return true;
+}
+
+void TillKeysToSearch::_endKeptTyping() {
+    if (!_kept) {
+        return;
+    }
+    const ScanRule::Typing typing = *std::exchange(_kept, std::nullopt);
+    ScannedProducts products(*_pos);
+    const std::optional<QString> scanned = ScanRule::scannedIntoAmount(
+        typing, [&products](const QString& code) { return products.found(code); });
+    const QString code = scanned.value_or(typing.whole);
+    if (!_before.isEmpty()) {
+        _putBack(_beforeCode(code, typing), false);
+    }
+    _handOn(code, products);
+}
+
+ScanRule::Typing TillKeysToSearch::_typing() const {
+    return ScanRule::Typing{_burst.typing(), {_burst.run(), _burst.slowestGap()}, _burst.headGap(),
+                            _burst.lateKeys(), _burst.endedLate()};
+}
+
+const TillKeysToSearch::FieldBefore& TillKeysToSearch::_beforeCode(const QString& code,
+                                                                   const ScanRule::Typing& typing) const {
+    const qsizetype typed = typing.whole.size() - code.size();
+    for (const FieldBefore& before : _before) {
+        if (before.typed == typed) {
+            return before;
+        }
+    }
+    return _before.first();
+}
+
+bool TillKeysToSearch::_typingInto(const QLineEdit* field) const {
+    return field != nullptr && !_before.isEmpty() && _before.first().field == field;
+}
+
+void TillKeysToSearch::_handOn(const QString& code, ScannedProducts& products) {
+    emit scanned(code, products.of(code));
+}
+
+TillKeysToSearch::FieldBefore TillKeysToSearch::_fieldNow(QLineEdit* field, qsizetype typed) const {
+    return FieldBefore{field, typed, field->text(), _pos->heldCart()};
+}
+
+void TillKeysToSearch::_putBack(const FieldBefore& before, bool focusTheSearch) {
+    // Kept apart: what the field's and the sale's changes set off may start another typing.
+    const FieldBefore was = before;
+    QLineEdit* field = was.field;
+    if (field == nullptr) {
+        return;
+    }
     if (!_tillField(field)) {
-        field->setText(before.text);
+        field->setText(was.text);
         return;
     }
     // The text goes back as an edit of the field, so that what the panel keeps as typed is that text
-    // again; then the sale's own figures, whatever the field's rules made of the scan's keys.
+    // again; then the sale's own figures, whatever the field's rules made of the typing's keys.
     field->selectAll();
-    field->insert(before.text);
-    _search->setFocus(Qt::OtherFocusReason);
-    _pos->takeHeldCart(before.sale);
+    field->insert(was.text);
+    if (focusTheSearch) {
+        _search->setFocus(Qt::OtherFocusReason);
+    }
+    _pos->takeHeldCart(was.sale);
 }

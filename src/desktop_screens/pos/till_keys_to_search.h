@@ -1,9 +1,11 @@
 #pragma once
 
 #include "desktop_screens/pos/scan_burst.h"
+#include "desktop_screens/pos/scan_rule.h"
 #include "models/held_cart.h"
 #include "models/product.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,18 +26,26 @@ class QWidget;
 //   activating the card or button the focus was on.
 // - Whenever the search gets the focus back (a dialog closed, F3, Tab), its whole text is selected,
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
-//   person to mend a typed name; a scan there (ScanRule) still replaces the whole text, unless it
-//   goes on at once with characters just typed into the field. A scan there names a product by its
-//   whole label or SKU only (never one whose label or name merely holds it): its Enter goes no
-//   further, and the code is handed on (scanned) as one scanned into a field that takes an amount.
+//   person to mend a typed name; a scan there (ScanRule) still replaces the whole text. Characters
+//   typed there just before a scan are part of its code when with it they are a product's whole
+//   code or a label-long number (a key came late); otherwise a run that goes on with them is that
+//   typing, and Enter searches it. A scan there names a product by its whole label or SKU only
+//   (never one whose label or name merely holds it): its Enter goes no further, and the code is
+//   handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
 //   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and
-//   the sale's figures are put back as they were before its first key, and the code is handed on
-//   (scanned) to be added by its whole label or SKU, or said to name no product. The focus leaves a
-//   till field for the search; a dialog keeps it. A person typing there, at any pace, keeps the
+//   the sale's figures are put back as they were before the code's first key (characters a person
+//   typed there just before it stay), and the code is handed on (scanned) to be added by its whole
+//   label or SKU, or said to name no product.
+//   The focus leaves a till field for the search; a dialog keeps it. A person typing there keeps the
 //   field's rules.
+// - Whatever the pace, such a field never takes a figure of ScanRule::labelDigits digits or more: the
+//   key that would make one puts the field and the sale back as they were before its typing began,
+//   and the typing's keys are a code, kept out of the field. The code is handed on (scanned) when its
+//   typing ends: at its Enter or Tab (which go no further), or at any other key, a pause, a click or
+//   the focus leaving the field.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -61,34 +71,49 @@ private:
     // A field that takes an amount in a dialog over the till.
     QLineEdit* _dialogAmountField(QWidget* widget) const;
     bool _keyPressed(QWidget* receiver, QKeyEvent* key);
-    // The product whose whole label or SKU the code is, looked for once, when first asked.
-    class ScannedProduct {
+    // The Enter or Tab that ended a typing into the search or an amount field: whether it was a scan.
+    bool _typingEnded(QWidget* receiver, QLineEdit* field);
+    // The products that codes name, each looked for once, when first asked.
+    class ScannedProducts {
     public:
-        ScannedProduct(const PosProvider& pos, const QString& code)
-            : _pos(pos)
-            , _code(code) {}
-        const std::optional<Product>& get();
-        bool found() { return get().has_value(); }
+        explicit ScannedProducts(const PosProvider& pos)
+            : _pos(pos) {}
+        std::optional<Product> of(const QString& code);
+        bool found(const QString& code) { return of(code).has_value(); }
 
     private:
         const PosProvider& _pos;
-        const QString& _code;
-        bool _lookedFor = false;
-        std::optional<Product> _product;
+        QHash<QString, std::optional<Product>> _looked;
     };
-    // The scan's field back as it was before the scan; a field of the till gives the focus to the
-    // search, and the sale's figures go back too.
-    void _putBack(QLineEdit* field);
+    void _handOn(const QString& code, ScannedProducts& products);
+    // The field of a typing as it was before one of its keys (the typed-th), of the till or of a
+    // dialog.
+    struct FieldBefore {
+        QPointer<QLineEdit> field;
+        qsizetype typed = 0;
+        QString text;
+        HeldCart sale;
+    };
+    FieldBefore _fieldNow(QLineEdit* field, qsizetype typed) const;
+    // Whether the typing under way goes into the field (and began there).
+    bool _typingInto(const QLineEdit* field) const;
+    // The field as it was; a field of the till gives the focus to the search when told, and the
+    // sale's figures go back too.
+    void _putBack(const FieldBefore& before, bool focusTheSearch);
+    // The field as it was before the code's first key: before the typing, or before the late key
+    // that began the code (the keys before it were a person's).
+    const FieldBefore& _beforeCode(const QString& code, const ScanRule::Typing& typing) const;
+    ScanRule::Typing _typing() const;
+    // The typing kept out of a field is over without its Enter or Tab: the code is handed on.
+    void _endKeptTyping();
 
     QPointer<QWidget> _till;
     QPointer<QLineEdit> _search;
     QPointer<PosProvider> _pos;
     ScanBurst _burst;
-    // A till field as it was before the first key of the burst typed into it.
-    struct FieldBefore {
-        QPointer<QLineEdit> field;
-        QString text;
-        HeldCart sale;
-    };
-    std::optional<FieldBefore> _before;
+    // The amount field a typing goes into, as it was before the typing's first key, then before each
+    // of its late keys.
+    QList<FieldBefore> _before;
+    // A typing kept out of that field: its figure would have been as long as a label's.
+    std::optional<ScanRule::Typing> _kept;
 };

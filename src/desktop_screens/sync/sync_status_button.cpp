@@ -1,10 +1,13 @@
 #include "desktop_screens/sync/sync_status_button.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/auth_screens/sign_in_again_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
@@ -84,7 +87,43 @@ void SyncStatusButton::clicked() {
                             QStringLiteral("Sign in again"));
         return;
     }
+    if (_status->onlyRefusedWait()) {
+        DetachedTask::start(offerToGiveUp(), QStringLiteral("Give up refused changes"));
+        return;
+    }
     _status->tap();
+}
+
+QCoro::Task<void> SyncStatusButton::offerToGiveUp() {
+    QPointer<SyncStatusButton> self(this);
+    const QList<RefusedRows::Row> listed = _status->refusedChanges();
+    MessageDialog::Question question;
+    question.title = Lang::translate(QStringLiteral("Changes the server refused"));
+    question.text =
+        Lang::translate(QStringLiteral("The server refused these changes for good; they cannot be sent as they are:"));
+    for (const RefusedRows::Row& row : listed) {
+        question.listed.append(row.name);
+    }
+    question.textAfterList = Lang::translate(
+        QStringLiteral("Give them up? They are deleted on this computer; the stock stays as it is, and nothing "
+                       "else changes."));
+    question.objectName = QStringLiteral("giveUpRefusedDialog");
+    question.noLabel = Lang::translate(QStringLiteral("Keep them"));
+    question.noName = QStringLiteral("giveUpRefusedKeep");
+    question.yesLabel = Lang::translate(QStringLiteral("Give them up"));
+    question.yesName = QStringLiteral("giveUpRefusedConfirm");
+    question.designWidth = 560;
+    const bool givenUp = co_await MessageDialog::ask(this, question);
+    if (!self || !givenUp || !_status) {
+        co_return;
+    }
+    try {
+        const int gone = _status->giveUpRefused(listed);
+        AppNotifier::success(window(), Lang::translate(QStringLiteral("%1 change(s) given up")).arg(gone));
+    } catch (const std::exception& error) {
+        AppNotifier::error(window(), Lang::translate(QStringLiteral("The changes were not given up: %1"))
+                                         .arg(AppError::messageOf(error)));
+    }
 }
 
 void SyncStatusButton::redraw() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QPushButton>
 
@@ -13,7 +14,9 @@ class QLabel;
 // a small ring and "Syncing", and it is disabled; with nothing waiting a cloud-done sign and
 // "Synced"; otherwise a cloud-upload sign and "Sync (n)". A click starts a push. When the session has
 // no token to send with, a lock and "Sign in again to send changes", and a click asks for the password
-// (SignInAgainDialog) and then sends. The till's header shows it only in that last state.
+// (SignInAgainDialog) and then sends. When only changes the server refused for good wait (its
+// tooltip names them with the server's reason), a click lists them and offers to give them up. The
+// till's header shows it only in the sign-in state.
 class SyncStatusButton : public QPushButton {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ protected:
 private:
     void redraw();
     void clicked();
+    // Lists the refused changes and, when the user agrees, gives them up.
+    QCoro::Task<void> offerToGiveUp();
 
     QPointer<SyncStatus> _status;
     QPointer<UserProvider> _users;

@@ -8,14 +8,18 @@
 #include "core/shell/detached_task.h"
 #include "providers/sync/family_pushes.h"
 #include "providers/sync/queued_deletion.h"
+#include "providers/sync/synced_list_base.h"
 #include "services/database/commit_signal.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/local_pending_delete_service.h"
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QMap>
 #include <QPointer>
+#include <QSet>
 
 const QStringList& SyncManager::familyOrder() {
     static const QStringList order = FamilyPushes::order();
@@ -61,13 +65,13 @@ QCoro::Task<void> SyncManager::sendWhatWaitsForToken() {
     QPointer<SyncManager> self(this);
     const quint64 runsBefore = _runsWithToken;
     // A count that fails says nothing about what waits: the run finds out.
-    const std::optional<int> waiting = co_await waitingOnReader();
+    const std::optional<Waiting> waiting = co_await waitingOnReader();
     if (!self) {
         co_return;
     }
     _sendsForToken = false;
     // A run with a token since (the sign-in's own) sent what waited.
-    if (_runsWithToken != runsBefore || waiting == 0) {
+    if (_runsWithToken != runsBefore || (waiting && waiting->count == 0)) {
         co_return;
     }
     // The sign-in's run, finished now that the token is here: not an automatic one, so the spacing
@@ -271,10 +275,34 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
     }
 }
 
+SyncManager::Waiting SyncManager::waitingOn(SQLite::Database& db) {
+    Waiting waiting;
+    waiting.count = DatabaseService::pendingSyncCountOn(db);
+    if (waiting.count > 0) {
+        waiting.refused = RefusedRows::on(db);
+    }
+    return waiting;
+}
+
+bool SyncManager::keep(Waiting waiting) {
+    QStringList before;
+    for (const RefusedRows::Row& row : _refused) {
+        before.append(row.name);
+    }
+    QStringList now;
+    for (const RefusedRows::Row& row : waiting.refused) {
+        now.append(row.name);
+    }
+    const bool differs = waiting.count != _pendingCount || now != before;
+    _pendingCount = waiting.count;
+    _refused = std::move(waiting.refused);
+    return differs;
+}
+
 void SyncManager::refreshPendingCount() {
     ++_countsAsked;
     try {
-        _pendingCount = DatabaseService::instance().pendingSyncCount();
+        keep(waitingOn(DatabaseService::instance().database()));
     } catch (const std::exception& error) {
         // A count that failed says nothing about what is sent: the last one known stays shown.
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
@@ -286,11 +314,9 @@ void SyncManager::refreshPendingCountOnReader() {
     DetachedTask::start(countOnReader(), QStringLiteral("Sync count"));
 }
 
-QCoro::Task<std::optional<int>> SyncManager::waitingOnReader() {
+QCoro::Task<std::optional<SyncManager::Waiting>> SyncManager::waitingOnReader() {
     try {
-        std::function<int(SQLite::Database&)> read = [](SQLite::Database& db) {
-            return DatabaseService::pendingSyncCountOn(db);
-        };
+        std::function<Waiting(SQLite::Database&)> read = [](SQLite::Database& db) { return waitingOn(db); };
         co_return co_await DatabaseReader::read(std::move(read));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
@@ -301,10 +327,38 @@ QCoro::Task<std::optional<int>> SyncManager::waitingOnReader() {
 QCoro::Task<void> SyncManager::countOnReader() {
     QPointer<SyncManager> self(this);
     const quint64 asked = ++_countsAsked;
-    const std::optional<int> count = co_await waitingOnReader();
-    if (!self || !count || asked != _countsAsked || *count == _pendingCount) {
+    std::optional<Waiting> waiting = co_await waitingOnReader();
+    if (!self || !waiting || asked != _countsAsked) {
         co_return;
     }
-    _pendingCount = *count;
-    emit changed();
+    if (keep(std::move(*waiting))) {
+        emit changed();
+    }
+}
+
+int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
+    QSet<std::pair<QString, qint64>> chosen;
+    for (const RefusedRows::Row& row : rows) {
+        chosen.insert({row.table, row.localId});
+    }
+    SQLite::Database& db = DatabaseService::instance().database();
+    int dropped = 0;
+    {
+        NestedTransaction unit(db);
+        QMap<QString, QList<qint64>> still;
+        for (const RefusedRows::Row& row : RefusedRows::on(db)) {
+            if (chosen.contains({row.table, row.localId})) {
+                still[row.table].append(row.localId);
+                ++dropped;
+            }
+        }
+        RefusedRows::drop(db, still);
+        unit.commit();
+        qWarning().noquote() << QStringLiteral("Sync: %1 change(s) the server refused were given up").arg(dropped);
+        for (auto it = still.constBegin(); it != still.constEnd(); ++it) {
+            SyncedListBase::rowsDeletedHere(it.key(), it.value());
+        }
+    }
+    refreshPendingCount();
+    return dropped;
 }

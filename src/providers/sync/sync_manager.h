@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/sync/run_alarm.h"
+#include "services/refused_rows.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -13,6 +14,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace SQLite {
+class Database;
+}
 
 // Sends the local changes that the account server has not received yet, and counts them. A run
 // pushes every family through its holder's own push (the holder's one runner, so a run and a
@@ -65,6 +70,19 @@ public:
     // How long after a commit the count is made again: a burst of writes is counted once.
     static constexpr std::chrono::milliseconds countAfterCommit{250};
 
+    // The changes the server refused for good and the rows that wait for them (RefusedRows), each
+    // named with the server's reason, as counted with pendingCount().
+    const QList<RefusedRows::Row>& refusedChanges() const { return _refused; }
+    // Whether they are all that waits: nothing else is left to send.
+    bool onlyRefusedWait() const { return !_refused.isEmpty() && _refused.size() >= _pendingCount; }
+    // Gives up those of these rows that are still refused or waiting for a refused one (a push may
+    // have sent one again since they were listed): they are deleted here with their lines, keys and
+    // the server's reasons, in one transaction (RefusedRows::drop: the stock stays as it is, as when a
+    // bill is deleted); every other change stays. The lists shown take them out; then the changes are
+    // counted again. Answers how many rows went. Raises the database's errors, and then nothing is
+    // given up.
+    int giveUp(const QList<RefusedRows::Row>& rows);
+
     bool isSyncing() const { return _isSyncing; }
     // A run is between its start and its end (also while it tests the network and the token).
     bool isRunning() const { return _inProgress; }
@@ -96,8 +114,17 @@ private:
     QCoro::Task<void> safe(QString family, PushStep step);
     // The count made on the reader's connection, off the interface thread.
     QCoro::Task<void> countOnReader();
-    // The count of the waiting changes on the reader; nothing when it fails (logged).
-    static QCoro::Task<std::optional<int>> waitingOnReader();
+    // The waiting changes: how many, and the refused ones among them.
+    struct Waiting {
+        int count = 0;
+        QList<RefusedRows::Row> refused;
+    };
+    // Counted on the connection given; raises the database's errors.
+    static Waiting waitingOn(SQLite::Database& db);
+    // Counted on the reader; nothing when it fails (logged).
+    static QCoro::Task<std::optional<Waiting>> waitingOnReader();
+    // Keeps a count; answers whether it differs from the one shown.
+    bool keep(Waiting waiting);
     // Arms the alarm for the end of the spacing after the last run.
     void holdBackForSpacing();
     QCoro::Task<void> drainPendingDeletes(QString token);
@@ -124,6 +151,7 @@ private:
     // Runs that passed their token test so far.
     quint64 _runsWithToken = 0;
     int _pendingCount = 0;
+    QList<RefusedRows::Row> _refused;
     // Counts asked so far: an answer of an older one than the last is dropped.
     quint64 _countsAsked = 0;
     QTimer* _countTimer = nullptr;

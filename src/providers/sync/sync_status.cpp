@@ -123,10 +123,22 @@ QString SyncStatus::tooltip() const {
     case Face::pending:
         break;
     }
-    QString tip = Lang::translate(QStringLiteral("%1 change(s) pending — tap to sync")).arg(pendingCount());
+    constexpr qsizetype named = 5;
+    const QList<RefusedRows::Row> refused = refusedChanges();
+    QString tip = Lang::translate(onlyRefusedWait() ? QStringLiteral("%1 change(s) the server refused — tap to review")
+                                                    : QStringLiteral("%1 change(s) pending — tap to sync"))
+                      .arg(pendingCount());
+    if (!refused.isEmpty()) {
+        tip += QLatin1Char('\n') + Lang::translate(QStringLiteral("Refused by the server:"));
+        for (qsizetype at = 0; at < refused.size() && at < named; ++at) {
+            tip += QStringLiteral("\n• ") + refused.at(at).name;
+        }
+        if (refused.size() > named) {
+            tip += QStringLiteral("\n• ") + Lang::translate(QStringLiteral("+%1 more")).arg(refused.size() - named);
+        }
+    }
     const QStringList waiting = _waitingForRights ? _waitingForRights() : QStringList();
     if (!waiting.isEmpty()) {
-        constexpr qsizetype named = 5;
         QString names = waiting.mid(0, named).join(QStringLiteral(", "));
         if (waiting.size() > named) {
             names += QStringLiteral(", +%1").arg(waiting.size() - named);
@@ -139,8 +151,20 @@ QString SyncStatus::tooltip() const {
 }
 
 void SyncStatus::tap() {
-    if (!_manager || !canTap() || face() == Face::signInNeeded) {
+    if (!_manager || !canTap() || face() == Face::signInNeeded || onlyRefusedWait()) {
         return;
     }
     DetachedTask::start(_manager->flush(false), QStringLiteral("Sync"));
+}
+
+QList<RefusedRows::Row> SyncStatus::refusedChanges() const {
+    return _manager ? _manager->refusedChanges() : QList<RefusedRows::Row>();
+}
+
+bool SyncStatus::onlyRefusedWait() const {
+    return face() == Face::pending && _manager->onlyRefusedWait();
+}
+
+int SyncStatus::giveUpRefused(const QList<RefusedRows::Row>& listed) {
+    return _manager ? _manager->giveUp(listed) : 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/refused_rows.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,12 +53,23 @@ public:
     // (as it stands).
     QString label() const;
     // The waiting changes' tooltip names the rows that wait for an account with the right to send
-    // them, in the language shown.
+    // them, and the changes the server refused for good with its reason, in the language shown.
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
-    // Starts a run that is not automatic; nothing while one runs, nor while a sign-in is needed.
+    // Starts a run that is not automatic; nothing while one runs, nor while a sign-in is needed, nor
+    // while only changes the server refused wait (sending them again changes nothing: a tap offers to
+    // give them up instead, the screen's part).
     void tap();
+
+    // The changes the server refused for good and the rows that wait for them (RefusedRows), each
+    // named with the server's reason ("Purchase #12: The reference is required (422)").
+    QList<RefusedRows::Row> refusedChanges() const;
+    // Only those wait, nothing that a push could still send.
+    bool onlyRefusedWait() const;
+    // Gives up those of the listed changes that are still refused (SyncManager::giveUp); answers how
+    // many went. Raises the database's errors, and then nothing is given up.
+    int giveUpRefused(const QList<RefusedRows::Row>& listed);
 
     // The names of the rows that wait for an account with the right to send them (a cashier's session
     // holding a product the owner edited here): the tooltip of waiting changes names them.

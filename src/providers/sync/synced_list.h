@@ -4,10 +4,11 @@
 #include "core/shell/detached_task.h"
 #include "core/values/server_id.h"
 #include "providers/sync/create_rule.h"
+#include "providers/sync/listed_rows.h"
+#include "providers/sync/row_refused.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_list_base.h"
 #include "providers/sync/synced_rows.h"
-#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
@@ -41,27 +42,15 @@ template <typename Row> auto creationOf(const Row& row) {
     }
 }
 
-// A check of a write that failed. Its text becomes the holder's error text as it stands ("Category
-// already exists"); an empty text leaves none.
-class RowRefused : public AppError {
-public:
-    using AppError::AppError;
-};
-
-// The one shape of a state holder's synchronised table: its rows as stored here, the first-run pull,
-// add, update and delete, the push and the sync badges. A family (categories, customers, SIMs, ...)
-// derives from it and gives only its table's specifics through the hooks below: its words, its store
-// and server calls, and where it departs on purpose from the common way. The holder owns the family
-// (as a child), keeps its own views of the rows and forwards its signals.
+// The one shape of a state holder's synchronised table: its rows as stored here (ListedRows: the
+// load, with the first-run pull), add, update and delete, the push and the sync badges. A family
+// (categories, customers, SIMs, ...) derives from it and gives only its table's specifics through the
+// hooks below and those of ListedRows: its words, its store and server calls, and where it departs on
+// purpose from the common way. The holder owns the family (as a child), keeps its own views of the
+// rows and forwards its signals.
 //
 // The common way:
-//  - load: the table is read on the database reader's thread (the family's tableRead, which the
-//    interface thread only waits for); when it is empty and a token is at hand, the server's list is stored
-//    as synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
-//    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
-//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load
-//    started sets the rows, and rows written while it read are read again after it. The rows a load replaced
-//    are freed on the reader's thread.
+//  - load: see ListedRows.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
@@ -73,37 +62,17 @@ public:
 //    here meanwhile; a row deleted while its create travelled has the server's new copy queued for
 //    deletion. A refusal of one row leaves it unsynced and the push goes on; a request that gets no
 //    answer ends the push. Afterwards the badges of the rows sent are shown.
-template <typename Row, typename List = QList<Row>> class SyncedList : public SyncedListBase {
+template <typename Row, typename List = QList<Row>> class SyncedList : public ListedRows<Row, List> {
+    using Base = ListedRows<Row, List>;
+
 public:
-    // How a family names itself.
-    struct Words {
-        QString entity; // its word in pending_deletes ("category")
-        QString noun;   // a row in log lines ("Category")
-        QString one;    // a row in messages ("category": "Failed to add category: ")
-        QString many;   // the rows in messages ("categories": "Failed to load categories: ")
-        QString table;  // its table, which names the keys of its creates ("categories")
-    };
+    using typename Base::Words;
+    using Base::load;
+    using Base::loaded;
+    using Base::patch;
+    using Base::words;
 
     enum class SendOutcome { sent, unsent, holderGone };
-
-    const List& rows() const { return _rows; }
-    const Words& words() const { return _words; }
-
-    QCoro::Task<bool> load() override;
-    qsizetype rowCount() const override { return _rows.size(); }
-    // Reads the table again here and now, without the server. Answers false with the error text set.
-    bool reload();
-    // Reads only these rows again (the till after a sale that moved them); a row the rows never held
-    // makes them read the whole table. Answers false, with the error text set, when the table cannot
-    // be read.
-    bool refresh(const QList<qint64>& ids);
-    // Reads one row again and puts it in its place in the rows (in, changed or out).
-    void patch(qint64 id) {
-        if (_loads > 0) {
-            _patchedWhileLoading.insert(id);
-        }
-        patchRow(id);
-    }
 
     // The writes. add answers the new row's local id (nothing on a failure, with the error text set);
     // update and remove whether they were done.
@@ -123,21 +92,21 @@ public:
 
 protected:
     SyncedList(Words words, QObject* parent)
-        : SyncedListBase(parent)
-        , _words(std::move(words)) {}
+        : Base(std::move(words), parent) {}
+
+    using Base::changed;
+    using Base::clearError;
+    using Base::failureForLog;
+    using Base::inFlight;
+    using Base::nameInLog;
+    using Base::pushRun;
+    using Base::readOne;
+    using Base::setError;
+    using Base::token;
+    using Base::_pushedOnline;
+    using typename Base::Flight;
 
     // ---- the local table ----
-    virtual bool tableEmpty() = 0;
-    // The whole table as the rows show it (in their order), read on the connection given. A load runs
-    // it on the database reader's thread: it touches nothing but that connection and what it holds by
-    // value (never the holder), and hands back plain values. Long tables are read in one statement
-    // where that holds up no write (the reader of a file with the write-ahead log), else in slices
-    // (TableSlices, OrderedSlices), so that a sale's commit waits for one slice at most.
-    using TableRead = std::function<List(SQLite::Database&)>;
-    virtual TableRead tableRead() const = 0;
-    // The same read here and now, on the interface thread's connection.
-    List readAllNow() { return tableRead()(DatabaseService::db()); }
-    virtual std::optional<Row> readOne(qint64 id) = 0;
     virtual QList<Row> readUnsent() = 0;
     // The unsent rows a push sends in one round, after the last row of the round before (none: the
     // first); an empty page ends the push. The common way: all of them at once.
@@ -147,7 +116,7 @@ protected:
     // How many rows wait to be sent: the family's rows with isSynced 0 (every family's unsent rows),
     // counted in its table rather than read (the count reads the index of those rows only).
     int countUnsent() const {
-        const QString table = _words.table;
+        const QString table = words().table;
         return StoreErrors::wrap({}, [&table] {
             const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table) +
                                 QStringLiteral(" WHERE isSynced = 0");
@@ -158,18 +127,18 @@ protected:
     // fails raises RowRefused.
     virtual qint64 storeNew(Row& row) {
         Q_UNUSED(row);
-        throw AppError(QStringLiteral("%1 rows are not added here").arg(_words.noun));
+        throw AppError(QStringLiteral("%1 rows are not added here").arg(words().noun));
     }
     // The checks and the write of an edited row over the stored one (unsynced); the row keeps what the
     // write must keep of the stored one (its server id). Raises RowRefused for a check that fails.
     virtual void storeEdit(Row& row) {
         Q_UNUSED(row);
-        throw AppError(QStringLiteral("%1 rows are not edited here").arg(_words.noun));
+        throw AppError(QStringLiteral("%1 rows are not edited here").arg(words().noun));
     }
     // Deletes the row here; the common way: the family's rows are never deleted.
     virtual void deleteHere(qint64 id) {
         Q_UNUSED(id);
-        throw AppError(QStringLiteral("%1 rows are never deleted").arg(_words.noun));
+        throw AppError(QStringLiteral("%1 rows are never deleted").arg(words().noun));
     }
     // Why a deletion of a row that is not stored fails ("SIM not found"); the common way deletes nothing
     // and succeeds.
@@ -182,16 +151,6 @@ protected:
     virtual bool markSent(const Row& sent, std::optional<qint64> serverId) = 0;
 
     // ---- the account server ----
-    // Which token the family's requests take: only while online, or whatever is stored.
-    virtual SyncedRows::TokenSource tokenSource() const { return SyncedRows::TokenSource::whenOnline; }
-    // Whether an empty table takes the server's list.
-    virtual bool pullsWhenEmpty() const { return true; }
-    // The server's list as rows to store (with their server ids, synced).
-    virtual QCoro::Task<QList<Row>> fetchFromServer(QString token) {
-        Q_UNUSED(token);
-        co_return QList<Row>();
-    }
-    virtual void storePulled(const QList<Row>& rows) { Q_UNUSED(rows); }
     // The server's answer to a create, holding the new row's "id". The create goes under the row's
     // key (IdempotencyKey::forRow of the family's table, the row's id and creation time).
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
@@ -229,14 +188,14 @@ protected:
     virtual QCoro::Task<bool> updateOnServer(Row row, QString token) {
         Q_UNUSED(row);
         Q_UNUSED(token);
-        throw AppError(QStringLiteral("%1 rows are never changed on the server").arg(_words.noun));
+        throw AppError(QStringLiteral("%1 rows are never changed on the server").arg(words().noun));
     }
     // The server's deletion; a refusal raises, so that the deletion is queued. The common way: the
     // family's rows are never deleted.
     virtual QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) {
         Q_UNUSED(serverId);
         Q_UNUSED(token);
-        throw AppError(QStringLiteral("%1 rows are never deleted on the server").arg(_words.noun));
+        throw AppError(QStringLiteral("%1 rows are never deleted on the server").arg(words().noun));
     }
     // Whether the server's deletion of the row waits in the queue for the next push rather than
     // going at once (rows still to be sent under its server id go first); the common way: it goes.
@@ -281,13 +240,6 @@ protected:
     }
 
     // ---- how the rows are shown ----
-    // Reads one row again into the rows; the common way keeps the rows' order by placeOf.
-    virtual void patchRow(qint64 id);
-    // Where a row new to the rows goes (the common way: first, as the newest).
-    virtual qsizetype placeOf(const Row& row) const {
-        Q_UNUSED(row);
-        return 0;
-    }
     // What a write shows when it is done: the common way patches the row.
     virtual QCoro::Task<void> showWrite(qint64 id) {
         patch(id);
@@ -302,34 +254,15 @@ protected:
     virtual QCoro::Task<void> showSent(QList<qint64> ids);
 
     // ---- words of messages and log lines ----
-    virtual QString loadFailurePrefix() const {
-        return QStringLiteral("Failed to load %1: ").arg(_words.many);
-    }
     virtual QString writeFailurePrefix(const char* verb) const {
-        return QStringLiteral("Failed to %1 %2: ").arg(QLatin1String(verb), _words.one);
+        return QStringLiteral("Failed to %1 %2: ").arg(QLatin1String(verb), words().one);
     }
-    // A row in the log ("Tea", "account 4"): never a contact detail, an account number or a balance.
-    virtual QString nameInLog(const Row& row) const { return QString::number(row.id.value_or(0)); }
     // How a failure of one row of a push is logged, before its cause.
     virtual QString rowFailureLabel(const Row& row) const {
         return QStringLiteral("Sync failed for %1: ").arg(nameInLog(row));
     }
     // How the failure that ended a push is logged, before its cause.
-    virtual QString pushFailureLabel() const { return QStringLiteral("%1 sync failed: ").arg(_words.noun); }
-    // What of a failure reaches the log.
-    virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
-    // Whether a load whose pull failed shows the table as it holds it (empty); the common way keeps the
-    // rows shown before.
-    virtual bool showsTableAfterFailedPull() const { return false; }
-    // A pull that failed: the common way keeps the rows and sets the error text.
-    virtual void pullFailed(const std::exception& error) { loadFailed(error); }
-
-    // Sets the error text of a failed read and logs it.
-    void loadFailed(const std::exception& error) {
-        setError(loadFailurePrefix() + AppError::messageOf(error));
-        qWarning().noquote() << loadFailurePrefix() + failureForLog(error);
-    }
-
+    virtual QString pushFailureLabel() const { return QStringLiteral("%1 sync failed: ").arg(words().noun); }
     // Sets the error text of a failed write and logs it.
     void writeFailed(const char* verb, const std::exception& error) {
         if (const auto* refused = dynamic_cast<const RowRefused*>(&error)) {
@@ -341,249 +274,17 @@ protected:
         setError(writeFailurePrefix(verb) + AppError::messageOf(error));
         qWarning().noquote() << writeFailurePrefix(verb) + failureForLog(error);
     }
-    // The token of the family's requests, or nothing.
-    QCoro::Task<std::optional<QString>> token() {
-        std::optional<QString> found;
-        if (tokenSource() == SyncedRows::TokenSource::stored) {
-            found = co_await SyncedRows::storedToken();
-        } else {
-            found = co_await SyncedRows::tokenWhenOnline();
-        }
-        co_return found;
-    }
-    List& rowsHere() { return _rows; }
 
 private:
-    // The load's read; nothing, with the error text set, when it fails.
-    QCoro::Task<std::optional<List>> readForLoad();
-    QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
     // The checks and the write of an add: the new row's local id, or nothing with the error text set.
     std::optional<qint64> storeAdded(Row& row);
     // The rows deleted here whose create went without an answer: each create goes again under its key
     // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
     QCoro::Task<void> withdrawUnansweredCreates(QString token);
-    void replaceRows(List rows);
-    // Empties the rows (no screen shows them); a load under way sets nothing.
-    void releaseRows() override;
-    // The rows a load or a read replaced, freed on the reader's thread (100,000 records take longer
-    // than a frame to free).
-    static void discard(List replaced) { DatabaseReader::disposeOf(std::move(replaced)); }
-    // The rows a load read and will not show (the list is gone or released, or a later load replaces
-    // them), freed on the reader's thread; with forGood their memory goes back to the system.
-    static void discardUnshown(std::optional<List>& rows, bool forGood) {
-        if (rows) {
-            DatabaseReader::disposeOf(std::move(*rows), forGood);
-            rows.reset();
-        }
-    }
-
-    Words _words;
-    List _rows;
 };
 
 // ---------------------------------------------------------------------------------------------------
-
-template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::load() {
-    QPointer<SyncedListBase> self(this);
-    const quint64 load = ++_lastLoad;
-    ++_loads;
-    clearError();
-    emit changed();
-    std::optional<List> rows;
-    rows = co_await readForLoad();
-    if (!self) {
-        discardUnshown(rows, true);
-        co_return false;
-    }
-    if (rows && rows->size() == 0 && pullsWhenEmpty()) {
-        bool pulled = false;
-        try {
-            co_await pullRun()->run([this] { return pullRound(); });
-            pulled = true;
-        } catch (const std::exception& error) {
-            if (self) {
-                pullFailed(error);
-            }
-        }
-        if (!self) {
-            co_return false;
-        }
-        if (pulled) {
-            rows = co_await readForLoad();
-            if (!self) {
-                discardUnshown(rows, true);
-                co_return false;
-            }
-        } else if (!showsTableAfterFailedPull()) {
-            rows.reset(); // the rows stay as they were
-        }
-    }
-    --_loads;
-    if (rows && load == _lastLoad) {
-        replaceRows(std::move(*rows));
-        if (_loads == 0) {
-            // Rows written here while the table was read may have been read before the write.
-            for (const qint64 id : std::exchange(_patchedWhileLoading, {})) {
-                patchRow(id);
-            }
-        }
-    } else {
-        discardUnshown(rows, !_loaded);
-    }
-    if (_loads == 0) {
-        _patchedWhileLoading.clear();
-    }
-    emit changed();
-    co_return rows.has_value();
-}
-
-template <typename Row, typename List> QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
-    QPointer<SyncedListBase> self(this);
-    std::optional<List> rows;
-    try {
-        rows = co_await DatabaseReader::read(tableRead());
-    } catch (const std::exception& error) {
-        if (self) {
-            loadFailed(error);
-        }
-    }
-    co_return rows;
-}
-
-template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
-    clearError();
-    try {
-        replaceRows(readAllNow());
-    } catch (const std::exception& error) {
-        loadFailed(error);
-        return false;
-    }
-    emit changed();
-    return true;
-}
-
-template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const QList<qint64>& ids) {
-    const QSet<qint64> unique(ids.cbegin(), ids.cend());
-    try {
-        for (const qint64 id : unique) {
-            bool listed = false;
-            for (qsizetype at = 0; at < _rows.size() && !listed; ++at) {
-                listed = _rows.at(at).id == id;
-            }
-            if (!listed && readOne(id)) {
-                return reload(); // the rows are older than the table
-            }
-        }
-    } catch (const std::exception& error) {
-        loadFailed(error);
-        return false;
-    }
-    for (const qint64 id : unique) {
-        patch(id);
-    }
-    return true;
-}
-
-template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(List rows) {
-    emit rowsAboutToBeReplaced();
-    List replaced = std::exchange(_rows, std::move(rows));
-    _loaded = true;
-    emit rowsReplaced();
-    discard(std::move(replaced));
-}
-
-template <typename Row, typename List> void SyncedList<Row, List>::releaseRows() {
-    ++_lastLoad;
-    _patchedWhileLoading.clear();
-    if (!_loaded && _rows.size() == 0) {
-        return;
-    }
-    emit rowsAboutToBeReplaced();
-    List released = std::exchange(_rows, List());
-    _loaded = false;
-    emit rowsReplaced();
-    emit changed();
-    DatabaseReader::disposeOf(std::move(released), true);
-}
-
-template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::pullRound() {
-    QPointer<SyncedListBase> self(this);
-    if (!tableEmpty()) {
-        co_return; // another load filled it
-    }
-    const std::optional<QString> bearer = co_await token();
-    if (!self || !bearer || pullWaitsForRestore(_words.noun)) {
-        co_return;
-    }
-    const QList<Row> fetched = co_await fetchFromServer(*bearer);
-    if (!self) {
-        co_return;
-    }
-    if (!tableEmpty()) {
-        qInfo().noquote() << QStringLiteral(
-                                 "%1 rows arrived meanwhile: the server's list is not stored again")
-                                 .arg(_words.noun);
-        co_return;
-    }
-    // Rows deleted here whose deletion has not reached the server yet stay deleted.
-    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(_words.entity);
-    QList<Row> kept;
-    kept.reserve(fetched.size());
-    for (const Row& row : fetched) {
-        if (!row.serverId || !queued.contains(*row.serverId)) {
-            kept.append(row);
-        }
-    }
-    if (!kept.isEmpty()) {
-        storePulled(kept);
-    }
-    qInfo().noquote()
-        << QStringLiteral("Pulled %1 %2 row(s) from the server").arg(kept.size()).arg(_words.noun);
-}
-
-template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint64 id) {
-    // A list that can take a row at any place (QList, KeyedRows).
-    if constexpr (requires(List & list, qsizetype at, Row row) {
-                      list.insert(at, std::move(row));
-                      list.replace(at, std::move(row));
-                      list.removeAt(at);
-                  }) {
-        std::optional<Row> stored;
-        try {
-            stored = readOne(id);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("%1 %2 not read again: ").arg(_words.noun).arg(id) +
-                                        failureForLog(error);
-            return;
-        }
-        qsizetype position = -1;
-        for (qsizetype at = 0; at < _rows.size(); ++at) {
-            if (_rows.at(at).id == id) {
-                position = at;
-                break;
-            }
-        }
-        if (position >= 0 && stored) {
-            emit rowAboutToBePatched(Patch::replaced, static_cast<int>(position));
-            _rows.replace(position, std::move(*stored));
-            emit rowPatched(Patch::replaced, static_cast<int>(position));
-        } else if (position >= 0) {
-            emit rowAboutToBePatched(Patch::removed, static_cast<int>(position));
-            _rows.removeAt(position);
-            emit rowPatched(Patch::removed, static_cast<int>(position));
-        } else if (stored) {
-            const qsizetype place = std::clamp<qsizetype>(placeOf(*stored), 0, _rows.size());
-            emit rowAboutToBePatched(Patch::inserted, static_cast<int>(place));
-            _rows.insert(place, std::move(*stored));
-            emit rowPatched(Patch::inserted, static_cast<int>(place));
-        }
-        emit changed();
-    } else {
-        // A family with another kind of list patches its own.
-        Q_UNUSED(id);
-    }
-}
 
 template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::storeAdded(Row& row) {
     clearError();
@@ -608,8 +309,8 @@ QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
 template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::addBehind(Row row) {
     const std::optional<qint64> id = storeAdded(row);
     if (id) {
-        DetachedTask::start(showWrite(*id), QStringLiteral("%1 shown").arg(_words.noun));
-        DetachedTask::start(push(), QStringLiteral("%1 push").arg(_words.noun));
+        DetachedTask::start(showWrite(*id), QStringLiteral("%1 shown").arg(words().noun));
+        DetachedTask::start(push(), QStringLiteral("%1 push").arg(words().noun));
     }
     return id;
 }
@@ -619,7 +320,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     emit changed();
     try {
         if (!row.id) {
-            throw AppError(QStringLiteral("the %1 has no id").arg(_words.one));
+            throw AppError(QStringLiteral("the %1 has no id").arg(words().one));
         }
         storeEdit(row);
     } catch (const std::exception& error) {
@@ -636,8 +337,8 @@ QCoro::Task<void> SyncedList<Row, List>::afterWrite(qint64 id, bool added) {
     if (showsBeforeSend()) {
         patch(id);
     }
-    const QString lead = added ? QStringLiteral("%1 sync failed: ").arg(_words.noun)
-                               : QStringLiteral("%1 update sync failed: ").arg(_words.noun);
+    const QString lead = added ? QStringLiteral("%1 sync failed: ").arg(words().noun)
+                               : QStringLiteral("%1 update sync failed: ").arg(words().noun);
     co_await sendNow(id, added, lead);
     if (self) {
         co_await showWrite(id);
@@ -679,10 +380,10 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
         };
         bool queued = false;
         queued =
-            co_await PendingDeleteRule::deleteRow(_words.entity, serverId, bearer, serverDelete, localDelete);
+            co_await PendingDeleteRule::deleteRow(words().entity, serverId, bearer, serverDelete, localDelete);
         if (self && now) {
             qInfo().noquote() << QStringLiteral("%1 %2 deleted (server id %3, server deletion %4)")
-                                     .arg(_words.noun, QString::number(id),
+                                     .arg(words().noun, QString::number(id),
                                           serverId ? QString::number(*serverId) : QStringLiteral("none"),
                                           queued ? QStringLiteral("queued")
                                                  : QStringLiteral("not needed or done"));
@@ -788,7 +489,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
 template <typename Row, typename List>
 QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token) {
     QPointer<SyncedListBase> self(this);
-    for (const IdempotencyKey::Unanswered& create : IdempotencyKey::unansweredOfDeleted(_words.table)) {
+    for (const IdempotencyKey::Unanswered& create : IdempotencyKey::unansweredOfDeleted(words().table)) {
         if (inFlight(create.localId)) {
             continue; // its own send ends it
         }
@@ -822,11 +523,11 @@ QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token
             made.reset();
         }
         if (made) {
-            LocalPendingDeleteService::instance().add(_words.entity, *made);
+            LocalPendingDeleteService::instance().add(words().entity, *made);
         }
-        IdempotencyKey::forget(_words.table, create.localId);
+        IdempotencyKey::forget(words().table, create.localId);
         qInfo().noquote() << QStringLiteral("%1 %2 was deleted before its create was answered: %3")
-                                 .arg(_words.noun, QString::number(create.localId),
+                                 .arg(words().noun, QString::number(create.localId),
                                       made ? QStringLiteral("server id %1 queued for deletion").arg(*made)
                                            : QStringLiteral("nothing of it on the server"));
     }
@@ -888,7 +589,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
                                                                                            QString token) {
     QPointer<SyncedListBase> self(this);
     const qint64 id = *row.id;
-    const CreateRule rule(_words.table, id, creationOf(row));
+    const CreateRule rule(words().table, id, creationOf(row));
     const Row sending = rowOfSentContent(rule.content(sentContentOf(row)), row);
     std::optional<qint64> serverId;
     // Once more at most: when the id answered was queued for deletion here and is deleted now.
@@ -908,7 +609,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
         serverId = ServerId::of(answer);
         if (!tookCreate(answer)) {
             qWarning().noquote() << QStringLiteral("%1 %2 %3 by the server: stays unsynced")
-                                        .arg(_words.noun)
+                                        .arg(words().noun)
                                         .arg(id)
                                         .arg(serverId ? QStringLiteral("not taken")
                                                       : QStringLiteral("not given an id"));
@@ -919,7 +620,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
             markConfirmed(sending, std::nullopt, rule);
             co_return SendOutcome::sent;
         }
-        const CreateRule::Adoption adoption = co_await CreateRule::adopt(_words.entity, *serverId, token);
+        const CreateRule::Adoption adoption = co_await CreateRule::adopt(words().entity, *serverId, token);
         if (!self) {
             co_return SendOutcome::holderGone;
         }
@@ -936,18 +637,18 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
     if (!readOne(id)) {
         // Deleted here while it was on its way: the server's copy goes too.
         NestedTransaction unit(DatabaseService::db());
-        LocalPendingDeleteService::instance().add(_words.entity, *serverId);
+        LocalPendingDeleteService::instance().add(words().entity, *serverId);
         rule.confirmed();
         unit.commit();
         qInfo().noquote() << QStringLiteral("%1 %2 was deleted while sent: server id %3 queued for deletion")
-                                 .arg(_words.noun)
+                                 .arg(words().noun)
                                  .arg(id)
                                  .arg(*serverId);
         co_return SendOutcome::unsent;
     }
     const bool marked = markConfirmed(sending, serverId, rule);
     qInfo().noquote() << QStringLiteral("%1 %2 created on the server as %3 (isSynced %4)")
-                             .arg(_words.noun)
+                             .arg(words().noun)
                              .arg(id)
                              .arg(*serverId)
                              .arg(marked ? 1 : 0);
@@ -975,14 +676,14 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
     }
     if (!taken) {
         qWarning().noquote() << QStringLiteral("%1 %2 (server %3) refused by the server: stays unsynced")
-                                    .arg(_words.noun)
+                                    .arg(words().noun)
                                     .arg(id)
                                     .arg(*row.serverId);
         co_return SendOutcome::unsent;
     }
     const bool marked = markSent(row, std::nullopt);
     qInfo().noquote() << QStringLiteral("%1 %2 updated on the server (isSynced %3)")
-                             .arg(_words.noun)
+                             .arg(words().noun)
                              .arg(id)
                              .arg(marked ? 1 : 0);
     co_return SendOutcome::sent;

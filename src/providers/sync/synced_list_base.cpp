@@ -4,6 +4,15 @@
 #include "services/restore_gate.h"
 
 #include <QDebug>
+#include <QSet>
+
+namespace {
+// Every list there is (all of them live on the interface thread).
+QSet<SyncedListBase*>& everyList() {
+    static QSet<SyncedListBase*> lists;
+    return lists;
+}
+} // namespace
 
 SyncedListBase::SyncedListBase(QObject* parent)
     : QObject(parent)
@@ -11,6 +20,21 @@ SyncedListBase::SyncedListBase(QObject* parent)
     , _pushRun(new SerialRun(this))
     , _pullRun(new SerialRun(this)) {
     connect(_pushRun, &SerialRun::finished, this, &SyncedListBase::pushFinished);
+    everyList().insert(this);
+}
+
+SyncedListBase::~SyncedListBase() {
+    everyList().remove(this);
+}
+
+void SyncedListBase::rowsDeletedHere(const QString& table, const QList<qint64>& ids) {
+    // A copy: a list may go while another patches.
+    const QSet<SyncedListBase*> lists = everyList();
+    for (SyncedListBase* list : lists) {
+        if (everyList().contains(list)) {
+            list->rowsDeleted(table, ids);
+        }
+    }
 }
 
 void SyncedListBase::clearError() {

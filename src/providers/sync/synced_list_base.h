@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -40,6 +41,10 @@ public:
     // How many rows the list holds.
     virtual qsizetype rowCount() const = 0;
 
+    // Rows of a table deleted here by something other than their list (changes the server refused,
+    // given up): every list of that table takes them out of the rows it shows.
+    static void rowsDeletedHere(const QString& table, const QList<qint64>& ids);
+
     // A screen that shows the rows holds a ShownRows::InUse while it lives (see ShownRows): when it
     // closes, the rows are freed on the database reader's thread and the memory is given back to the
     // system. Rows written meanwhile are patched in as usual (the list holds only those).
@@ -59,6 +64,10 @@ signals:
 
 protected:
     explicit SyncedListBase(QObject* parent);
+    ~SyncedListBase() override;
+
+    // Takes these rows, deleted here, out of the rows shown when the list shows that table.
+    virtual void rowsDeleted(const QString& table, const QList<qint64>& ids) = 0;
 
     // Counts a row as being sent for as long as it lives: a push leaves the row alone meanwhile, and
     // a write's own send leaves it to the one under way.

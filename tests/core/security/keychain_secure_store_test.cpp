@@ -3,6 +3,7 @@
 #include "core/shell/preferences.h"
 #include "core/security/token_events.h"
 #include "core/security/token_store.h"
+#include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -16,52 +17,6 @@
 namespace {
 using Operation = KeychainJob::Operation;
 using Outcome = KeychainJob::Outcome;
-
-// A keychain that answers from a script: each job takes the next scripted outcome (Done once the
-// script is used up, or the outcome of every job when one is set), and a job that is done acts on
-// the entries as a real keychain would, unless it keeps what it was asked to remove (as a keychain
-// may, while it reports the removal). A scripted TimedOut is a job that never answers.
-//
-// A locked keychain whose unlock prompt is turned down answers as the system's does: it refuses a
-// write ("Cannot create an item in a locked collection"), reports a removal done and removes
-// nothing, and answers a read with "not found" while it holds the entry.
-struct ScriptedKeychain {
-    QHash<QString, QString> entries;
-    QList<Outcome> script;
-    std::optional<Outcome> always;
-    bool keepsRemoved = false;
-    bool locked = false;
-    QList<Operation> asked;
-
-    KeychainJob* start(Operation operation, const QString& key, const QString& value) {
-        asked.append(operation);
-        auto* job = new KeychainJob;
-        job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
-        job->message = QStringLiteral("scripted answer");
-        if (job->outcome == Outcome::Done && locked) {
-            if (operation == Operation::Write) {
-                job->outcome = Outcome::Refused;
-                job->message = QStringLiteral("Cannot create an item in a locked collection");
-            } else if (operation == Operation::Read) {
-                job->outcome = Outcome::NotFound;
-            }
-        } else if (job->outcome == Outcome::Done) {
-            if (operation == Operation::Write) {
-                entries.insert(key, value);
-            } else if (!entries.contains(key)) {
-                job->outcome = Outcome::NotFound;
-            } else if (operation == Operation::Read) {
-                job->text = entries.value(key);
-            } else if (!keepsRemoved) {
-                entries.remove(key);
-            }
-        }
-        if (job->outcome != Outcome::TimedOut) {
-            QTimer::singleShot(0, job, [job] { emit job->finished(); });
-        }
-        return job;
-    }
-};
 
 constexpr std::chrono::milliseconds shortLimit{200};
 
@@ -100,16 +55,7 @@ class KeychainSecureStoreTest : public QObject {
     TestEnvironment env;
     ScriptedKeychain keychain;
 
-    KeychainSecureStore* useScriptedKeychain() {
-        auto store = std::make_unique<KeychainSecureStore>(
-            [this](Operation operation, const QString& key, const QString& value) {
-                return keychain.start(operation, key, value);
-            },
-            shortLimit);
-        KeychainSecureStore* raw = store.get();
-        SecureStore::setInstance(std::move(store));
-        return raw;
-    }
+    KeychainSecureStore* useScriptedKeychain() { return keychain.install(shortLimit); }
 
     // A start after a logout whose removal stayed owed, with a keychain that does what it is asked:
     // the removal is paid, and the token's own account gets nothing of it.
@@ -121,6 +67,7 @@ class KeychainSecureStoreTest : public QObject {
         useScriptedKeychain();
         TokenStore::resetForTesting();
         TokenStore::setSessionAccount(tokenOwner);
+        runTask(TokenStore::retryOwedRemoval());
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QVERIFY(!keychain.entries.contains(keychainTokenKey));
         QVERIFY(!removalStillOwed());
@@ -131,6 +78,7 @@ private slots:
         keychain = ScriptedKeychain();
         TokenStore::resetForTesting();
         Preferences::instance().remove(QString::fromLatin1(TokenStore::removalOwedKey));
+        Preferences::instance().remove(QString::fromLatin1(TokenStore::removalFailureToldKey));
     }
 
     void writeOutcomes_data() {
@@ -279,6 +227,7 @@ private slots:
         keychain.keepsRemoved = keepsRemoved;
         keychain.locked = locked;
         QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
         TokenStore::setSessionAccount(std::nullopt);
         runTask(TokenStore::clear());
         QCOMPARE(refused.count(), said ? 1 : 0);
@@ -287,9 +236,11 @@ private slots:
             QVERIFY(keychain.entries.value(keychainTokenKey).contains(QLatin1String("tokenOwner-token")));
         }
 
-        // The next start, with the keychain as it was at the logout: a tokenCashier signs in here.
+        // The next start, with the keychain as it was at the logout, tries the removal once more: a
+        // tokenCashier signs in here.
         useScriptedKeychain();
         TokenStore::resetForTesting();
+        runTask(TokenStore::retryOwedRemoval());
         TokenStore::setSessionAccount(tokenCashier);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         TokenStore::setSessionAccount(tokenOwner);
@@ -297,9 +248,11 @@ private slots:
         // A keychain that still keeps the token does not let the next start's try pass for done.
         QCOMPARE(removalStillOwed(), keepsRemoved || locked);
 
-        // And one where the keychain does what it is asked.
+        // And one where the keychain does what it is asked: whoever was told of the failure is told
+        // that the removal is done.
         startWhereTheKeychainDoesWhatItIsAsked();
         QCOMPARE(refused.count(), said ? 1 : 0);
+        QCOMPARE(done.count(), said ? 1 : 0);
     }
 
     // On a computer where no keychain answers at all, the token only ever lived in memory: the
@@ -351,6 +304,7 @@ private slots:
         useScriptedKeychain();
         TokenStore::resetForTesting();
         QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        runTask(TokenStore::retryOwedRemoval());
         TokenStore::setSessionAccount(tokenOwner);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QVERIFY(removalStillOwed());

@@ -182,42 +182,53 @@ private slots:
     }
 
     void aTokenTheStoreKeptAtSignOutIsNeverReadBack_data() {
-        QTest::addColumn<bool>("restart");   // the program starts again before the next read
-        QTest::addColumn<bool>("storeBack"); // the store works again at the next read
-        QTest::newRow("the store works again") << false << true;
-        QTest::newRow("the store still fails") << false << false;
-        QTest::newRow("restart, the store works again") << true << true;
-        QTest::newRow("restart, the store still fails") << true << false;
+        QTest::addColumn<bool>("restart");   // the removal is tried again at a start; else at a sign-in
+        QTest::addColumn<bool>("storeBack"); // the store works again by then
+        QTest::newRow("a sign-in, the store works again") << false << true;
+        QTest::newRow("a sign-in, the store still fails") << false << false;
+        QTest::newRow("a restart, the store works again") << true << true;
+        QTest::newRow("a restart, the store still fails") << true << false;
     }
 
     // A sign-out whose removal the secure store refused: it is said, the signed-out token is never
-    // answered again, in this run or after a restart, even to its own account, and each read tries
-    // the removal once more; a new sign-in works as ever.
+    // answered again, in this run or after a restart, even to its own account, and a read asks the
+    // store nothing, working or not. The next start or sign-in tries the removal once more; once it
+    // is done, that is said too. A new sign-in works as ever.
     void aTokenTheStoreKeptAtSignOutIsNeverReadBack() {
         QFETCH(bool, restart);
         QFETCH(bool, storeBack);
         TokenStore::setSessionAccount(ownerAccount);
         runTask(TokenStore::setToken(tokenExpiringIn(3600)));
         QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
         env->secureStore().setFailing(true);
         runTask(TokenStore::clear());
         QCOMPARE(refused.count(), 1);
-        if (restart) {
-            TokenStore::resetForTesting();
-            TokenStore::setSessionAccount(ownerAccount);
+        env->secureStore().setFailing(false);
+        for (int read = 0; read < 5; ++read) {
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
         }
+        QVERIFY(env->secureStore().contains(heldTokenKey));
+
+        const auto nextTry = [restart] {
+            if (restart) {
+                TokenStore::resetForTesting();
+                TokenStore::setSessionAccount(ownerAccount);
+            }
+            runTask(TokenStore::retryOwedRemoval());
+        };
         env->secureStore().setFailing(!storeBack);
+        nextTry();
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
         env->secureStore().setFailing(false);
         QCOMPARE(env->secureStore().contains(heldTokenKey), !storeBack);
-        if (restart) {
-            TokenStore::resetForTesting();
-            TokenStore::setSessionAccount(ownerAccount);
-        }
+        QCOMPARE(done.count(), storeBack ? 1 : 0);
+        nextTry();
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
         QVERIFY(!env->secureStore().contains(heldTokenKey));
         QVERIFY(!Preferences::instance().contains(QString::fromLatin1(TokenStore::removalOwedKey)));
         QCOMPARE(refused.count(), 1);
+        QCOMPARE(done.count(), 1);
         runTask(TokenStore::setToken(QStringLiteral("fresh")));
         TokenStore::resetForTesting();
         TokenStore::setSessionAccount(ownerAccount);

@@ -1,6 +1,7 @@
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
@@ -37,6 +38,7 @@
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -338,7 +340,8 @@ private slots:
             QCOMPARE(pos.itemCount(), 0);
             QCOMPARE(lastMessage(), messageBefore); // nothing said
         } else {
-            QCOMPARE(pos.itemCount(), 1);
+            // A part of a label is looked for on the database reader: added when it answers.
+            QTRY_COMPARE(pos.itemCount(), 1);
             QCOMPARE(pos.cartItems().first().product.name, added);
         }
         if (fromTheField) {

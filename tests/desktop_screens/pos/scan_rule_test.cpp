@@ -1,13 +1,15 @@
 #include "desktop_screens/pos/scan_rule.h"
 
+#include <QSet>
 #include <QtTest>
 
-// Telling a scanner's code from a person's typing once the run's pace is known: into the search,
+// Telling a scanner's code from a person's typing once the keys' pace is known: into the search,
 // and into a field that takes an amount.
 class ScanRuleTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A run alone: keys each at most its slowest gap apart, ended by Enter.
     void runs_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("slowestGap"); // ms, Enter included
@@ -27,6 +29,13 @@ private slots:
         QTest::newRow("an unknown code with letters, 80 ms") << "TEA9" << 80 << false << false << true;
         QTest::newRow("an unknown code with letters, 6 ms") << "TEA9" << 6 << false << true << true;
         QTest::newRow("a SKU with letters, 100 ms") << "TEA1" << 100 << true << true << true;
+        // A product's whole code of six characters or more, at any scanner's pace.
+        QTest::newRow("a 7-digit product label, 60 ms") << "1234565" << 60 << true << true << true;
+        QTest::newRow("a 7-digit product label, 150 ms") << "1234565" << 150 << true << true << true;
+        QTest::newRow("a 7-digit product label, 151 ms") << "1234565" << 151 << true << false << false;
+        QTest::newRow("a 6-digit product SKU, 130 ms") << "100200" << 130 << true << true << true;
+        QTest::newRow("a 7-digit code of no product, 60 ms") << "1234565" << 60 << false << false << false;
+        QTest::newRow("a 5-digit product code, 60 ms") << "12345" << 60 << true << true << false;
         // Short codes of digits: only the machine's pace, or a product named, tells them.
         QTest::newRow("a short unknown code, 6 ms") << "999999" << 6 << false << true << true;
         QTest::newRow("five quick digits") << "12345" << 40 << false << true << true;
@@ -54,8 +63,101 @@ private slots:
         QFETCH(bool, intoSearch);
         QFETCH(bool, intoAmount);
         const ScanRule::Run run{code, quint64(slowestGap)};
-        QCOMPARE(ScanRule::scannedIntoSearch(run, namesProduct), intoSearch);
-        QCOMPARE(ScanRule::scannedIntoAmount(run, namesProduct), intoAmount);
+        QCOMPARE(ScanRule::runIntoSearch(run, namesProduct), intoSearch);
+        QCOMPARE(ScanRule::runIntoAmount(run, namesProduct), intoAmount);
+    }
+
+    // A typing ended by Enter: its runs at a scanner's pace, written apart by "|" where a key came
+    // late; the last is the run the Enter ended ("|" at the end: the Enter came late after it). The
+    // products' codes are 8961234953000, 1234565, 4711, 185704800 and SKU-Tea. The code scanned, or
+    // nothing for a person's typing.
+    void typings_data() {
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<int>("slowestGap"); // ms, of the last run, Enter included
+        QTest::addColumn<int>("headGap");    // ms, the longest between two keys before the last run
+        QTest::addColumn<QString>("intoSearch");
+        QTest::addColumn<QString>("intoAmount");
+        const QString biscuit = QStringLiteral("8961234953000");
+        // One key of a label late: the whole label, never its tail.
+        QTest::newRow("a label, a key late near its start") << "8|961234953000" << 6 << 0 << biscuit << biscuit;
+        QTest::newRow("a label, a key late in its middle") << "8961234|953000" << 150 << 6 << biscuit << biscuit;
+        QTest::newRow("a label, its last key late") << "896123495300|0" << 6 << 6 << biscuit << biscuit;
+        QTest::newRow("a label, two keys late") << "89|61234|953000" << 6 << 200 << biscuit << biscuit;
+        QTest::newRow("an unknown label, a key late")
+            << "8|964001234567" << 6 << 0 << "8964001234567" << "8964001234567";
+        QTest::newRow("an unknown label, a key late in its middle")
+            << "8964001|234567" << 6 << 6 << "8964001234567" << "8964001234567";
+        QTest::newRow("a 7-digit label at 60 ms, a key late") << "12|34565" << 60 << 60 << "1234565" << "1234565";
+        QTest::newRow("a SKU, a key late") << "SKU-|Tea" << 100 << 100 << "SKU-Tea" << "SKU-Tea";
+        // A short code: into an amount field only at a machine's pace throughout.
+        QTest::newRow("a 4-digit label, a key late") << "4|711" << 6 << 0 << "4711" << "";
+        QTest::newRow("a 4-digit label at 30 ms") << "4711" << 30 << 0 << "4711" << "4711";
+        // A person's figure typed just before a scan: the scan is the code, the figure the person's.
+        QTest::newRow("a figure, then a label") << "5|185704800" << 6 << 0 << "185704800" << "185704800";
+        QTest::newRow("a figure, then a label with a key late")
+            << "4|8|0|8961234|953000" << 6 << 200 << biscuit << biscuit;
+        QTest::newRow("a name, then a SKU") << "Bis|SKU-Tea" << 6 << 6 << "SKU-Tea" << "SKU-Tea";
+        QTest::newRow("a figure, then a 7-digit label with a key late")
+            << "4|8|0|12|34565" << 60 << 200 << "1234565" << "1234565";
+        QTest::newRow("a figure, then an unknown label")
+            << "5|0|8964001234567" << 6 << 180 << "8964001234567" << "8964001234567";
+        QTest::newRow("a figure, then an unknown label with a key late")
+            << "5|0|896|4001234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        QTest::newRow("an unknown label, two keys late")
+            << "89|64001|234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        // A person's keys, and a quick end to them.
+        QTest::newRow("a name and a quick ending") << "B|i|s|cuit" << 30 << 200 << "" << "cuit";
+        QTest::newRow("a name typed quickly, and Enter") << "Biscuit" << 30 << 0 << "Biscuit" << "Biscuit";
+        QTest::newRow("a figure and a quick ending") << "1|2|05" << 30 << 200 << "" << "";
+        QTest::newRow("a figure of five quick digits after a key") << "4|12345" << 30 << 0 << "" << "12345";
+        QTest::newRow("1250, Enter at once") << "1|2|5|0" << 100 << 200 << "" << "";
+        QTest::newRow("1250 at 30 ms") << "1250" << 30 << 0 << "1250" << "";
+        QTest::newRow("953 at 30 ms") << "953" << 30 << 0 << "953" << "";
+        QTest::newRow("a 5-digit code at 60 ms") << "54321" << 60 << 0 << "" << "";
+        QTest::newRow("a 7-digit code of no product at 60 ms") << "7654321" << 60 << 0 << "" << "";
+        // Enter later than a scanner's: a product's whole code or a label-long number all the same;
+        // what only the pace tells is the person's.
+        QTest::newRow("a label, Enter late") << "8961234953000|" << 6 << 0 << biscuit << biscuit;
+        QTest::newRow("an unknown label, Enter late")
+            << "8964001234567|" << 6 << 0 << "8964001234567" << "8964001234567";
+        QTest::newRow("a SKU, Enter late") << "SKU-Tea|" << 6 << 0 << "SKU-Tea" << "SKU-Tea";
+        QTest::newRow("a 7-digit label at 60 ms, Enter late") << "1234565|" << 60 << 0 << "1234565" << "1234565";
+        QTest::newRow("a 7-digit label, a key late and Enter late") << "1|234565|" << 60 << 0 << "1234565"
+                                                                    << "1234565";
+        QTest::newRow("a 4-digit label at 30 ms, Enter late") << "4711|" << 30 << 0 << "4711" << "";
+        QTest::newRow("five quick digits, Enter late") << "12345|" << 30 << 0 << "" << "";
+        QTest::newRow("letters at 30 ms, Enter late") << "TEA9|" << 30 << 0 << "" << "";
+        QTest::newRow("1250 typed, Enter late") << "1|2|5|0|" << 0 << 200 << "" << "";
+        // A product's 7-digit label typed by hand, each key late after the one before: the person's
+        // figure (and so, the limit, is such a label from a scanner whose keys came late twice).
+        QTest::newRow("a 7-digit label typed by hand") << "1|2|3|4|5|6|5" << 100 << 200 << "" << "";
+        QTest::newRow("a 7-digit label typed by hand, Enter late") << "1|2|3|4|5|6|5|" << 0 << 200 << "" << "";
+        QTest::newRow("a 7-digit label, two keys late near its start") << "1|2|34565" << 60 << 200 << "" << "";
+    }
+
+    void typings() {
+        QFETCH(QString, runs);
+        QFETCH(int, slowestGap);
+        QFETCH(int, headGap);
+        QFETCH(QString, intoSearch);
+        QFETCH(QString, intoAmount);
+        static const QSet<QString> codes{QStringLiteral("8961234953000"), QStringLiteral("1234565"),
+                                         QStringLiteral("4711"), QStringLiteral("185704800"),
+                                         QStringLiteral("SKU-Tea")};
+        const ScanRule::NamesProduct namesProduct = [](const QString& code) { return codes.contains(code); };
+        ScanRule::Typing typing;
+        typing.lateEnd = runs.endsWith(QLatin1Char('|'));
+        const QStringList parts = runs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        for (const QString& part : parts) {
+            if (!typing.whole.isEmpty()) {
+                typing.lateKeys.append(typing.whole.size());
+            }
+            typing.whole += part;
+        }
+        typing.run = {parts.last(), quint64(slowestGap)};
+        typing.headGap = quint64(headGap);
+        QCOMPARE(ScanRule::scannedIntoSearch(typing, namesProduct).value_or(QString()), intoSearch);
+        QCOMPARE(ScanRule::scannedIntoAmount(typing, namesProduct).value_or(QString()), intoAmount);
     }
 };
 

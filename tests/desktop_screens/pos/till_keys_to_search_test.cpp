@@ -23,9 +23,11 @@
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/signed_in_till_case.h"
+#include "support/till_cart.h"
 #include "support/test_environment.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
+#include "support/window_clicks.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -55,20 +57,6 @@ const QList<Shelved>& scannedShelf() {
 }
 
 const QString shortLabel = QStringLiteral("4711");
-
-// The cart as "name xquantity", in its order.
-QStringList scannedCart(const PosProvider& till) {
-    QStringList lines;
-    for (const CartItem& item : till.cartItems()) {
-        lines << item.product.name + QStringLiteral(" x") + QString::number(item.quantity);
-    }
-    return lines;
-}
-
-void clickInTill(QWidget* widget, QPoint at) {
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
-}
 
 } // namespace
 
@@ -171,13 +159,13 @@ private slots:
         QVERIFY(screen);
         TimedKeys keys(screen->window());
         keys.scan(codeOf(scannedShelf().at(0), barcodeMode));
-        QCOMPARE(scannedCart(till()), QStringList{"Milk x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Milk x1"});
 
         if (dialog == QLatin1String("receipt X")) {
             keys.type(QStringLiteral("F10 1000 Return"));
             auto* close = screen->window()->findChild<QPushButton*>(QStringLiteral("receiptCloseButton"));
             QVERIFY(close);
-            clickInTill(close, close->rect().center());
+            clickInWindow(close, close->rect().center());
         } else {
             keys.type(dialog);
         }
@@ -185,7 +173,7 @@ private slots:
         keys.scan(codeOf(scannedShelf().at(1), barcodeMode));
 
         QCOMPARE(screen->searchField()->text(), codeOf(scannedShelf().at(1), barcodeMode));
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
     }
 
     // The search holds Biscuit's name from a sale typed before; the cashier clicks into the field,
@@ -207,11 +195,11 @@ private slots:
         QVERIFY(screen);
         TimedKeys keys(screen->window());
         keys.type(QStringLiteral("Biscuit Return"));
-        QCOMPARE(scannedCart(till()), QStringList{"Biscuit x1"});
-        clickInTill(screen->searchBar()->nameModeButton(), screen->searchBar()->nameModeButton()->rect().center());
+        QCOMPARE(tillCartLines(till()), QStringList{"Biscuit x1"});
+        clickInWindow(screen->searchBar()->nameModeButton(), screen->searchBar()->nameModeButton()->rect().center());
         QVERIFY(!screen->searchField()->hasFocus());
 
-        clickInTill(screen->searchField(), screen->searchField()->rect().center());
+        clickInWindow(screen->searchField(), screen->searchField()->rect().center());
         QVERIFY(screen->searchField()->hasFocus());
         QVERIFY(!screen->searchField()->hasSelectedText());
         if (scanned) {
@@ -221,7 +209,7 @@ private slots:
         }
 
         QCOMPARE(screen->searchField()->text(), search);
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
     }
 
     // Milk's code whose first key comes apart from the rest, which come at a scanner's pace (keys
@@ -239,7 +227,7 @@ private slots:
         QVERIFY(screen);
         if (onAButton) {
             QPushButton* mode = screen->searchBar()->barcodeModeButton();
-            clickInTill(mode, mode->rect().center());
+            clickInWindow(mode, mode->rect().center());
             QVERIFY(!screen->searchField()->hasFocus());
         }
         TimedKeys keys(screen->window());
@@ -250,7 +238,7 @@ private slots:
         keys.scan(code.mid(1));
 
         QCOMPARE(screen->searchField()->text(), code);
-        QCOMPARE(scannedCart(till()), QStringList{"Milk x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Milk x1"});
     }
 
     // A code scanned into the search, in either mode, with the search holding Biscuit's name typed
@@ -298,7 +286,7 @@ private slots:
 
         keys.scan(code, gap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
 
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said);
         QCOMPARE(screen->searchField()->text(), code);
         QCOMPARE(screen->searchField()->selectedText(), code);
@@ -334,17 +322,17 @@ private slots:
         QVERIFY(screen);
         TimedKeys keys(screen->window());
         keys.scan(QStringLiteral("55509876"));
-        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Salt x1"});
         if (intoTheDiscount) {
             QLineEdit* discount = screen->orderList()->discountField();
-            clickInTill(discount, discount->rect().center());
+            clickInWindow(discount, discount->rect().center());
             QTRY_VERIFY(discount->hasFocus());
         }
         keys.wait(TimedKeys::personGap);
 
         keys.scan(code, TimedKeys::scannerGap, endsByTab ? Qt::Key_Tab : Qt::Key_Return);
 
-        QCOMPARE(scannedCart(till()), QStringList{"Salt x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Salt x1"});
         QVERIFY(toastTexts().contains(said));
         QCOMPARE(screen->searchField()->text(), code);
     }
@@ -390,14 +378,14 @@ private slots:
                 keys.wait(TimedKeys::personGap);
             }
             QVERIFY(till().isLoading());
-            QCOMPARE(scannedCart(till()), QStringList{});
+            QCOMPARE(tillCartLines(till()), QStringList{});
             for (const QString& text : toastTexts()) {
                 QVERIFY2(!text.startsWith(QLatin1String("No product has the code")), qPrintable(text));
             }
         }
         QTRY_VERIFY(!till().isLoading());
 
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         for (const QString& code : codes) {
             QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), said.contains(code));
         }
@@ -498,16 +486,16 @@ private slots:
         QVERIFY(screen);
         TimedKeys timed(screen->window());
         timed.scan(scannedShelf().at(2).label);
-        QCOMPARE(scannedCart(till()), QStringList{"Biscuit x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Biscuit x1"});
         QTableView* lines = screen->orderList()->cartView();
         QLineEdit* typedIn = screen->orderList()->discountField();
         if (field == QLatin1String("order discount")) {
-            clickInTill(typedIn, typedIn->rect().center());
+            clickInWindow(typedIn, typedIn->rect().center());
         } else {
             const bool onPrice = field.endsWith(QLatin1String("price"));
             const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
             const QRect cell = lines->visualRect(lines->model()->index(0, column));
-            clickInTill(lines->viewport(), CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField
+            clickInWindow(lines->viewport(), CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField
                                                                               : CartLineDelegate::discountField,
                                                                       column, cell)
                                                .center());
@@ -530,7 +518,7 @@ private slots:
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
 
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         const CartItem& biscuit = till().cartItems().first();
         QCOMPARE(PosProvider::unitPrice(biscuit), *Money::parse(price));
         QCOMPARE(biscuit.lineDiscount, *Money::parse(lineDiscount));
@@ -594,7 +582,7 @@ private slots:
         QVERIFY(screen);
         TimedKeys timed(screen->window());
         timed.scan(scannedShelf().at(2).label);
-        QCOMPARE(scannedCart(till()), QStringList{"Biscuit x1"});
+        QCOMPARE(tillCartLines(till()), QStringList{"Biscuit x1"});
         timed.type(QStringLiteral("F10"));
         auto* calculator = screen->window()->findChild<CashCalculatorDialog*>();
         QVERIFY(calculator);
@@ -618,7 +606,7 @@ private slots:
             QVERIFY(OrderService::instance().getAllOrders().isEmpty());
             QCOMPARE(calculator->cashField()->text(), field);
             QVERIFY(calculator->cashField()->hasFocus());
-            QCOMPARE(scannedCart(till()), cart);
+            QCOMPARE(tillCartLines(till()), cart);
             QCOMPARE(calculator->totalAmount(), *Money::parse(total));
             QVERIFY(!calculator->confirmButton()->isEnabled());
             // The cashier takes the new total: Exact, then Enter.
@@ -699,7 +687,7 @@ private slots:
         QWidget* window = screen->window();
         QPushButton* opener = cashIn ? static_cast<QPushButton*>(screen->header()->cashButton())
                                      : static_cast<QPushButton*>(screen->header()->shiftButton());
-        clickInTill(opener, opener->rect().center());
+        clickInWindow(opener, opener->rect().center());
         QPointer<CashRegisterDialog> registerDialog = window->findChild<CashRegisterDialog*>();
         QPointer<CashTransactionDialog> cashEntry = window->findChild<CashTransactionDialog*>();
         QLineEdit* typedIn = cashIn ? (cashEntry ? cashEntry->amountField() : nullptr)
@@ -729,16 +717,16 @@ private slots:
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + typedText), said);
 
         // The cashier finishes: Enter starts the shift or saves the entry; a shift closes by its button.
         if (field == QLatin1String("counted cash")) {
             QVERIFY(registerDialog);
-            clickInTill(registerDialog->closeShiftButton(), registerDialog->closeShiftButton()->rect().center());
+            clickInWindow(registerDialog->closeShiftButton(), registerDialog->closeShiftButton()->rect().center());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
             QVERIFY(yes);
-            clickInTill(yes, yes->rect().center());
+            clickInWindow(yes, yes->rect().center());
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, Money::parse(stored));
         } else if (opening) {
@@ -754,7 +742,7 @@ private slots:
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
             QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, *Money::parse(stored));
         }
-        QCOMPARE(scannedCart(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
     }
 };
 

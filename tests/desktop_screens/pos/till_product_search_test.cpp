@@ -2,6 +2,7 @@
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/search_field.h"
+#include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_category_model.h"
 #include "desktop_screens/pos/pos_product_card_delegate.h"
@@ -201,7 +202,8 @@ private slots:
         if (!typed.isEmpty()) {
             type(screen, typed);
         }
-        QCOMPARE(screen->productGrid()->shownMessage(), message);
+        // A part of a label is looked for on the database reader.
+        QTRY_COMPARE(screen->productGrid()->shownMessage(), message);
         QCOMPARE(gridNames(screen).isEmpty(), !message.isEmpty());
     }
 
@@ -356,7 +358,7 @@ private slots:
 
         screen->searchField()->clear();
         type(screen, QStringLiteral("5512"));
-        QCOMPARE(gridNames(screen), QStringList{"Green Tea"});
+        QTRY_COMPARE(gridNames(screen), QStringList{"Green Tea"});
         QTest::mouseClick(screen->searchBar()->nameModeButton(), Qt::LeftButton);
         QCOMPARE(screen->searchField()->placeholderText(), QStringLiteral("Search Product (F3)"));
         QCOMPARE(gridNames(screen), QStringList{"Green Tea"});

@@ -36,6 +36,8 @@
 #include "support/signed_in_shop.h"
 #include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
+#include "support/till_cart.h"
+#include "support/window_clicks.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -77,16 +79,6 @@ void typeAhead(QWindow* window, const QString& keys) {
     }
 }
 
-// A click where the widget is, as the window system delivers it: to whatever lies on top there.
-void clickInWindow(QWidget* widget, QPoint at) {
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
-}
-
-void clickInWindow(QWidget* widget) {
-    clickInWindow(widget, widget->rect().center());
-}
-
 // Where the cell of the view shows the text, in the view's viewport.
 QRect cellShowing(QAbstractItemView* view, const QString& text) {
     const QAbstractItemModel* model = view->model();
@@ -98,15 +90,6 @@ QRect cellShowing(QAbstractItemView* view, const QString& text) {
         }
     }
     return {};
-}
-
-// The cart as "name ×quantity", in its order.
-QStringList cartLines(const PosProvider& till) {
-    QStringList lines;
-    for (const CartItem& item : till.cartItems()) {
-        lines << item.product.name + QStringLiteral(" x") + QString::number(item.quantity);
-    }
-    return lines;
 }
 
 QList<Order> storedOrders() {
@@ -337,7 +320,7 @@ private slots:
         if (clicked == QLatin1String("card") || clicked == QLatin1String("cart")) {
             PosProductGrid* grid = screen->productGrid();
             clickInWindow(grid->viewport(), cellShowing(grid, QStringLiteral("Tea")).center());
-            QCOMPARE(cartLines(till()), QStringList{QStringLiteral("Tea x1")});
+            QCOMPARE(tillCartLines(till()), QStringList{QStringLiteral("Tea x1")});
         }
         if (clicked == QLatin1String("cart")) {
             QTableView* lines = screen->orderList()->cartView();
@@ -362,7 +345,7 @@ private slots:
 
         typeAhead(window, scanned + QStringLiteral(" Return"));
 
-        QCOMPARE(cartLines(till()), cart);
+        QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(screen->searchField()->text(), scanned);
         QCOMPARE(screen->searchField()->selectedText(), scanned); // ready for the next scan
     }

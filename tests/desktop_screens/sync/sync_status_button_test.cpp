@@ -1,9 +1,12 @@
 #include "core/localization/app_language.h"
+#include "core/network/api_client.h"
 #include "core/network/connectivity_monitor.h"
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
+#include "core/widgets/message_dialog.h"
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
+#include "providers/purchase_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
@@ -11,20 +14,33 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
+#include "services/local_product_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_step.h"
+#include "support/purchase_bills.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStringListModel>
 #include <QtTest>
+
+namespace {
+// Rows of the open database: "table WHERE ...".
+qint64 storedRows(const QString& tableAndWhere) {
+    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + tableAndWhere);
+}
+} // namespace
 
 // The header's sync button shows the manager's state; a tap starts a run; it cannot be tapped while
 // one runs.
@@ -196,6 +212,125 @@ private slots:
         QVERIFY(!providers.syncManager().needsSignIn());
         QVERIFY(!tillButton->isVisible());
         runTask(providers.user().logout());
+    }
+
+    // A bill whose reference the server already has is refused for good (422), and its stock movement
+    // waits for it. The tooltip names both with the server's reason. While they are all that waits, a
+    // tap lists them instead of sending them again; agreed, they are given up: the count drops by
+    // them, the stock stays as a deletion of the bill leaves it, and nothing else goes (the product,
+    // the bill the server took, its movement). Kept, nothing changes. While another change waits too,
+    // a tap sends, and giving up leaves that change waiting.
+    void aRefusedChangeIsNamedAndCanBeGivenUp_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("answer"); // "give up", "keep", or "" when another change waits
+        QTest::newRow("given up") << int(AppLanguage::en) << "give up";
+        QTest::newRow("kept") << int(AppLanguage::en) << "keep";
+        QTest::newRow("given up, Urdu") << int(AppLanguage::ur) << "give up";
+        QTest::newRow("another change waits") << int(AppLanguage::en) << "";
+    }
+
+    void aRefusedChangeIsNamedAndCanBeGivenUp() {
+        QFETCH(int, language);
+        QFETCH(QString, answer);
+        DevServerFixture server;
+        auto* monitor = new FakeConnectivityMonitor;
+        ConnectivityMonitor::setInstance(monitor);
+        monitor->setConnected(true);
+        const DevServerFixture::SignedIn owner =
+            server.createAccount(QStringLiteral("refused@shop.test"), QStringLiteral("secret12"));
+        runTask(TokenStore::setToken(owner.token));
+        server.inServer([&owner](DevAccountServer& dev) {
+            dev.store().insert(owner.id, QStringLiteral("purchases"), {{QStringLiteral("reference"), QStringLiteral("KT-DUP")}});
+        });
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 5);
+        const Product product = LocalProductService::instance().getProductById(tea).value();
+        const qint64 refused = test_support::enterPurchase(QStringLiteral("Acme"), product, 2, QStringLiteral("KT-DUP"));
+        const qint64 taken = test_support::enterPurchase(QStringLiteral("Acme"), product, 1, QStringLiteral("KT-OK"));
+        const bool anotherWaits = answer.isEmpty();
+        if (anotherWaits) {
+            // A deletion the server fails for now: it stays queued.
+            DevFault failing;
+            failing.status = 500;
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), failing);
+            LocalPendingDeleteService::instance().add(QStringLiteral("product"), 999);
+        }
+        QVERIFY(runTask(providers.syncManager().flush(false)));
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        QCOMPARE(storedRows(QStringLiteral("purchases WHERE isSynced = 1 AND id = %1").arg(taken)), 1);
+
+        Lang::setCurrent(static_cast<AppLanguage>(language));
+        const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
+        const QString reasonOfBill = Lang::translate(QStringLiteral("Purchase %1")).arg(QStringLiteral("KT-DUP"));
+        const QStringList names{
+            reasonOfBill + QStringLiteral(": The reference has already been taken (422)"),
+            Lang::translate(QStringLiteral("%1 (waits for %2)"))
+                .arg(Lang::translate(QStringLiteral("Stock change of %1")).arg(QStringLiteral("Tea (+2)")), reasonOfBill)};
+        providers.syncManager().refreshPendingCount();
+        // The purchases' list as its screen shows it.
+        QVERIFY(runTask(providers.purchase().syncedRows().load()));
+        QCOMPARE(providers.purchase().purchases().size(), 2);
+        const int waiting = anotherWaits ? 3 : 2;
+        QWidget window;
+        auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(button);
+        window.resize(900, 600);
+        window.show();
+        QTRY_COMPARE(button->caption(), Lang::translate(QStringLiteral("Sync (%1)")).arg(waiting));
+        const QString lead = anotherWaits ? QStringLiteral("3 change(s) pending — tap to sync")
+                                          : Lang::translate(QStringLiteral("%1 change(s) the server refused — tap to review")).arg(2);
+        QCOMPARE(button->toolTip(), lead + QLatin1Char('\n') + Lang::translate(QStringLiteral("Refused by the server:")) +
+                                        QStringLiteral("\n• ") + names.join(QStringLiteral("\n• ")));
+
+        if (anotherWaits) {
+            // A tap sends what still may go; the refused changes are given up by themselves.
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(providers.syncManager().isRunning());
+            QTRY_VERIFY(!providers.syncManager().isRunning());
+            QVERIFY(window.findChild<MessageDialog*>() == nullptr);
+            QCOMPARE(providers.syncStatus().giveUpRefused(providers.syncStatus().refusedChanges()), 2);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+            MessageDialog* question = nullptr;
+            QTRY_VERIFY((question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"))) != nullptr);
+            QStringList shown;
+            for (const QLabel* label : question->findChildren<QLabel*>()) {
+                shown << label->text();
+            }
+            QVERIFY(shown.contains(Lang::translate(QStringLiteral("Changes the server refused"))));
+            const auto* listed = question->findChild<QListView*>(QStringLiteral("messageList"));
+            QVERIFY(listed != nullptr);
+            QCOMPARE(qobject_cast<QStringListModel*>(listed->model())->stringList(), names);
+            const bool givingUp = answer == QLatin1String("give up");
+            QTest::mouseClick(question->findChild<QPushButton*>(givingUp ? QStringLiteral("giveUpRefusedConfirm")
+                                                                        : QStringLiteral("giveUpRefusedKeep")),
+                              Qt::LeftButton);
+            if (!givingUp) {
+                QTRY_VERIFY(window.findChild<MessageDialog*>() == nullptr);
+                QCOMPARE(button->caption(), QStringLiteral("Sync (2)"));
+                QCOMPARE(storedRows(QStringLiteral("purchases")), 2);
+                QCOMPARE(providers.purchase().purchases().size(), 2);
+                return;
+            }
+            QTRY_COMPARE(ShellFixture::toastMessages(),
+                         QStringList{Lang::translate(QStringLiteral("%1 change(s) given up")).arg(2)});
+        }
+        QTRY_COMPARE(button->caption(), anotherWaits ? QStringLiteral("Sync (1)") : Lang::translate(QStringLiteral("Synced")));
+        QCOMPARE(storedRows(QStringLiteral("purchases WHERE id = %1").arg(refused)), 0);
+        QCOMPARE(providers.purchase().purchases().size(), 1);
+        QCOMPARE(providers.purchase().purchases().first().id, taken);
+        QCOMPARE(storedRows(QStringLiteral("purchase_items WHERE purchaseId = %1").arg(refused)), 0);
+        QCOMPARE(storedRows(QStringLiteral("stock_movements WHERE refId = %1").arg(refused)), 0);
+        QCOMPARE(storedRows(QStringLiteral("request_keys WHERE tableName = 'purchases' AND localId = %1").arg(refused)), 0);
+        // Nothing else: the bill the server took, its line and movement, the product and its stock.
+        QCOMPARE(storedRows(QStringLiteral("purchases WHERE id = %1").arg(taken)), 1);
+        QCOMPARE(storedRows(QStringLiteral("purchase_items WHERE purchaseId = %1").arg(taken)), 1);
+        QCOMPARE(storedRows(QStringLiteral("stock_movements WHERE refId = %1").arg(taken)), 1);
+        QCOMPARE(quantityOf(tea), 5 + 2 + 1);
+        QCOMPARE(storedRows(QStringLiteral("pending_deletes")), anotherWaits ? 1 : 0);
+        runTask(TokenStore::clear());
     }
 
     // Offline, a run says nothing about the token: the network is the reason, and the chip says so.

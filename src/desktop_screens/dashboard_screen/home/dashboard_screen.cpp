@@ -11,6 +11,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/elided_label.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
@@ -50,6 +51,7 @@ void clearRows(QVBoxLayout* rows) {
 }
 
 // One row of a list card: the leading picture, the name over a second line, and a badge at the right.
+// The name and the line are cut with an ellipsis to the width left beside the picture and the badge.
 QWidget* listRow(QLabel* leading, const QString& name, const QString& line, QLabel* badge) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -57,21 +59,18 @@ QWidget* listRow(QLabel* leading, const QString& name, const QString& line, QLab
     layout->addWidget(leading);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = DashboardCards::plainLabel(name);
+    auto* title = new ElidedLabel(name);
+    title->setObjectName(QStringLiteral("listRowName"));
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    title->setMinimumWidth(1);
-    title->setToolTip(name);
-    auto* under = DashboardCards::plainLabel(line, QStringLiteral("muted"));
-    under->setMinimumWidth(1);
+    auto* under = new ElidedLabel(line);
+    under->setObjectName(QStringLiteral("listRowLine"));
+    under->setProperty("role", "muted");
     texts->addWidget(title);
     texts->addWidget(under);
     layout->addLayout(texts, 1);
     if (badge) {
+        badge->setObjectName(QStringLiteral("listRowBadge"));
         layout->addWidget(badge);
-    }
-    // The name and the line are cut to the width they get.
-    for (QLabel* label : {title, under}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     return row;
 }

@@ -265,6 +265,6 @@ QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
     PurchaseProvider* rows = _purchases;
     co_await ListScreenActions::importAndReload(
         this, rows, [rows] { return rows->importPurchasesFromCsv(); },
-        [rows] { return rows->loadPurchases(); }, &purchaseImportText, QStringLiteral("purchaseImportResult"),
+        [rows] { return rows->loadImported(); }, &purchaseImportText, QStringLiteral("purchaseImportResult"),
         QStringLiteral("purchaseImportOk"));
 }

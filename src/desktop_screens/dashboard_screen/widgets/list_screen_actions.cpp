@@ -82,12 +82,7 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     if (!self) {
         co_return;
     }
-    if (rows) {
-        co_await reload();
-    }
-    if (!self) {
-        co_return;
-    }
+    // The result shows as soon as the import ends; the list is read again beneath it.
     QString text = resultText(summary);
     if (!stoppedBy.isEmpty()) {
         text += QStringLiteral("\n\n") + stoppedBy;
@@ -98,6 +93,9 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     result->setAttribute(Qt::WA_DeleteOnClose);
     result->addButton(Lang::translate(QStringLiteral("OK")), okName, MessageDialog::Answer::accept, true);
     result->open();
+    if (rows) {
+        co_await reload();
+    }
 }
 
 QCoro::Task<void> ListScreenActions::loadAndPush(QWidget* screen, QObject* holder, Load load, Push push,

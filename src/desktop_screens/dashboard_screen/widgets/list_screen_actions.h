@@ -27,10 +27,11 @@ using ResultText = std::function<QString(const CsvImportResult&)>;
 // the error says why.
 QCoro::Task<void> syncAndReload(QWidget* screen, QObject* holder, Push push, Reload reload);
 
-// Reads a CSV file behind an "Importing..." dialog, reads the list again and shows "Import Result"
-// with the summary's text; the dialog and its button take the names given. An import that ended
-// early (CsvImportStopped) shows there too: what it stored, then "Import failed: " and the cause,
-// which says how far the file got. Any other failure shows "Import failed: " and the cause.
+// Reads a CSV file behind an "Importing..." dialog and, as soon as the import ends, shows "Import
+// Result" with the summary's text; the dialog and its button take the names given. Then the list is
+// read again (reload: a read that waits for no push). An import that ended early (CsvImportStopped)
+// shows there too: what it stored, then "Import failed: " and the cause, which says how far the file
+// got. Any other failure shows "Import failed: " and the cause.
 QCoro::Task<void> importAndReload(QWidget* screen, QObject* holder, Import import, Reload reload,
                                   ResultText resultText, QString resultName, QString okName);
 

@@ -1,4 +1,5 @@
 #include "core/localization/app_language.h"
+#include "core/network/api_client.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
 #include "services/csv_import_service.h"
@@ -423,6 +424,111 @@ private slots:
                              [&failure](const QString& text) { return text.contains(failure); }),
                  qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(!texts.join(QLatin1Char('|')).contains(QLatin1String("Import failed")));
+    }
+
+    // Online and signed in, "Import Result" shows as soon as the import ends, whatever the push behind
+    // it does: with the purchases' endpoint holding its answer (slow, or failing once it answers) the
+    // push has not ended; with the products' endpoint holding it, the purchases' push has not started,
+    // also after an import the database stopped (a full disk ends its transaction the same way). The
+    // list shows the new bills meanwhile, a line without a reference under the reference the purchase
+    // form offers, and the push goes on behind: that bill reaches the server, or waits.
+    void theImportsResultShowsBeforeItsPush_data() {
+        QTest::addColumn<QString>("held");  // the route whose answer waits
+        QTest::addColumn<int>("status");    // what it answers at last; 0: as usual
+        QTest::addColumn<bool>("stopped");  // the import ends early
+        QTest::newRow("slow purchases") << "/purchases" << 0 << false;
+        QTest::newRow("failing purchases") << "/purchases" << 500 << false;
+        QTest::newRow("stopped import, products held") << "/products" << 0 << true;
+    }
+
+    void theImportsResultShowsBeforeItsPush() {
+        QFETCH(QString, held);
+        QFETCH(int, status);
+        QFETCH(bool, stopped);
+        signIn(QStringLiteral("owner"), {});
+        const DevServerFixture::SignedIn account =
+            server.createAccount(QStringLiteral("import%1@shop.pk").arg(QDateTime::currentMSecsSinceEpoch()),
+                                 QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+        monitor->setConnected(true);
+        // No synchronisation run sends anything: only the list's own push does.
+        shell->providers().syncManager().setHeld(true);
+        addProduct(QStringLiteral("Tea"), 0);
+        QByteArray csv = "supplier,date,reference,sku,quantity,price\n";
+        const int lines = stopped ? 600 : 1;
+        for (int n = 1; n <= lines; ++n) {
+            csv += QStringLiteral("NoRef Vendor,17/12/2026,%1,SKU-Tea,2,80\n")
+                       .arg(stopped ? QStringLiteral("PO-%1").arg(n) : QString())
+                       .toUtf8();
+        }
+        pickImportFile(csv);
+        if (stopped) {
+            loseTransactionAt(DatabaseService::db(), QStringLiteral("purchases"),
+                              QStringLiteral("NEW.reference = 'PO-550'"));
+        }
+        openScreen();
+        const auto hold = std::make_shared<DevHold>();
+        DevFault slow;
+        slow.status = status;
+        slow.hold = hold;
+        server.faults().set(QStringLiteral("POST"), held, slow);
+        const auto release = qScopeGuard([hold] { hold->open(); });
+        server.clearRequests();
+        const auto purchasePosts = [this] {
+            int count = 0;
+            for (const DevRecordedRequest& request : server.requests()) {
+                count += request.method == QLatin1String("POST") && request.path.endsWith(QLatin1String("/purchases"));
+            }
+            return count;
+        };
+
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
+        const QStringList texts = labelTexts(result);
+        const QString summary = stopped ? QStringLiteral("Successfully Imported: 500 purchase • 500 Items\n\nImport "
+                                                         "failed: Add purchase failed: forced failure. "
+                                                         "Before the failure, the file's first 500 purchases were "
+                                                         "done: 500 stored. Import only the later ones again.")
+                                        : QStringLiteral("Successfully Imported: 1 purchase • 1 Items");
+        QVERIFY2(texts.contains(summary), qPrintable(texts.join(QLatin1Char('|'))));
+        if (stopped) {
+            keepTransactions(DatabaseService::db(), QStringLiteral("purchases"));
+        }
+        QTRY_COMPARE(screen()->table()->model()->rowCount(), stopped ? 500 : 1);
+        if (!stopped) {
+            QCOMPARE(cell(0, PurchaseTableModel::reference), QStringLiteral("PUR-00000001"));
+        }
+        QCOMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Pending"));
+        if (held == QLatin1String("/products")) {
+            QCOMPARE(purchasePosts(), 0);
+            // The purchases' push ends at its first bill, without an answer.
+            DevFault cut;
+            cut.cutShortAfter = 0;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), cut);
+        }
+
+        hold->open();
+        if (stopped) {
+            QTRY_COMPARE(purchasePosts(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!purchases().syncedRows().isPushing() && ApiClient::requestsInFlight() == 0, 15000);
+        if (stopped) {
+            return;
+        }
+        const QJsonArray onServer = serverRowsOf(account.id, QStringLiteral("purchases"));
+        if (status == 0) {
+            QTRY_COMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
+            QCOMPARE(onServer.size(), 1);
+            QCOMPARE(onServer.first().toObject().value(QStringLiteral("reference")).toString(),
+                     QStringLiteral("PUR-00000001"));
+        } else {
+            QCOMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Pending"));
+            QCOMPARE(onServer.size(), 0);
+        }
+        runTask(TokenStore::clear());
+        shell->providers().syncManager().setHeld(false);
     }
 
     void cancelledImportShowsTheFailureOnly() {

@@ -237,7 +237,8 @@ private slots:
             expected += QStringLiteral("\ns%1@x.pk already exists").arg(n);
         }
         QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
-        QCOMPARE(screen()->table()->model()->rowCount(), 7);
+        // Read again beneath the result.
+        QTRY_COMPARE(screen()->table()->model()->rowCount(), 7);
     }
 
     // A file whose second batch the database loses (a full disk ends the transaction the same way):

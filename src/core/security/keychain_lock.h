@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/security/keychain_prompt.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+
+// The lock of the system keychain's default collection, seen from outside: whether it is locked,
+// without prompting anyone, and a way to ask for its unlock whose prompt the program holds (and so
+// can dismiss). The program's keychain uses the freedesktop Secret Service; tests put a fake in its
+// place.
+class KeychainLock {
+public:
+    enum class State {
+        Open,
+        Locked,
+        Unknown, // no such service here (no session bus, another platform): the keychain's own way
+    };
+
+    // What came of asking for the unlock.
+    struct UnlockRequest {
+        bool unlocked = false; // open without a prompt
+        // The prompt to show, when one is needed; it goes with deleteLater().
+        std::unique_ptr<KeychainPrompt, void (*)(KeychainPrompt*)> prompt{nullptr, &deleteLater};
+        QString failure; // why the unlock could not even be asked for
+
+        static void deleteLater(KeychainPrompt* prompt) {
+            if (prompt != nullptr) {
+                prompt->deleteLater();
+            }
+        }
+    };
+
+    virtual ~KeychainLock() = default;
+
+    // Never prompts.
+    virtual QCoro::Task<State> state() = 0;
+    virtual QCoro::Task<UnlockRequest> requestUnlock() = 0;
+};

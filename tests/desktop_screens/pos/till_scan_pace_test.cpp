@@ -1,0 +1,573 @@
+#include "core/widgets/badge_button.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/search_field.h"
+#include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
+#include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/payment_method_button.h"
+#include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/pos_search_bar.h"
+#include "desktop_screens/pos/service_sale_dialog.h"
+#include "providers/app_providers.h"
+#include "providers/pos_provider.h"
+#include "providers/shift_provider.h"
+#include "services/local_cash_transaction_service.h"
+#include "services/local_shift_service.h"
+#include "services/order_service.h"
+#include "support/keyboard_till.h"
+#include "support/product_rows.h"
+#include "support/signed_in_till_case.h"
+#include "support/till_cart.h"
+#include "support/timed_keys.h"
+#include "support/toast_texts.h"
+#include "support/window_clicks.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+// The shop: Sugar (scanned into the cart first), Biscuit and its EAN-13 label, Tea and the 7-digit
+// label the shop printed for it, Rice known by its 6-digit SKU, Salt by its 5-digit label. Each is
+// sold at 100.
+const QString biscuitLabel = QStringLiteral("8961234953000");
+const QString teaLabel = QStringLiteral("1234565");
+const QString riceSku = QStringLiteral("250100");
+const QString saltLabel = QStringLiteral("54321");
+const QString unknownLabel = QStringLiteral("8964001234567");
+
+// The milliseconds before each key of a code: "150" every key 150 ms after the one before,
+// "151-180" every one between 151 and 180 ms after it, as a wireless scanner's keys come.
+int gapBefore(const QString& pace, int key) {
+    const qsizetype dash = pace.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        return pace.toInt();
+    }
+    const int low = pace.left(dash).toInt();
+    const int high = pace.mid(dash + 1).toInt();
+    return low + (key * 11) % (high - low + 1);
+}
+
+// The code's keys at the pace, one of them (late, unless -1) 200 ms after the key before it, then
+// Enter at the pace (late, when it is the late key), or no Enter at all.
+void sendCode(TimedKeys& keys, const QString& code, const QString& pace, int late, bool withEnter = true) {
+    for (int key = 0; key < code.size(); ++key) {
+        keys.typeCharacter(code.at(key), key == late ? 200 : gapBefore(pace, key));
+    }
+    if (withEnter) {
+        const int enter = static_cast<int>(code.size());
+        keys.press(Qt::Key_Return, enter == late ? 200 : gapBefore(pace, enter));
+    }
+}
+
+} // namespace
+
+// A barcode scanner at the till, at every pace it may have and with a key that comes late: a scan
+// into a field that takes an amount never becomes the amount, the field keeps what it held, the
+// product the whole code names joins the sale (or the whole code is said to name none), and its
+// Enter completes nothing there. A figure a person types stays a figure; and a figure as long as a
+// label's is never taken, with or without Enter.
+class TillScanPaceTest : public QObject, public SignedInTillCase {
+    Q_OBJECT
+
+    PosScreen* _screen = nullptr;
+
+    // The till at the keyboard, with a shift open unless the opening cash is asked for, and Sugar in
+    // the cart.
+    bool openTill(bool withShift = true) {
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Sugar")).id, QStringLiteral("SUG-01"));
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Biscuit")).id, biscuitLabel);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea")).id, teaLabel);
+        storeShopProduct(QStringLiteral("Rice"), QStringLiteral("General"), 10, riceSku);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Salt")).id, saltLabel);
+        _screen = openTillAtTheKeyboard(*shell, withShift);
+        if (_screen == nullptr) {
+            return false;
+        }
+        _screen->searchBar()->setMode(SearchMode::barcode);
+        _screen->focusSearch();
+        TimedKeys keys(_screen->window());
+        keys.scan(QStringLiteral("SUG-01"));
+        return tillCartLines(till()) == QStringList{"Sugar x1"};
+    }
+
+    // The field named, with the focus, on the till opened for it: "price" and "line discount" of
+    // Sugar's line, "order discount", "cash received" (the cash calculator), "opening cash" and
+    // "counted cash" (the cash register), "cash in", "service amount" (a bag sold at the till).
+    QLineEdit* openAmountField(const QString& field) {
+        if (!openTill(field != QLatin1String("opening cash"))) {
+            return nullptr;
+        }
+        QWidget* window = _screen->window();
+        PosOrderList* panel = _screen->orderList();
+        QLineEdit* typedIn = nullptr;
+        if (field == QLatin1String("price") || field == QLatin1String("line discount")) {
+            const bool onPrice = field == QLatin1String("price");
+            QTableView* lines = panel->cartView();
+            const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
+            const QRect cell = lines->visualRect(lines->model()->index(0, column));
+            clickInWindow(lines->viewport(),
+                    CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField : CartLineDelegate::discountField,
+                                               column, cell)
+                        .center());
+            typedIn = lines->viewport()->findChild<QLineEdit*>(onPrice ? QStringLiteral("cartPriceEditor")
+                                                                       : QStringLiteral("cartDiscountEditor"));
+        } else if (field == QLatin1String("order discount")) {
+            typedIn = panel->discountField();
+            clickInWindow(typedIn);
+        } else if (field == QLatin1String("cash received")) {
+            TimedKeys(window).type(QStringLiteral("F10"));
+            auto* calculator = window->findChild<CashCalculatorDialog*>();
+            typedIn = calculator != nullptr ? calculator->cashField() : nullptr;
+        } else if (field == QLatin1String("cash in")) {
+            clickInWindow(_screen->header()->cashButton());
+            auto* entry = window->findChild<CashTransactionDialog*>();
+            typedIn = entry != nullptr ? entry->amountField() : nullptr;
+        } else if (field == QLatin1String("service amount")) {
+            QTest::keyClick(_screen, Qt::Key_5, Qt::ControlModifier);
+            auto* service = window->findChild<ServiceSaleDialog*>();
+            typedIn = service != nullptr ? service->amountField() : nullptr;
+            if (typedIn != nullptr) {
+                clickInWindow(typedIn);
+            }
+        } else {
+            clickInWindow(_screen->header()->shiftButton());
+            auto* shift = window->findChild<CashRegisterDialog*>();
+            typedIn = shift == nullptr ? nullptr
+                                       : (field == QLatin1String("opening cash") ? shift->openingCashField()
+                                                                                 : shift->countedCashField());
+        }
+        if (typedIn == nullptr || !QTest::qWaitFor([typedIn] { return typedIn->hasFocus(); })) {
+            return nullptr;
+        }
+        typedIn->selectAll();
+        return typedIn;
+    }
+
+    // What the field shows: a cart line's field by the text the line keeps for it (its editor closes
+    // when the focus leaves it).
+    QString shownIn(const QString& field, const QPointer<QLineEdit>& typedIn) const {
+        if (field == QLatin1String("price") || field == QLatin1String("line discount")) {
+            const QModelIndex line = _screen->orderList()->cartView()->model()->index(0, 0);
+            return line.data(field == QLatin1String("price") ? PosCartModel::PriceTextRole
+                                                             : PosCartModel::DiscountTextRole)
+                .toString();
+        }
+        return typedIn ? typedIn->text() : QStringLiteral("(closed)");
+    }
+
+    // The figure a person types into the field before a scan comes.
+    static QString figureFor(const QString& field) {
+        if (field == QLatin1String("price")) {
+            return QStringLiteral("120");
+        }
+        if (field.endsWith(QLatin1String("discount"))) {
+            return QStringLiteral("5");
+        }
+        if (field == QLatin1String("cash received")) {
+            return QStringLiteral("500");
+        }
+        return field == QLatin1String("service amount") ? QStringLiteral("30") : QStringLiteral("480");
+    }
+
+    // Nothing the field's Enter would complete has happened: no sale stored, no shift started or
+    // closed, no cash entry, no service line.
+    void checkNothingCompleted(const QString& field) {
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+        QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
+        QCOMPARE(shell->providers().shift().activeShift().has_value(), field != QLatin1String("opening cash"));
+        for (const CartItem& item : till().cartItems()) {
+            QVERIFY(item.product.productType != QLatin1String("service"));
+        }
+        if (field == QLatin1String("cash received")) {
+            QVERIFY(_screen->window()->findChild<CashCalculatorDialog*>());
+        }
+    }
+
+    // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
+    // paid by card (a price or discount), paid in cash (the cash received), the shift started or
+    // closed, the cash entry saved, the bag sold. `extra` products joined the sale at 100 each.
+    void finishAndCheck(const QString& field, const QString& figure, int extra) {
+        QWidget* window = _screen->window();
+        TimedKeys keys(window);
+        keys.wait(2000);
+        const Money typed = *Money::parse(figure);
+        const Money others = Money::fromWhole(100).times(qint64(extra));
+        if (field == QLatin1String("cash received")) {
+            keys.press(Qt::Key_Return, TimedKeys::personGap);
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
+            const Order order = OrderService::instance().getAllOrders().first();
+            QCOMPARE(order.cashReceived, typed);
+            QCOMPARE(order.totalAmount, Money::fromWhole(100) + others);
+        } else if (field == QLatin1String("opening cash")) {
+            keys.press(Qt::Key_Return, TimedKeys::personGap);
+            QTRY_VERIFY(shell->providers().shift().activeShift());
+            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
+        } else if (field == QLatin1String("counted cash")) {
+            auto* shift = window->findChild<CashRegisterDialog*>();
+            QVERIFY(shift);
+            clickInWindow(shift->closeShiftButton());
+            auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
+            QVERIFY(yes);
+            clickInWindow(yes);
+            QTRY_VERIFY(!shell->providers().shift().activeShift());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>(typed));
+        } else if (field == QLatin1String("cash in")) {
+            keys.press(Qt::Key_Return, TimedKeys::personGap);
+            QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
+            QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, typed);
+        } else if (field == QLatin1String("service amount")) {
+            keys.press(Qt::Key_Return, TimedKeys::personGap);
+            QTRY_COMPARE(till().itemCount(), 2 + extra);
+            QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), typed);
+        } else {
+            payByCard();
+            const Order order = OrderService::instance().getAllOrders().first();
+            const OrderLine& sugar = order.items.first();
+            QCOMPARE(sugar.productName(), QStringLiteral("Sugar"));
+            const Money price = field == QLatin1String("price") ? typed : Money::fromWhole(100);
+            const Money lineDiscount = field == QLatin1String("line discount") ? typed : Money();
+            const Money orderDiscount = field == QLatin1String("order discount") ? typed : Money();
+            QCOMPARE(sugar.price(), price);
+            QCOMPARE(sugar.lenient().lineDiscount, lineDiscount);
+            QCOMPARE(order.discount, orderDiscount);
+            QCOMPARE(order.totalAmount, price - lineDiscount + others - orderDiscount);
+        }
+    }
+
+    // Card, then Payment: the sale is stored with the figures it holds.
+    void payByCard() {
+        PosOrderList* panel = _screen->orderList();
+        clickInWindow(panel->methodButton(QStringLiteral("Card")));
+        clickInWindow(panel->paymentButton());
+        QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
+    }
+
+private slots:
+    void initTestCase() { installFakes(); }
+
+    void init() { startCase(); }
+
+    void cleanup() {
+        _screen = nullptr;
+        endCase();
+    }
+
+    // The person's figure in the field, selected, then, a while later, a code at a pace (one key 200
+    // ms late, maybe) and Enter: the field keeps the figure, the product the whole code names joins the sale
+    // (none: the whole code is said), and the Enter completes nothing; then the figure is what is
+    // stored.
+    void aCodeIntoAnAmountField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pace");  // ms before each key
+        QTest::addColumn<int>("late");      // the key 200 ms late (the code's length: its Enter), or -1
+        QTest::addColumn<QString>("joins"); // the product that joins the sale, or "" (the code is said)
+        const QStringList fields{"price",        "line discount", "order discount", "cash received",
+                                 "opening cash", "counted cash",  "cash in",        "service amount"};
+        for (const QString& field : fields) {
+            const QByteArray name = field.toUtf8();
+            // A label at the slowest scanner's pace taken, and slower than that.
+            QTest::newRow(name + ", a label at 150 ms") << field << biscuitLabel << "150" << -1 << "Biscuit";
+            QTest::newRow(name + ", a label at 151-180 ms") << field << biscuitLabel << "151-180" << -1 << "Biscuit";
+            // A product's whole code of six characters or more, at a wireless scanner's pace.
+            QTest::newRow(name + ", a 7-digit label at 60 ms") << field << teaLabel << "60" << -1 << "Tea";
+            QTest::newRow(name + ", a 6-digit SKU at 60 ms") << field << riceSku << "60" << -1 << "Rice";
+            // Eight digits typed by hand, with Enter: a code.
+            QTest::newRow(name + ", eight digits at 200 ms") << field << "12345678" << "200" << -1 << "";
+        }
+        QTest::newRow("price, a label at 130 ms") << "price" << biscuitLabel << "130" << -1 << "Biscuit";
+        QTest::newRow("counted cash, a label at 130 ms") << "counted cash" << biscuitLabel << "130" << -1
+                                                         << "Biscuit";
+        QTest::newRow("cash received, a label at 130 ms") << "cash received" << biscuitLabel << "130" << -1
+                                                          << "Biscuit";
+        QTest::newRow("opening cash, a 7-digit label at 60 ms, its Enter late")
+            << "opening cash" << teaLabel << "60" << int(teaLabel.size()) << "Tea";
+        QTest::newRow("cash received, a 6-digit SKU at 60 ms, its Enter late")
+            << "cash received" << riceSku << "60" << int(riceSku.size()) << "Rice";
+        QTest::newRow("price, an unknown label at 151-180 ms") << "price" << unknownLabel << "151-180" << -1 << "";
+        QTest::newRow("opening cash, an unknown label at 151-180 ms")
+            << "opening cash" << unknownLabel << "151-180" << -1 << "";
+        // One key late, near the start and in the middle.
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", a label, a key late near its start")
+                << field << biscuitLabel << "6" << 1 << "Biscuit";
+            QTest::newRow(name + ", a label, a key late in its middle")
+                << field << biscuitLabel << "6" << 7 << "Biscuit";
+            QTest::newRow(name + ", a label at 100 ms, a key late in its middle")
+                << field << biscuitLabel << "100" << 6 << "Biscuit";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, a key late near its start")
+                << field << teaLabel << "60" << 1 << "Tea";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
+                << field << teaLabel << "60" << 3 << "Tea";
+            QTest::newRow(name + ", an unknown label, a key late in its middle")
+                << field << unknownLabel << "6" << 6 << "";
+        }
+    }
+
+    void aCodeIntoAnAmountField() {
+        QFETCH(QString, field);
+        QFETCH(QString, code);
+        QFETCH(QString, pace);
+        QFETCH(int, late);
+        QFETCH(QString, joins);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        TimedKeys keys(_screen->window());
+        const QString figure = figureFor(field);
+        keys.type(figure);
+        keys.wait(2000);
+        // The figure selected, as the focus coming back to a field leaves it: the code replaces it.
+        keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
+        QCOMPARE(typedIn->selectedText(), figure);
+        keys.wait(2000);
+        const HeldCart before = till().heldCart();
+
+        sendCode(keys, code, pace, late);
+
+        QCOMPARE(shownIn(field, typedIn), figure);
+        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
+        QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
+        QCOMPARE(till().typedDiscount(), before.discount);
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
+        for (const QString& text : toastTexts()) {
+            // Never a part of the code.
+            QVERIFY2(!text.startsWith(QLatin1String("No product has the code")) ||
+                         text == QStringLiteral("No product has the code ") + code,
+                     qPrintable(text));
+        }
+        checkNothingCompleted(field);
+        finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
+    }
+
+    // A person types a figure into the field, and a scan follows at once, one of its keys late: the
+    // figure stays the person's, the code is the scan's whole code.
+    void aFigureTypedJustBeforeAScan_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<int>("late");
+        QTest::addColumn<QString>("joins");
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", a label, a key late in its middle") << field << biscuitLabel << "6" << 7
+                                                                        << "Biscuit";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
+                << field << teaLabel << "60" << 3 << "Tea";
+            QTest::newRow(name + ", an unknown label at 6 ms") << field << unknownLabel << "6" << -1 << "";
+        }
+    }
+
+    void aFigureTypedJustBeforeAScan() {
+        QFETCH(QString, field);
+        QFETCH(QString, code);
+        QFETCH(QString, pace);
+        QFETCH(int, late);
+        QFETCH(QString, joins);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+        keys.type(QStringLiteral("48"));
+        keys.wait(TimedKeys::personGap);
+
+        sendCode(keys, code, pace, late);
+
+        QCOMPARE(shownIn(field, typedIn), QStringLiteral("48"));
+        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
+                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkNothingCompleted(field);
+        finishAndCheck(field, QStringLiteral("48"), joins.isEmpty() ? 0 : 1);
+    }
+
+    // A figure typed into the field, quickly or not, then Enter at the same pace: it stays the
+    // figure, and Enter completes what it completes there. A code of five digits (Salt's label) or
+    // of seven that names no product, from a scanner at 60 ms a key, is taken as a figure too.
+    void aFigureStaysAFigure_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("pace");
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("opening cash")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
+            QTest::newRow(name + ", 953 at 200 ms") << field << "953" << "200";
+            QTest::newRow(name + ", 1250 at 30 ms") << field << "1250" << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
+            QTest::newRow(name + ", 7 digits of no product at 60 ms") << field << "7654321" << "60";
+        }
+        for (const QString& field :
+             {QStringLiteral("cash received"), QStringLiteral("counted cash"), QStringLiteral("cash in")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
+        }
+    }
+
+    void aFigureStaysAFigure() {
+        QFETCH(QString, field);
+        QFETCH(QString, figure);
+        QFETCH(QString, pace);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+
+        for (const QChar character : figure) {
+            keys.typeCharacter(character, pace.toInt());
+        }
+        QCOMPARE(shownIn(field, typedIn), figure);
+        if (field == QLatin1String("price")) {
+            QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), *Money::parse(figure));
+        }
+
+        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+        QVERIFY(toastTexts().filter(QStringLiteral("No product has the code")).isEmpty());
+        if (field == QLatin1String("price") || field == QLatin1String("counted cash")) {
+            // Enter there only leaves the field; the sale is paid, the shift closed, by their buttons.
+            keys.press(Qt::Key_Return, pace.toInt());
+            QVERIFY(toastTexts().filter(QStringLiteral("No product has the code")).isEmpty());
+            finishAndCheck(field, figure, 0);
+            return;
+        }
+        // Enter completes at once: the sale is paid, the shift started, the entry saved.
+        keys.press(Qt::Key_Return, pace.toInt());
+        if (field == QLatin1String("cash received")) {
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
+            QCOMPARE(OrderService::instance().getAllOrders().first().cashReceived, *Money::parse(figure));
+        } else if (field == QLatin1String("opening cash")) {
+            QTRY_VERIFY(shell->providers().shift().activeShift());
+            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, *Money::parse(figure));
+        } else {
+            QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
+            QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, *Money::parse(figure));
+        }
+        QVERIFY(toastTexts().filter(QStringLiteral("No product has the code")).isEmpty());
+    }
+
+    // A figure of eight digits or more typed slowly (or a label from a scanner slower than any taken),
+    // and no Enter: the field never takes it, and a click on what completes the field stores what
+    // the field held before it; the code is said, or its product joins the sale, at the click.
+    void aLongFigureWithoutEnter_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<QString>("joins");
+        QTest::newRow("price, eight digits") << "price" << "12345678" << "200" << "";
+        QTest::newRow("price, a label at 170 ms") << "price" << biscuitLabel << "170" << "Biscuit";
+        QTest::newRow("line discount, eight digits") << "line discount" << "12345678" << "200" << "";
+        QTest::newRow("order discount, eight digits") << "order discount" << "12345678" << "200" << "";
+        QTest::newRow("cash received, eight digits") << "cash received" << "12345678" << "200" << "";
+        QTest::newRow("opening cash, eight digits") << "opening cash" << "12345678" << "200" << "";
+        QTest::newRow("counted cash, a label at 170 ms") << "counted cash" << biscuitLabel << "170" << "Biscuit";
+        QTest::newRow("cash in, eight digits") << "cash in" << "12345678" << "200" << "";
+    }
+
+    void aLongFigureWithoutEnter() {
+        QFETCH(QString, field);
+        QFETCH(QString, code);
+        QFETCH(QString, pace);
+        QFETCH(QString, joins);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        const QString before = shownIn(field, typedIn);
+        const Money price = PosProvider::unitPrice(till().cartItems().first());
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+
+        sendCode(keys, code, pace, -1, false);
+        QCOMPARE(shownIn(field, typedIn), before);
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), price);
+        QCOMPARE(till().typedDiscount(), Money());
+        QCOMPARE(till().cartItems().first().lineDiscount, Money());
+
+        QWidget* window = _screen->window();
+        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        if (field == QLatin1String("cash received")) {
+            auto* calculator = window->findChild<CashCalculatorDialog*>();
+            QVERIFY(calculator);
+            clickInWindow(calculator->confirmButton());
+            QVERIFY(calculator->isVisible());
+            QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+        } else if (field == QLatin1String("opening cash")) {
+            clickInWindow(window->findChild<CashRegisterDialog*>()->startButton());
+            QVERIFY(toastTexts().contains(QStringLiteral("Please enter cash in hand amount")));
+            QVERIFY(!shell->providers().shift().activeShift());
+        } else if (field == QLatin1String("counted cash")) {
+            clickInWindow(window->findChild<CashRegisterDialog*>()->closeShiftButton());
+            auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
+            QVERIFY(yes);
+            clickInWindow(yes);
+            QTRY_VERIFY(!shell->providers().shift().activeShift());
+            // Closed as not counted: the count was never the label.
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>());
+        } else if (field == QLatin1String("cash in")) {
+            clickInWindow(window->findChild<CashTransactionDialog*>()->saveButton());
+            QVERIFY(toastTexts().contains(QStringLiteral("Enter valid amount")));
+            QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
+        } else {
+            payByCard();
+            const Order order = OrderService::instance().getAllOrders().first();
+            QCOMPARE(order.items.first().price(), price);
+            QCOMPARE(order.items.first().lenient().lineDiscount, Money());
+            QCOMPARE(order.discount, Money());
+            QCOMPARE(order.totalAmount, Money::fromWhole(100).times(qint64(cart.size())));
+            QCOMPARE(order.items.size(), cart.size());
+        }
+        if (field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"))) {
+            QCOMPARE(tillCartLines(till()), cart);
+        }
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
+    }
+
+    // A code scanned into the till's search at a scanner's pace, one key of it 200 ms late (the
+    // machine busy): the whole code is looked up, never its tail, and the search shows it whole.
+    void aLateKeyIntoTheSearch_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<int>("late");
+        QTest::addColumn<QString>("joins");
+        QTest::newRow("a label, a key late near its start") << biscuitLabel << "5" << 1 << "Biscuit";
+        QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << 8 << "Biscuit";
+        QTest::newRow("a label, its last key late") << biscuitLabel << "5" << 12 << "Biscuit";
+        QTest::newRow("a 7-digit label at 60 ms, a key late") << teaLabel << "60" << 2 << "Tea";
+        QTest::newRow("a 6-digit SKU, a key late") << riceSku << "5" << 3 << "Rice";
+        QTest::newRow("an unknown label, a key late near its start") << unknownLabel << "5" << 1 << "";
+        QTest::newRow("an unknown label, a key late in its middle") << unknownLabel << "5" << 8 << "";
+    }
+
+    void aLateKeyIntoTheSearch() {
+        QFETCH(QString, code);
+        QFETCH(QString, pace);
+        QFETCH(int, late);
+        QFETCH(QString, joins);
+        QVERIFY(openTill());
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+
+        sendCode(keys, code, pace, late);
+
+        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(_screen->searchField()->text(), code);
+        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
+                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+    }
+};
+
+QTEST_MAIN(TillScanPaceTest)
+#include "till_scan_pace_test.moc"

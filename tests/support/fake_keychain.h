@@ -1,0 +1,210 @@
+#pragma once
+
+#include "core/security/keychain_lock.h"
+#include "core/security/keychain_secure_store.h"
+#include "core/security/token_store.h"
+#include "core/shell/preferences.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QTimer>
+#include <QtTest>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace test_support {
+
+// The lock of a keychain's collection, held in memory: what it is and what came of it. The test
+// sets whether it is locked and how a person answers its unlock prompt, and reads what was asked.
+struct KeychainLockRecord {
+    enum class Answer {
+        Unlocks,      // the password is typed: the collection opens
+        TurnsDown,    // the prompt is cancelled
+        NeverAnswers, // nobody is there
+    };
+
+    bool locked = true;
+    bool noService = false; // no Secret Service here: its state is Unknown
+    Answer answer = Answer::TurnsDown;
+    std::chrono::milliseconds answerAfter{0};
+    bool unlocksWithoutPrompt = false;
+
+    int unlocksAsked = 0;
+    int promptsShown = 0;
+    int promptsDismissed = 0;
+    int promptsOnScreen = 0;
+};
+
+} // namespace test_support
+
+Q_DECLARE_METATYPE(test_support::KeychainLockRecord::Answer)
+
+namespace test_support {
+
+// An unlock prompt that a person answers as the record says.
+class FakeKeychainPrompt : public KeychainPrompt {
+    Q_OBJECT
+public:
+    explicit FakeKeychainPrompt(std::shared_ptr<KeychainLockRecord> record)
+        : _record(std::move(record)) {}
+
+    void show() override {
+        ++_record->promptsShown;
+        ++_record->promptsOnScreen;
+        if (_record->answer == KeychainLockRecord::Answer::NeverAnswers) {
+            return;
+        }
+        QTimer::singleShot(_record->answerAfter, this, [this] {
+            if (!_onScreen()) {
+                return;
+            }
+            --_record->promptsOnScreen;
+            _ended = true;
+            const bool unlocks = _record->answer == KeychainLockRecord::Answer::Unlocks;
+            if (unlocks) {
+                _record->locked = false;
+            }
+            emit completed(!unlocks);
+        });
+    }
+
+    void dismiss() override {
+        ++_record->promptsDismissed;
+        if (_onScreen()) {
+            --_record->promptsOnScreen;
+        }
+        _ended = true;
+    }
+
+private:
+    bool _onScreen() const { return !_ended; }
+
+    std::shared_ptr<KeychainLockRecord> _record;
+    bool _ended = false;
+};
+
+class FakeKeychainLock : public KeychainLock {
+public:
+    explicit FakeKeychainLock(std::shared_ptr<KeychainLockRecord> record)
+        : _record(std::move(record)) {}
+
+    QCoro::Task<State> state() override {
+        if (_record->noService) {
+            co_return State::Unknown;
+        }
+        co_return _record->locked ? State::Locked : State::Open;
+    }
+
+    QCoro::Task<UnlockRequest> requestUnlock() override {
+        ++_record->unlocksAsked;
+        UnlockRequest request;
+        if (_record->unlocksWithoutPrompt) {
+            _record->locked = false;
+            request.unlocked = true;
+        } else {
+            request.prompt.reset(new FakeKeychainPrompt(_record));
+        }
+        co_return request;
+    }
+
+private:
+    std::shared_ptr<KeychainLockRecord> _record;
+};
+
+// A keychain that answers from a script: each job takes the next scripted outcome (Done once the
+// script is used up, or the outcome of every job when one is set), and a job that is done acts on
+// the entries as a real keychain would, unless it keeps what it was asked to remove (as a keychain
+// may, while it reports the removal). A scripted TimedOut is a job that never answers.
+//
+// A locked keychain whose unlock prompt is turned down answers as the system's does: it refuses a
+// write ("Cannot create an item in a locked collection"), reports a removal done and removes
+// nothing, and answers a read with "not found" while it holds the entry. Locked is its own flag, or
+// the lock record's when it has one; a job started while that record says locked is one the
+// keychain would have prompted for by itself.
+struct ScriptedKeychain {
+    using Operation = KeychainJob::Operation;
+    using Outcome = KeychainJob::Outcome;
+
+    QHash<QString, QString> entries;
+    QList<Outcome> script;
+    std::optional<Outcome> always;
+    bool keepsRemoved = false;
+    bool locked = false;
+    std::shared_ptr<KeychainLockRecord> lock;
+    QList<Operation> asked;
+    int startedWhileLocked = 0;
+
+    KeychainJob* start(Operation operation, const QString& key, const QString& value) {
+        asked.append(operation);
+        const bool lockedNow = locked || (lock && lock->locked);
+        if (lock && lock->locked) {
+            ++startedWhileLocked;
+        }
+        auto* job = new KeychainJob;
+        job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
+        job->message = QStringLiteral("scripted answer");
+        if (job->outcome == Outcome::Done && lockedNow) {
+            if (operation == Operation::Write) {
+                job->outcome = Outcome::Refused;
+                job->message = QStringLiteral("Cannot create an item in a locked collection");
+            } else if (operation == Operation::Read) {
+                job->outcome = Outcome::NotFound;
+            }
+        } else if (job->outcome == Outcome::Done) {
+            if (operation == Operation::Write) {
+                entries.insert(key, value);
+            } else if (!entries.contains(key)) {
+                job->outcome = Outcome::NotFound;
+            } else if (operation == Operation::Read) {
+                job->text = entries.value(key);
+            } else if (!keepsRemoved) {
+                entries.remove(key);
+            }
+        }
+        if (job->outcome != Outcome::TimedOut) {
+            QTimer::singleShot(0, job, [job] { emit job->finished(); });
+        }
+        return job;
+    }
+
+    // A secure store over this keychain, and over its lock when it has one, put in place of the
+    // program's; the store asks this keychain for as long as the test keeps it.
+    KeychainSecureStore* install(std::chrono::milliseconds timeLimit) {
+        std::unique_ptr<KeychainLock> gate;
+        if (lock) {
+            gate = std::make_unique<FakeKeychainLock>(lock);
+        }
+        auto store = std::make_unique<KeychainSecureStore>(
+            [this](Operation operation, const QString& key, const QString& value) {
+                return start(operation, key, value);
+            },
+            timeLimit, std::move(gate));
+        KeychainSecureStore* raw = store.get();
+        SecureStore::setInstance(std::move(store));
+        return raw;
+    }
+};
+
+// The columns "answer" and "dismissed" (how many prompts the program dismissed), with a row for an
+// unlock prompt turned down and one nobody answers.
+inline void addUnansweredPromptRows() {
+    QTest::addColumn<KeychainLockRecord::Answer>("answer");
+    QTest::addColumn<int>("dismissed");
+    QTest::newRow("its prompt turned down") << KeychainLockRecord::Answer::TurnsDown << 0;
+    QTest::newRow("its prompt never answered") << KeychainLockRecord::Answer::NeverAnswers << 1;
+}
+
+// Whether a signed-out token's removal is owed, as the preferences keep it across restarts.
+inline bool tokenRemovalOwed() {
+    return Preferences::instance().value(QString::fromLatin1(TokenStore::removalOwedKey), false).toBool();
+}
+
+} // namespace test_support
+
+using test_support::addUnansweredPromptRows;
+using test_support::FakeKeychainLock;
+using test_support::KeychainLockRecord;
+using test_support::ScriptedKeychain;
+using test_support::tokenRemovalOwed;
