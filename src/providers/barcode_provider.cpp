@@ -1,6 +1,7 @@
 #include "providers/barcode_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "providers/settings_provider.h"
@@ -9,6 +10,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_barcode_service.h"
 
 #include <QDateTime>
@@ -309,8 +311,34 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
     co_await _rows->add(label);
 }
 
+bool BarcodeProvider::_labelsWaitForRestore() {
+    if (!RestoreGate::restoring()) {
+        return false;
+    }
+    if (!_labelsAfterRestore) {
+        _labelsAfterRestore = true;
+        qInfo().noquote() << "Labels of new products are given when the restore has ended";
+        RestoreGate::afterRestore(this, [this] {
+            _labelsAfterRestore = false;
+            DetachedTask::start(_labelAfterRestore(), QStringLiteral("Labels after the restore"));
+        });
+    }
+    return true;
+}
+
+QCoro::Task<void> BarcodeProvider::_labelAfterRestore() {
+    QPointer<BarcodeProvider> self(this);
+    const bool labelled = co_await generateForProductsBulk();
+    if (self && !labelled) {
+        emit labelsNotGiven();
+    }
+}
+
 QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
     QPointer<BarcodeProvider> self(this);
+    if (_labelsWaitForRestore()) {
+        co_return true;
+    }
     try {
         labelStore().init();
         const QList<Product> unlabelled = co_await DatabaseReader::read<QList<Product>>(
@@ -318,7 +346,8 @@ QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
         if (!self) {
             co_return false;
         }
-        if (unlabelled.isEmpty()) {
+        // A restore begun meanwhile: the labels wait for it too.
+        if (unlabelled.isEmpty() || _labelsWaitForRestore()) {
             co_return true;
         }
         _loadCompanyName();

@@ -49,7 +49,9 @@ public:
     // Stores a label, its value the SKU, for each stored product that has none (all in one
     // transaction), then pushes, and reloads the rows while a screen shows them. The products without
     // a label are found on the database reader. Nothing happens when every product has a label.
-    // Answers false when the labels could not be made (the cause is logged).
+    // Answers false when the labels could not be made (the cause is logged). While a restore runs
+    // (which brings the shop's labels, and refuses writes) it answers true and the labels are given
+    // once the restore has ended; a failure then is told by labelsNotGiven().
     QCoro::Task<bool> generateForProductsBulk();
     // Deletes the row here and on the server: at once when online and signed in, else through the
     // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
@@ -92,14 +94,21 @@ signals:
     void barcodeRemoved(int index);
     // A push ended (those waiting for it go on).
     void pushFinished();
+    // The labels that waited for a restore could not be given after it.
+    void labelsNotGiven();
 
 private:
     void _loadCompanyName();
     GeneratedBarcode _labelFor(const Product& product, const QString& barcodeValue) const;
+    // Whether the labels of new products wait for a running restore; they are then given once it
+    // has ended (asked once however many waited).
+    bool _labelsWaitForRestore();
+    QCoro::Task<void> _labelAfterRestore();
 
     QPointer<SettingsProvider> _settings;
     SyncedList<GeneratedBarcode>* _rows;
     QString _companyName = QString::fromLatin1(defaultCompanyName);
+    bool _labelsAfterRestore = false;
 
     const QString _paperSize = QStringLiteral("A4");
     const int _labelsPerRow = 3;

@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "services/app_meta_store.h"
+#include "services/restore_gate.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -56,6 +57,17 @@ void PinAttempts::load() {
 }
 
 void PinAttempts::store() {
+    if (RestoreGate::restoring()) {
+        if (!_storeAfterRestore) {
+            _storeAfterRestore = true;
+            qInfo().noquote() << "The PIN tries are kept when the restore has ended";
+            RestoreGate::afterRestore(&_afterRestore, [this] {
+                _storeAfterRestore = false;
+                store();
+            });
+        }
+        return;
+    }
     try {
         if (_wrongInARow == 0 && !_waitUntil) {
             AppMetaStore::remove(QString::fromLatin1(countName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -11,6 +12,8 @@
 // neither reopening the lock nor restarting the program starts them again; the moment is wall-clock
 // time, and a wait that lies further ahead than the count allows (the clock was set back) is brought
 // back to that length. When the database cannot be read or written the count is kept for the run.
+// While a restore runs they are kept in memory and written once it has ended (the restore would
+// refuse the write, or refuse itself for it).
 // The clock (milliseconds since 1970) is the system's unless a test sets another.
 class PinAttempts {
 public:
@@ -49,6 +52,9 @@ private:
     void store();
 
     Clock _clock;
+    // Holds the write that waits for a restore's end; it goes with this object.
+    QObject _afterRestore;
+    bool _storeAfterRestore = false;
     bool _loaded = false;
     int _wrongInARow = 0;
     std::optional<qint64> _waitUntil;

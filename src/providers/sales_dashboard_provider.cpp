@@ -10,6 +10,7 @@
 #include "services/local_dashboard_service.h"
 #include "services/local_product_service.h"
 #include "services/order_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_order_service.h"
 
 #include <QDebug>
@@ -65,7 +66,9 @@ QCoro::Task<void> SalesDashboardProvider::loadDashboardData() {
     try {
         SalesFigures read = co_await readSalesFigures(todayStart, tomorrowStart);
         qInfo().noquote() << QStringLiteral("Local orders: %1").arg(read.totalOrders);
-        if (read.totalOrders == 0) {
+        // The server's orders are taken when none is here, but not while a restore runs: it brings
+        // them, and would refuse the write.
+        if (read.totalOrders == 0 && !RestoreGate::restoring()) {
             const std::optional<QString> token = co_await TokenStore::getToken();
             if (token) {
                 const QJsonArray pulled = co_await RemoteOrderService::getOrders(*token);

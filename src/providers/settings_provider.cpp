@@ -7,6 +7,7 @@
 #include "core/values/currency_format.h"
 #include "providers/settings_choices.h"
 #include "services/local_settings_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_settings_service.h"
 
 #include <QDebug>
@@ -76,8 +77,9 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
                 co_return;
             }
             // Awaited as a statement of its own: the compiler mishandles co_await inside && or ?:.
+            // Not while a restore runs: it brings the shop's settings, and would refuse the write.
             bool online = false;
-            if (token.has_value()) {
+            if (token.has_value() && !RestoreGate::restoring()) {
                 online = co_await NetworkHelper::canSync();
                 if (!self) {
                     co_return;

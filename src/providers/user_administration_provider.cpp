@@ -66,8 +66,9 @@ QCoro::Task<void> UserAdministrationProvider::loadUsers() {
         LocalUserService& store = LocalUserService::instance();
         store.init();
         QList<User> rows = store.getAllUsers();
-        if (rows.size() <= 1) {
-            // A computer that holds no more than the signed-in account takes the shop's users.
+        // A computer that holds no more than the signed-in account takes the shop's users, but not
+        // while a restore runs: it brings them, and would refuse the write.
+        if (rows.size() <= 1 && !RestoreGate::restoring()) {
             const std::optional<QString> token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;

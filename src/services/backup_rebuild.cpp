@@ -3,12 +3,14 @@
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
 #include "core/values/value_reader.h"
+#include "services/backup_row_refusal.h"
 #include "services/backup_stream.h"
 #include "services/database/database_service.h"
 #include "services/database/database_writer.h"
 #include "services/database/long_write_hold.h"
 #include "services/idempotency_key.h"
 #include "services/refused_rows.h"
+#include "services/row_names.h"
 
 #include <QDebug>
 #include <QHash>
@@ -27,9 +29,9 @@ const QString idColumn = QStringLiteral("id");
 const QString serverIdColumn = QStringLiteral("serverId");
 const QString syncedColumn = QStringLiteral("isSynced");
 
-// A row the restore cannot take; the reason goes to the log.
+// A row the restore cannot take: why, for the log and for the owner.
 struct RowRefused {
-    QString reason;
+    BackupRowRefusal refusal;
 };
 
 // The local columns of a table with the kind of value each keeps.
@@ -142,12 +144,14 @@ QJsonObject checkedBackupValues(QJsonObject element, const TableColumns& columns
             continue;
         }
         if (value.isObject() || value.isArray()) {
-            throw RowRefused{QStringLiteral("%1 where the column %2 holds a number or a text")
-                                 .arg(value.isObject() ? QStringLiteral("an object") : QStringLiteral("a list"),
-                                      column)};
+            throw RowRefused{BackupRowRefusal::unfitValue(
+                QStringLiteral("%1 where the column %2 holds a number or a text")
+                    .arg(value.isObject() ? QStringLiteral("an object") : QStringLiteral("a list"), column),
+                column)};
         }
         if (columns.isReal(column) && value.isString()) {
-            throw RowRefused{QStringLiteral("text in the amount column %1").arg(column)};
+            throw RowRefused{
+                BackupRowRefusal::unfitValue(QStringLiteral("text in the amount column %1").arg(column), column)};
         }
         if (!columns.isWhole(column)) {
             continue;
@@ -158,11 +162,12 @@ QJsonObject checkedBackupValues(QJsonObject element, const TableColumns& columns
         } else if (const std::optional<bool> truth = ValueReader::truthValue(given)) {
             it.value() = QJsonValue(*truth ? 1 : 0);
         } else if (value.isString()) {
-            throw RowRefused{QStringLiteral("text that is no whole number in the column %1").arg(column)};
+            throw RowRefused{BackupRowRefusal::unfitValue(
+                QStringLiteral("text that is no whole number in the column %1").arg(column), column)};
         } else {
-            throw RowRefused{
-                QStringLiteral("a fraction or a number out of range in the whole-number column %1")
-                    .arg(column)};
+            throw RowRefused{BackupRowRefusal::unfitValue(
+                QStringLiteral("a fraction or a number out of range in the whole-number column %1").arg(column),
+                column)};
         }
     }
     return element;
@@ -194,7 +199,8 @@ void checkRowValues(const RowMap& row, const TableColumns& columns) {
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QVariant& value = it.value();
         if (isStructured(value)) {
-            throw RowRefused{QStringLiteral("a value that is no number nor text in %1").arg(it.key())};
+            throw RowRefused{BackupRowRefusal::unfitValue(
+                QStringLiteral("a value that is no number nor text in %1").arg(it.key()), it.key())};
         }
         if (!columns.isNumeric(it.key()) || !value.isValid() || value.isNull()) {
             continue;
@@ -211,11 +217,13 @@ void checkRowValues(const RowMap& row, const TableColumns& columns) {
         case QMetaType::Double:
         case QMetaType::Float:
             if (!std::isfinite(value.toDouble())) {
-                throw RowRefused{QStringLiteral("a number that is not finite in %1").arg(it.key())};
+                throw RowRefused{BackupRowRefusal::unfitValue(
+                    QStringLiteral("a number that is not finite in %1").arg(it.key()), it.key())};
             }
             break;
         default:
-            throw RowRefused{QStringLiteral("a value that is not a number in %1").arg(it.key())};
+            throw RowRefused{BackupRowRefusal::unfitValue(
+                QStringLiteral("a value that is not a number in %1").arg(it.key()), it.key())};
         }
     }
 }
@@ -274,21 +282,21 @@ QString idText(const QJsonValue& id) {
 RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const TableColumns& columns,
                   const std::function<void(RowMap&)>& transform) {
     if (!element.isObject()) {
-        throw RowRefused{QStringLiteral("not an object")};
+        throw RowRefused{BackupRowRefusal::notAnObject()};
     }
     if (columns.isEmpty()) {
-        throw RowRefused{QStringLiteral("the table is not on this device")};
+        throw RowRefused{BackupRowRefusal::tableMissing()};
     }
     const std::optional<qint64> serverId = ServerId::read(element.toObject().value(idColumn));
     if (!serverId) {
-        throw RowRefused{QStringLiteral("no server id")};
+        throw RowRefused{BackupRowRefusal::noServerId()};
     }
     const QJsonObject checked = checkedBackupValues(element.toObject(), columns, family);
     RowMap read;
     try {
         read = family.read(checked);
     } catch (const std::exception& error) {
-        throw RowRefused{AppError::messageOf(error)};
+        throw RowRefused{BackupRowRefusal::unreadable(AppError::messageOf(error))};
     }
     if (transform) {
         transform(read);
@@ -319,14 +327,35 @@ RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const T
     return row;
 }
 
-// One table being filled from the backup's list of its rows.
+// The values of an element the restore could not make a row of, by the columns they would fill: what
+// the row is named by.
+RowMap valuesForNaming(const QJsonValue& element, const TableColumns& columns, const BackupFamily& family) {
+    RowMap values;
+    const QJsonObject object = element.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString column = columnOfKey(it.key(), columns, family);
+        if (!column.isEmpty() && !it.value().isObject() && !it.value().isArray()) {
+            values.insert(column, it.value().toVariant());
+        }
+    }
+    return values;
+}
+
+// How much of a row left out is told: its name and the reason, each on a line of its own.
+constexpr qsizetype namedLength = 80;
+constexpr qsizetype reasonLength = 160;
+
+// One table being filled from the backup's list of its rows. The rows it leaves out are named, up to
+// the limit of the list they go to.
 class TableFilling {
 public:
-    TableFilling(SQLite::Database& db, const BackupFamily& family, std::function<void(RowMap&)> transform)
+    TableFilling(SQLite::Database& db, const BackupFamily& family, std::function<void(RowMap&)> transform,
+                 QList<BackupRebuild::SkippedRow>& named)
         : _db(db)
         , _family(family)
         , _columns(db, family.table)
-        , _transform(std::move(transform)) {
+        , _transform(std::move(transform))
+        , _named(named) {
         try {
             db.exec(("DELETE FROM " + SqlRows::identifier(family.table)).toStdString());
         } catch (const std::exception& error) {
@@ -340,8 +369,9 @@ public:
 
     // Stores one element; false when it was skipped.
     bool take(const QJsonValue& element) {
+        RowMap row;
         try {
-            const RowMap row = rowToStore(_family, element, _columns, _transform);
+            row = rowToStore(_family, element, _columns, _transform);
             try {
                 // Never "or replace": the table was emptied, so a row met here is one of the same
                 // backup, which stays; the later row is refused and counted.
@@ -351,14 +381,21 @@ public:
                 if (!concernsTheRow(error) || sqlite3_get_autocommit(_db.getHandle()) != 0) {
                     throw;
                 }
-                throw RowRefused{QString::fromUtf8(error.what())};
+                throw RowRefused{BackupRowRefusal::ofDatabase(error, _family.table, row)};
             }
             return true;
-        } catch (const RowRefused& refusal) {
+        } catch (const RowRefused& refused) {
             ++_skipped;
+            const QString id = idText(element.toObject().value(idColumn));
             qWarning().noquote() << QStringLiteral("Restore: skipped a %1 row (id %2) — %3")
-                                        .arg(_family.table, idText(element.toObject().value(idColumn)),
-                                             refusal.reason);
+                                        .arg(_family.table, id, refused.refusal.logged);
+            if (_named.size() < BackupRebuild::namedSkippedLimit) {
+                const RowMap values = row.isEmpty() ? valuesForNaming(element, _columns, _family) : row;
+                _named.append({_family.table,
+                               BackupRowRefusal::shortened(RowNames::ofValues(_db, _family.table, values, id),
+                                                           namedLength),
+                               BackupRowRefusal::shortened(refused.refusal.said, reasonLength)});
+            }
             return false;
         }
     }
@@ -368,6 +405,7 @@ private:
     const BackupFamily& _family;
     const TableColumns _columns;
     const std::function<void(RowMap&)> _transform;
+    QList<BackupRebuild::SkippedRow>& _named;
     int _skipped = 0;
 };
 
@@ -517,7 +555,7 @@ BackupRebuild::Result BackupRebuild::rebuild(SQLite::Database& db, const Source&
         if (fillingAccounts) {
             transform = [&passwords](RowMap& user) { passwords.giveTo(user); };
         }
-        filling.emplace(db, *family, std::move(transform));
+        filling.emplace(db, *family, std::move(transform), result.skippedRows);
         return true;
     };
     handlers.element = [&](const QJsonValue& element) {

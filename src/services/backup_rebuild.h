@@ -35,7 +35,8 @@ struct BackupFamily {
 // under their name) and the users are cleared and refilled; every other table stays as it is. Each
 // row gets the server's id as its local id and as its server id and is marked sent.
 //
-// A row that cannot be taken is skipped and counted for its table: one that is not an object or has
+// A row that cannot be taken is skipped, counted for its table and, among the first ones, named with
+// the reason in plain words (SkippedRow): one that is not an object or has
 // no server id, one whose family's reader refuses it, one with a value that does not fit its column
 // (an object or a list where a column holds a number or a text, text in an amount column, a fraction,
 // a number past the 64-bit range or a word in a whole-number column, a number that is not finite),
@@ -96,11 +97,24 @@ public:
     };
     static WriteMark markWrites();
 
+    // A row of the backup not taken, as the owner is told of it.
+    struct SkippedRow {
+        QString table;
+        // As the program names rows: "Customer Ali Khan", "Customer #9101" when it has no name.
+        QString name;
+        // Why, in plain words: "another customer has the e-mail ali@shop.test".
+        QString reason;
+    };
+    // How many of the rows not taken are named; the rest are counted only.
+    static constexpr qsizetype namedSkippedLimit = 100;
+
     struct Result {
         // Rows present per table afterwards (users under "users"), for every table that was rebuilt.
         QMap<QString, int> counts;
         // Rows of the backup not taken, per table; only tables that lost rows.
         QMap<QString, int> skipped;
+        // The first of them (up to namedSkippedLimit), in the order they were read.
+        QList<SkippedRow> skippedRows;
     };
 
     // What a write of the window's connection is told while the rebuild keeps the file

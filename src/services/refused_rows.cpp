@@ -4,6 +4,7 @@
 #include "services/database/family_tables.h"
 #include "services/database/sql_rows.h"
 #include "services/idempotency_key.h"
+#include "services/row_names.h"
 
 #include <QHash>
 #include <QSet>
@@ -62,38 +63,6 @@ const WaitRule waitRules[] = {
      "SELECT id FROM digital_transactions WHERE isSynced = 0 AND accountId = ?"},
 };
 
-// How a row of a table is named: the text (a key of the translation table) and what fills its place.
-struct RowNaming {
-    const char* table;
-    const char* text;
-    const char* label;
-};
-
-const RowNaming rowNamings[] = {
-    {"categories", "Category %1", "name"},
-    {"products", "Product %1", "name"},
-    {"customers", "Customer %1", "trim(coalesce(firstName, '') || ' ' || coalesce(lastName, ''))"},
-    {"suppliers", "Supplier %1", "trim(coalesce(firstName, '') || ' ' || coalesce(lastName, ''))"},
-    {"employees", "Employee %1", "trim(coalesce(firstName, '') || ' ' || coalesce(lastName, ''))"},
-    {"purchases", "Purchase %1", "reference"},
-    {"orders", "Order #%1", "orderNumber"},
-    {"shifts", "Shift %1", "userName || ' ' || startTime"},
-    {"generated_barcodes", "Barcode %1", "barcodeValue"},
-    {"cash_transactions", "Cash entry %1", "createdOn"},
-    {"digital_accounts", "Digital account %1", "accountTitle"},
-    {"digital_transactions", "Digital transaction %1", "createdOn"},
-    {"sims", "SIM %1", "name"},
-    {"sim_packages", "SIM package %1", "name"},
-    {"users", "User %1", "name"},
-    {"settings", "Shop settings %1", "''"},
-    {"supplier_payments", "Supplier payment %1", "reference"},
-    {"supplier_credit_notes", "Credit note %1", "reference"},
-    {"supplier_returns", "Supplier return %1", "reference"},
-    {"stock_movements", "Stock change of %1",
-     "(SELECT name FROM products WHERE products.id = stock_movements.productId) || ' (' || "
-     "printf('%+d', change) || ')'"},
-};
-
 // The lines kept in a table of their own that go with a row: table, the lines' table, their column
 // naming the row.
 const std::pair<const char*, std::pair<const char*, const char*>> rowLines[] = {
@@ -103,28 +72,6 @@ const std::pair<const char*, std::pair<const char*, const char*>> rowLines[] = {
 
 bool tableHere(SQLite::Database& db, const QString& table) {
     return db.tableExists(table.toStdString());
-}
-
-// "Product Green tea"; the table and "#" and the id for a table without a naming, "#" and the id for
-// a row without a label.
-QString labelOfRow(SQLite::Database& db, const QString& table, qint64 localId) {
-    const QString number = QLatin1Char('#') + QString::number(localId);
-    for (const RowNaming& naming : rowNamings) {
-        if (table != QLatin1String(naming.table)) {
-            continue;
-        }
-        const std::optional<RowMap> row =
-            SqlRows::queryOne(db,
-                              QStringLiteral("SELECT %1 AS label FROM %2 WHERE id = ?")
-                                  .arg(QLatin1String(naming.label), SqlRows::identifier(table)),
-                              {SqlRows::id(localId)});
-        QString label = row ? row->value(QStringLiteral("label")).toString().trimmed() : QString();
-        if (label.isEmpty()) {
-            label = number;
-        }
-        return Lang::translate(QString::fromUtf8(naming.text)).arg(label).trimmed();
-    }
-    return table + QLatin1Char(' ') + number;
 }
 
 // Whether the server has the row already: nothing waits for it then.
@@ -147,7 +94,7 @@ QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
         }
         present.insert(table);
         for (const IdempotencyKey::Refused& refused : IdempotencyKey::refusedUnsent(db, table)) {
-            const QString label = labelOfRow(db, table, refused.localId);
+            const QString label = RowNames::ofStored(db, table, refused.localId);
             rows.append({table, refused.localId, label, label + QStringLiteral(": ") + refused.reason});
             listed.insert({table, refused.localId});
         }
@@ -171,7 +118,7 @@ QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
                     continue;
                 }
                 listed.insert({table, localId});
-                const QString label = labelOfRow(db, table, localId);
+                const QString label = RowNames::ofStored(db, table, localId);
                 rows.append({table, localId, label, waitsForText.arg(label, cause.label)});
             }
         }

@@ -5,11 +5,34 @@
 #include "services/backup_rebuild.h"
 #include "services/database/long_write_hold.h"
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <atomic>
+#include <utility>
 
 namespace {
 std::atomic<int> restoresRunning{0};
 std::atomic<int> changesRunning{0};
+std::atomic<int> pushesGoingOn{0};
+
+struct WaitingWork {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
+// The work that waits for the running restore's end (interface thread only).
+QList<WaitingWork>& waitingForRestore() {
+    static QList<WaitingWork> waiting;
+    return waiting;
+}
+
+void runLater(const WaitingWork& waiting) {
+    if (waiting.context) {
+        QTimer::singleShot(0, waiting.context.data(), waiting.work);
+    }
+}
 } // namespace
 
 std::optional<QString> RestoreGate::refusal() {
@@ -20,6 +43,23 @@ std::optional<QString> RestoreGate::refusal() {
         return Lang::translate(QString::fromUtf8(reason));
     }
     return std::nullopt;
+}
+
+bool RestoreGate::restoring() {
+    return restoresRunning.load(std::memory_order_acquire) > 0 || LongWriteHold::heldReason() != nullptr;
+}
+
+bool RestoreGate::pushesWait() {
+    return restoring() && pushesGoingOn.load(std::memory_order_acquire) == 0;
+}
+
+void RestoreGate::afterRestore(QObject* context, std::function<void()> work) {
+    WaitingWork waiting{context, std::move(work)};
+    if (restoring()) {
+        waitingForRestore().append(std::move(waiting));
+    } else {
+        runLater(waiting);
+    }
 }
 
 RestoreGate::Change::Change() {
@@ -38,7 +78,19 @@ RestoreGate::Restore::Restore() {
 }
 
 RestoreGate::Restore::~Restore() {
-    restoresRunning.fetch_sub(1, std::memory_order_acq_rel);
+    if (restoresRunning.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        for (const WaitingWork& waiting : std::exchange(waitingForRestore(), {})) {
+            runLater(waiting);
+        }
+    }
+}
+
+RestoreGate::PushesGoOn::PushesGoOn() {
+    pushesGoingOn.fetch_add(1, std::memory_order_acq_rel);
+}
+
+RestoreGate::PushesGoOn::~PushesGoOn() {
+    pushesGoingOn.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool RestoreGate::changesUnderway() {

@@ -1,8 +1,12 @@
 #include "providers/pin_attempts.h"
 #include "services/app_meta_store.h"
+#include "services/database/database_service.h"
+#include "services/restore_gate.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <optional>
 
 // The wait the PIN lock imposes after wrong PINs in a row, on a wall clock the test moves by hand, kept
 // in the database across runs of the program.
@@ -56,6 +60,25 @@ private slots:
         QCOMPARE(attempts.isWaiting(), waitSeconds > 0);
         QCOMPARE(attempts.wrongInARow(), wrong);
         QCOMPARE(attempts.needsPassword(), password);
+    }
+
+    // While a restore runs, wrong PINs count and make the pad wait as ever, but nothing is written
+    // (the restore would refuse the write, or refuse itself for it); once it has ended they are kept,
+    // and a new run reads them back.
+    void triesDuringARestoreAreKeptAfterIt() {
+        PinAttempts attempts;
+        useTestClock(attempts);
+        AppMetaStore::value(QString::fromLatin1(PinAttempts::countName));
+        const qint64 changesBefore = DatabaseService::db().getTotalChanges();
+        std::optional<RestoreGate::Restore> restoring{std::in_place};
+        wrong(attempts, 6);
+        QCOMPARE(attempts.remainingWaitSeconds(), 60);
+        QCOMPARE(DatabaseService::db().getTotalChanges(), changesBefore);
+        restoring.reset();
+        QTRY_COMPARE(AppMetaStore::value(QString::fromLatin1(PinAttempts::countName)), QStringLiteral("6"));
+        PinAttempts nextRun;
+        useTestClock(nextRun);
+        QCOMPARE(nextRun.remainingWaitSeconds(), 60);
     }
 
     // A right PIN ends the wait and the count: the next wrong one is the first of a new row, and the

@@ -12,6 +12,7 @@
 #include "support/remote_failures.h"
 #include "support/restoring_owner.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QJsonObject>
@@ -27,13 +28,6 @@ qint64 rowsOf(const QString& table, const QString& where = QStringLiteral("1"),
     return SqlRows::scalar(
         DatabaseService::db(),
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(SqlRows::identifier(table), where), arguments);
-}
-
-// The requests of one method whose path begins with `path`.
-qint64 requestsTo(const QList<DevRecordedRequest>& all, const QString& method, const QString& path) {
-    return std::count_if(all.cbegin(), all.cend(), [&](const DevRecordedRequest& request) {
-        return request.method == method && request.path.contains(path);
-    });
 }
 } // namespace
 

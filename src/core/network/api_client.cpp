@@ -360,15 +360,16 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         ServerReachability::instance().recordNoAnswer();
         throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
     }
-    // What came of an answer cut short is not the answer: the request failed, whatever its status.
-    if (const std::optional<QString> reason = cutShort(rawReply, *answer)) {
-        ServerReachability::instance().recordNoAnswer();
-        throw AnswerCutShortError(QStringLiteral("The download was cut short: ") + *reason + QLatin1Char('.'));
-    }
+    // The status came: the server answered, also when the rest of its answer is cut short below (the
+    // next request goes to it, not to a wait for a server that does not answer).
     if (status.toInt() >= 500) {
         ServerReachability::instance().recordServerFailure();
     } else {
         ServerReachability::instance().recordAnswer();
+    }
+    // What came of an answer cut short is not the answer: the request failed, whatever its status.
+    if (const std::optional<QString> reason = cutShort(rawReply, *answer)) {
+        throw AnswerCutShortError(QStringLiteral("The download was cut short: ") + *reason + QLatin1Char('.'));
     }
     ApiResponse response;
     response.status = status.toInt();

@@ -21,7 +21,7 @@ class QNetworkAccessManager;
 // to the request's answer limit: an answer that announces more (Content-Length) or sends more is cut
 // off there and raises AnswerTooLargeError. An answer meant for a file (ApiRequest::answerInto) goes
 // there instead of into the response's body; a file that cannot be made or written raises AppError. Each outcome is reported to
-// ServerReachability; inside a push run that has given up on the server, a request raises
+// ServerReachability (an answer cut short as the answer its status is: the server answered); inside a push run that has given up on the server, a request raises
 // TransportError without being sent.
 class ApiClient {
 public:

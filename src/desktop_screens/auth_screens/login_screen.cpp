@@ -15,6 +15,7 @@
 #include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/sync/restore_progress_dialog.h"
+#include "desktop_screens/sync/restore_result_dialog.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -256,13 +257,7 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         const QString restoredText = Lang::translate(QStringLiteral("Restored")) + QLatin1Char(' ') +
                                      QString::number(sync.lastTotalRows()) + QLatin1Char(' ') +
                                      Lang::translate(QStringLiteral("records"));
-        if (sync.lastSkipped().isEmpty()) {
-            AppNotifier::success(this, restoredText);
-        } else {
-            AppNotifier::warning(this, restoredText + QLatin1Char(' ') +
-                                           Lang::translate(QStringLiteral("Not restored (rows per table):")) +
-                                           QLatin1Char(' ') + sync.skippedSummary());
-        }
+        co_await RestoreResultDialog::show(this, sync, restoredText);
     } else {
         AppNotifier::error(this, Lang::translate(sync.errorText().value_or(
                                      QStringLiteral("Restore failed. You can retry from Settings."))));

@@ -10,6 +10,7 @@
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/auth_screens/sign_in_again_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
 #include "providers/user_provider.h"
@@ -78,7 +79,7 @@ void SyncStatusButton::showEvent(QShowEvent* event) {
 }
 
 void SyncStatusButton::clicked() {
-    if (!_status) {
+    if (!_status || SyncOutcome::refusedWhileRestoring(this)) {
         return;
     }
     if (_status->face() == SyncStatus::Face::signInNeeded) {

@@ -294,7 +294,7 @@ template <typename Row, typename List> QCoro::Task<void> ListedRows<Row, List>::
         co_return; // another load filled it
     }
     const std::optional<QString> bearer = co_await token();
-    if (!self || !bearer) {
+    if (!self || !bearer || pullWaitsForRestore(_words.noun)) {
         co_return;
     }
     const QList<Row> fetched = co_await fetchFromServer(*bearer);

@@ -78,6 +78,18 @@ QString SyncProvider::skippedSummary() const {
     return parts.join(QStringLiteral(", "));
 }
 
+std::optional<QString> SyncProvider::refusalWhileRestoring() {
+    return RestoreGate::refusal();
+}
+
+int SyncProvider::lastSkippedTotal() const {
+    int total = 0;
+    for (const int count : _lastSkipped) {
+        total += count;
+    }
+    return total;
+}
+
 int SyncProvider::lastTotalRows() const {
     int total = 0;
     for (const int count : _lastCounts) {
@@ -110,6 +122,8 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     // From now until the restore ends no change begins with a server call (a deletion the server would
     // take while the rebuilt tables bring the row back).
     const RestoreGate::Restore gateClosed;
+    // Pushes go on until the changes still waiting are counted: this device's own go first.
+    std::optional<RestoreGate::PushesGoOn> pushesGoOn{std::in_place};
     // A backup kept for this restore goes when it ends, whether it is used or not.
     const std::optional<KeptBackup> kept = std::exchange(_kept, std::nullopt);
     const BackupRemoval keptRemoval{kept ? kept->path : QString()};
@@ -117,6 +131,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     _declined = false;
     _lastCounts.clear();
     _lastSkipped.clear();
+    _lastSkippedRows.clear();
     setProgress("Checking connection…");
     QPointer<SyncProvider> self(this);
     if (!NetworkHelper::isConnected()) {
@@ -170,6 +185,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
             _manager->setHeld(false);
         }
     };
+    pushesGoOn.reset();
     BackupRebuild::Waiting waiting;
     // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
     // refuse, since the backup would not hold it.
@@ -259,6 +275,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight, LossQu
     }
     _lastCounts = result.counts;
     _lastSkipped = result.skipped;
+    _lastSkippedRows = std::move(result.skippedRows);
     release();
     if (!_lastSkipped.isEmpty()) {
         qWarning().noquote() << "Restore: rows not restored: " + skippedSummary();

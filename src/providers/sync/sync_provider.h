@@ -36,13 +36,15 @@ class UserProvider;
 // counts again inside its transaction and refuses when anything was written here during the
 // download; an answer that is no backup of the signed-in shop (not "success", no "data" object, no
 // readable account of the signed-in user among its users) or that cannot be read to its end undoes
-// it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped). The file
+// it all. Rows of the backup it cannot take are skipped and counted per table (lastSkipped), the first
+// of them named with the reason (lastSkippedRows). The file
 // goes when the restore ends, whatever the outcome. After a restore that committed, the holder binds
 // the signed-in session to the restored account itself, whoever started the restore.
 //
 // From its start to its end no change that begins with a server call may start (RestoreGate): a
 // deletion is refused before the server hears of it. One that began before waits to end before the
-// changes are counted.
+// changes are counted. What the program writes by itself meanwhile (a pull, labels, a screen's push)
+// waits for the end; pushes go on until the changes still waiting are counted.
 class SyncProvider : public QObject {
     Q_OBJECT
 public:
@@ -80,6 +82,9 @@ public:
     QCoro::Task<bool> checkForUpdate();
 
     bool isRestoring() const { return _isRestoring; }
+    // The restore's sentence, translated, while a restore runs: a push the user asks for meanwhile is
+    // refused with it (a write is, by the restore itself). Nothing otherwise.
+    static std::optional<QString> refusalWhileRestoring();
     // The current step of a running restore, as the backup card shows it (untranslated).
     QString progress() const { return _progress; }
     // How far the current step is, from 0 to 1, while the backup downloads or the tables are rebuilt;
@@ -90,6 +95,10 @@ public:
     // Rows of the last restore's backup that could not be taken, per table (only tables that lost
     // rows).
     QMap<QString, int> lastSkipped() const { return _lastSkipped; }
+    // The first of those rows, each named with why it was not taken (BackupRebuild::SkippedRow).
+    QList<BackupRebuild::SkippedRow> lastSkippedRows() const { return _lastSkippedRows; }
+    // How many rows the last restore did not take, named or not.
+    int lastSkippedTotal() const;
     // "shifts 2, orders 1": the tables that lost rows and how many; empty when none did.
     QString skippedSummary() const;
     std::optional<QString> errorText() const { return _errorText; }
@@ -154,6 +163,7 @@ private:
     std::optional<QString> _lookError;
     QMap<QString, int> _lastCounts;
     QMap<QString, int> _lastSkipped;
+    QList<BackupRebuild::SkippedRow> _lastSkippedRows;
     std::optional<QString> _errorText;
     bool _declined = false;
 };

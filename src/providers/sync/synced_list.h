@@ -100,6 +100,7 @@ protected:
     using Base::inFlight;
     using Base::nameInLog;
     using Base::pushRun;
+    using Base::pushWaitsForRestore;
     using Base::readOne;
     using Base::setError;
     using Base::token;
@@ -409,7 +410,7 @@ QCoro::Task<void> SyncedList<Row, List>::sendNow(qint64 id, bool mayCreate, QStr
             co_return; // the send under way leaves the row unsynced if it changed: the push takes it
         }
         const std::optional<QString> bearer = co_await token();
-        if (!self || !bearer || inFlight(id)) {
+        if (!self || !bearer || inFlight(id) || pushWaitsForRestore(words().noun)) {
             co_return;
         }
         // Read after the wait: a push may have sent the row meanwhile.
@@ -439,7 +440,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     QPointer<SyncedListBase> self(this);
     _pushedOnline = false;
     const std::optional<QString> bearer = co_await token();
-    if (!self || !bearer) {
+    if (!self || !bearer || pushWaitsForRestore(words().noun)) {
         co_return;
     }
     _pushedOnline = true;

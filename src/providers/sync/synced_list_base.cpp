@@ -1,5 +1,9 @@
 #include "providers/sync/synced_list_base.h"
 
+#include "core/shell/detached_task.h"
+#include "services/restore_gate.h"
+
+#include <QDebug>
 #include <QSet>
 
 namespace {
@@ -52,4 +56,27 @@ SyncedListBase::Flight::~Flight() {
     if (_list && --_list->_inFlight[_id] <= 0) {
         _list->_inFlight.remove(_id);
     }
+}
+
+bool SyncedListBase::pushWaitsForRestore(const QString& noun) {
+    if (!RestoreGate::pushesWait()) {
+        return false;
+    }
+    if (!_pushAfterRestore) {
+        _pushAfterRestore = true;
+        qInfo().noquote() << QStringLiteral("%1 changes are sent when the restore has ended").arg(noun);
+        RestoreGate::afterRestore(this, [this, noun] {
+            _pushAfterRestore = false;
+            DetachedTask::start(push(), QStringLiteral("%1 push after the restore").arg(noun));
+        });
+    }
+    return true;
+}
+
+bool SyncedListBase::pullWaitsForRestore(const QString& noun) {
+    if (!RestoreGate::restoring()) {
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("%1 rows are not taken from the server while a restore runs").arg(noun);
+    return true;
 }

@@ -84,6 +84,13 @@ protected:
     };
 
     bool inFlight(qint64 id) const { return _inFlight.contains(id); }
+    // Whether a push or a row's own send, made by the program itself, waits for a running restore
+    // (RestoreGate::pushesWait): the rows stay unsent, and the push is made once the restore has
+    // ended (asked once however many waited). `noun` names the family in the log.
+    bool pushWaitsForRestore(const QString& noun);
+    // Whether the first-run pull waits for a running restore: the table shows as it holds it, and a
+    // load after the restore pulls when it is still empty.
+    static bool pullWaitsForRestore(const QString& noun);
     SerialRun* pushRun() const { return _pushRun; }
     SerialRun* pullRun() const { return _pullRun; }
     void clearError();
@@ -102,6 +109,7 @@ protected:
 private:
     std::optional<QString> _error;
     QHash<qint64, int> _inFlight;
+    bool _pushAfterRestore = false;
     SerialRun* _pushRun;
     SerialRun* _pullRun;
 };

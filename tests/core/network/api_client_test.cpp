@@ -393,7 +393,8 @@ private slots:
     }
 
     // An answer whose connection closes before the length it announced is a failed request, whatever
-    // its status and wherever it goes; what came of it is not taken for the answer.
+    // its status and wherever it goes; what came of it is not taken for the answer. Its status came,
+    // though: the server answered, and the next request goes to it.
     void answersCutShortAreFailedRequests_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("bodyBytes");
@@ -403,6 +404,7 @@ private slots:
         QTest::newRow("a list cut in its middle") << 200 << qint64(3000) << qint64(1000) << false;
         QTest::newRow("the status and headers alone") << 200 << qint64(3000) << qint64(0) << false;
         QTest::newRow("a refusal cut short") << 422 << qint64(3000) << qint64(100) << false;
+        QTest::newRow("a server failure cut short") << 503 << qint64(3000) << qint64(100) << false;
         QTest::newRow("one byte missing") << 200 << qint64(3000) << qint64(2999) << false;
         QTest::newRow("into a file, past the network layer's buffer") << 200 << 9 * mb << 6 * mb << true;
         QTest::newRow("whole") << 200 << qint64(3000) << qint64(3000) << false;
@@ -428,6 +430,8 @@ private slots:
         if (intoFile) {
             request.answerInto(file);
         }
+        // As after a request that got no answer: the answer below, whole or cut, says the server is back.
+        ServerReachability::instance().recordNoAnswer();
         if (sent == bodyBytes) {
             const ApiResponse response = runTask(ApiClient::send(request));
             QCOMPARE(response.status, status);
@@ -448,7 +452,8 @@ private slots:
             QVERIFY(match.captured(1).toLongLong() <= sent);
             QCOMPARE(RequestFailure::sentenceOf(error), QStringLiteral("The download was cut short."));
         }
-        QVERIFY(!ServerReachability::instance().lastAnswered());
+        QVERIFY(ServerReachability::instance().lastAnswered());
+        QCOMPARE(ServerReachability::instance().serverFailing(), status >= 500);
         // The client is ready for the next answer.
         server.faults().clear();
         QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing"))))).status,

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,20 +93,25 @@ private slots:
     // then the dashboard.
     void serverSignInOffersTheRestoreThenOpensTheDashboard_data() {
         QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("leftOut"); // the backup holds a second category of the same name
         QTest::addColumn<QString>("restoreToast");
-        QTest::newRow("not now") << false << QString();
-        QTest::newRow("restore") << true << "Restored 2 records"; // the owner and one category
+        QTest::newRow("not now") << false << false << QString();
+        QTest::newRow("restore") << true << false << "Restored 2 records"; // the owner and one category
+        QTest::newRow("restore, a row left out") << true << true << QString();
     }
 
     void serverSignInOffersTheRestoreThenOpensTheDashboard() {
         QFETCH(bool, restore);
+        QFETCH(bool, leftOut);
         QFETCH(QString, restoreToast);
         const QString email = newOwner(QStringLiteral("secret12"));
-        server.inServer([&email](DevAccountServer& dev) {
+        server.inServer([&email, leftOut](DevAccountServer& dev) {
             const qint64 shop = dev.store().accountByEmail(email)->id;
-            dev.store().insert(
-                shop, QStringLiteral("categories"),
-                QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
+            for (int copies = leftOut ? 2 : 1; copies > 0; --copies) {
+                dev.store().insert(
+                    shop, QStringLiteral("categories"),
+                    QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
+            }
         });
         openForm();
         type(QStringLiteral("  ") + email.toUpper() + QStringLiteral(" "), QStringLiteral("secret12"));
@@ -132,6 +138,23 @@ private slots:
         watch.start();
         QTest::mouseClick(dialog->findChild<QPushButton*>(restore ? "restoreAccept" : "restoreNotNow"),
                           Qt::LeftButton);
+        if (leftOut) {
+            // The row left out is named over the sign-in page, which waits until the owner closes it.
+            QDialog* result = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (result = shell->root().findChild<QDialog*>(QStringLiteral("restoreResultDialog"))) != nullptr &&
+                    result->isVisible(),
+                10000);
+            const auto* listed = result->findChild<QListView*>(QStringLiteral("messageList"));
+            QVERIFY(listed != nullptr);
+            QCOMPARE(listed->model()->rowCount(), 1);
+            QCOMPARE(listed->model()->index(0, 0).data().toString(),
+                     QStringLiteral("Category Tea: another category has the name Tea"));
+            QTest::qWait(300);
+            QVERIFY(result->isVisible());
+            QCOMPARE(shell->routeName(), AppRoutes::login);
+            QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("restoreResultOk")), Qt::LeftButton);
+        }
 
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
         watch.stop();

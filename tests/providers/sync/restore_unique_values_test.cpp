@@ -145,6 +145,95 @@ private slots:
         QVERIFY(restore.lastSkipped().isEmpty());
     }
 
+    // Each row left out is named as the program names rows, with why in plain words: the value it
+    // repeats, its id given twice, a value that does not fit.
+    void eachRowLeftOutIsNamedWithWhy_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QJsonObject>("first");
+        QTest::addColumn<QJsonObject>("second");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QJsonObject ali{{"id", 9100}, {"firstName", "Ali"}, {"lastName", "Khan"}, {"email", "ali@shop.test"},
+                              {"status", 1}, {"createdOn", createdOn}};
+        QJsonObject sara{{"id", 9101}, {"firstName", "Sara"}, {"lastName", "Ahmed"}, {"email", "ali@shop.test"},
+                         {"status", 1}, {"createdOn", createdOn}};
+        QTest::newRow("two customers, one e-mail")
+            << "customers" << ali << sara << "Customer Sara Ahmed" << "another customer has the e-mail ali@shop.test";
+        QJsonObject unnamed = sara;
+        unnamed.remove(QStringLiteral("firstName"));
+        unnamed.remove(QStringLiteral("lastName"));
+        QTest::newRow("a customer without a name") << "customers" << ali << unnamed << "Customer #9101"
+                                                   << "another customer has the e-mail ali@shop.test";
+        // What is told of a row stays small whatever it holds: its name and value are cut.
+        QJsonObject huge = sara;
+        huge.insert(QStringLiteral("firstName"), QString(100000, QLatin1Char('x')));
+        huge.insert(QStringLiteral("email"), QString(100000, QLatin1Char('y')));
+        QJsonObject hugeFirst = ali;
+        hugeFirst.insert(QStringLiteral("email"), QString(100000, QLatin1Char('y')));
+        QTest::newRow("a name and an e-mail of 100,000 letters")
+            << "customers" << hugeFirst << huge << QStringLiteral("Customer ") + QString(70, QLatin1Char('x')) + QChar(0x2026)
+            << QStringLiteral("another customer has the e-mail ") + QString(59, QLatin1Char('y')) + QChar(0x2026);
+        QJsonObject again = sara;
+        again.insert(QStringLiteral("id"), 9100);
+        again.insert(QStringLiteral("email"), QStringLiteral("sara@shop.test"));
+        QTest::newRow("one id twice") << "customers" << ali << again << "Customer Sara Ahmed"
+                                      << "the backup has the id 9100 twice";
+        const QJsonObject bilal{{"id", 31}, {"firstName", "Bilal"}, {"lastName", "Raza"}, {"empCode", "E-7"},
+                                {"status", 1}, {"createdOn", createdOn}};
+        const QJsonObject zara{{"id", 32}, {"firstName", "Zara"}, {"empCode", "E-7"}, {"status", 1},
+                               {"createdOn", createdOn}};
+        QTest::newRow("two employees, one code")
+            << "employees" << bilal << zara << "Employee Zara" << "another employee has the code E-7";
+        QJsonObject unfit = zara;
+        unfit.insert(QStringLiteral("empCode"), QStringLiteral("E-8"));
+        unfit.insert(QStringLiteral("status"), QStringLiteral("active"));
+        QTest::newRow("a value that does not fit")
+            << "employees" << bilal << unfit << "Employee Zara" << "a value does not fit its column (status)";
+        const QJsonObject tea{{"id", 51}, {"name", "Tea"}, {"sku", "TEA-1"}, {"createdOn", createdOn}};
+        const QJsonObject greenTea{{"id", 52}, {"name", "Green tea"}, {"sku", "TEA-1"}, {"createdOn", createdOn}};
+        QTest::newRow("two products, one SKU")
+            << "products" << tea << greenTea << "Product Green tea" << "another product has the SKU TEA-1";
+    }
+
+    void eachRowLeftOutIsNamedWithWhy() {
+        QFETCH(QString, table);
+        QFETCH(QJsonObject, first);
+        QFETCH(QJsonObject, second);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        owner.serveBackup(QJsonObject{{table, QJsonArray{first, second}}});
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(restore.lastSkippedTotal(), 1);
+        QCOMPARE(restore.lastSkippedRows().size(), 1);
+        const BackupRebuild::SkippedRow skipped = restore.lastSkippedRows().constFirst();
+        QCOMPARE(skipped.table, table);
+        QCOMPARE(skipped.name, name);
+        QCOMPARE(skipped.reason, reason);
+    }
+
+    // Past the first hundred, rows left out are counted, not named: what a restore keeps of them stays
+    // small however many there are.
+    void manyRowsLeftOutAreNamedUpToALimit() {
+        QJsonArray customers;
+        for (int i = 0; i < 250; ++i) {
+            customers.append(QJsonObject{{"id", 5000 + i},
+                                         {"firstName", QStringLiteral("Twin %1").arg(i)},
+                                         {"email", "twin@shop.test"},
+                                         {"status", 1},
+                                         {"createdOn", createdOn}});
+        }
+        owner.serveBackup(QJsonObject{{"customers", customers}});
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(restore.lastCounts().value(QStringLiteral("customers")), 1);
+        QCOMPARE(restore.lastSkippedTotal(), 249);
+        QCOMPARE(restore.lastSkippedRows().size(), BackupRebuild::namedSkippedLimit);
+        QCOMPARE(restore.lastSkippedRows().constFirst().name, QStringLiteral("Customer Twin 1"));
+        QCOMPARE(restore.lastSkippedRows().constLast().name,
+                 QStringLiteral("Customer Twin %1").arg(BackupRebuild::namedSkippedLimit));
+    }
+
 private:
     static qint64 count(const QString& sql, const QVariantList& arguments = {}) {
         return SqlRows::scalar(DatabaseService::db(), sql, arguments);

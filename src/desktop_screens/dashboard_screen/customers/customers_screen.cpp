@@ -15,6 +15,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "providers/customer_filter.h"
 #include "providers/customer_provider.h"
 #include "providers/user_provider.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> CustomersScreen::start() {
 }
 
 QCoro::Task<void> CustomersScreen::syncNow() {
-    if (_customers == nullptr) {
+    if (_customers == nullptr || SyncOutcome::refusedWhileRestoring(this)) {
         co_return;
     }
     const bool shown = co_await pushAndReload();

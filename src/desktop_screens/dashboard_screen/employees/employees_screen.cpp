@@ -18,6 +18,7 @@
 #include "desktop_screens/dashboard_screen/employees/employee_details_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
 
@@ -173,7 +174,7 @@ QCoro::Task<void> EmployeesScreen::openRegister() {
 }
 
 QCoro::Task<void> EmployeesScreen::syncNow() {
-    if (_employees == nullptr) {
+    if (_employees == nullptr || SyncOutcome::refusedWhileRestoring(this)) {
         co_return;
     }
     QPointer<EmployeeProvider> employees(_employees);

@@ -245,7 +245,7 @@ QCoro::Task<void> CategoryScreen::deleteCategory(qint64 id) {
 }
 
 QCoro::Task<void> CategoryScreen::syncNow() {
-    if (_categories == nullptr) {
+    if (_categories == nullptr || SyncOutcome::refusedWhileRestoring(this)) {
         co_return;
     }
     QPointer<CategoryScreen> self(this);

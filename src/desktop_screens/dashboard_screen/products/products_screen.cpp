@@ -135,7 +135,13 @@ ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& produ
     if (_users) {
         connect(_users, &UserProvider::changed, this, &ProductsScreen::_refresh);
     }
+    // Labels that waited for a restore and could not be given after it.
+    connect(&barcodes, &BarcodeProvider::labelsNotGiven, this, &ProductsScreen::_sayLabelsNotGiven);
     _refresh();
+}
+
+void ProductsScreen::_sayLabelsNotGiven() {
+    AppNotifier::error(this, productsText("New products were not given barcode labels"));
 }
 
 ProductsScreen::Area ProductsScreen::area() const {
@@ -246,7 +252,7 @@ QCoro::Task<void> ProductsScreen::_open() {
             co_return;
         }
         if (!labelled) {
-            AppNotifier::error(this, productsText("New products were not given barcode labels"));
+            _sayLabelsNotGiven();
         }
     }
     emit opened();

@@ -63,6 +63,7 @@ private:
     QCoro::Task<void> _restock(QPointer<QDialog> dialog, qint64 id, QString typed);
     void _onAction(int row, const QString& action);
     void _refresh();
+    void _sayLabelsNotGiven();
     void _refillBox(QComboBox* box, const QStringList& items, const QString& current);
 
     FrameHolders _frame;

@@ -28,7 +28,7 @@ QCoro::Task<void> ListScreenActions::syncAndReload(QWidget* screen, QObject* hol
                                                    Reload reload) {
     QPointer<QWidget> self(screen);
     QPointer<QObject> rows(holder);
-    if (!rows) {
+    if (!rows || SyncOutcome::refusedWhileRestoring(screen)) {
         co_return;
     }
     SyncReport report;
@@ -174,7 +174,7 @@ QCoro::Task<void> ListScreenActions::sendThenReload(QWidget* screen, QObject* ho
     QPointer<QWidget> self(screen);
     QPointer<QObject> rows(holder);
     QPointer<QPushButton> pressed(button);
-    if (!rows) {
+    if (!rows || SyncOutcome::refusedWhileRestoring(screen)) {
         co_return;
     }
     button->setEnabled(false);

@@ -23,7 +23,8 @@ using Import = std::function<QCoro::Task<CsvImportResult>()>;
 using ResultText = std::function<QString(const CsvImportResult&)>;
 
 // Sends the holder's unsent rows, reads the list again and tells how it went (SyncOutcome). A push
-// that fails shows its cause as an error and reads nothing.
+// that fails shows its cause as an error and reads nothing. While a restore runs nothing is sent, and
+// the error says why.
 QCoro::Task<void> syncAndReload(QWidget* screen, QObject* holder, Push push, Reload reload);
 
 // Reads a CSV file behind an "Importing..." dialog and, as soon as the import ends, shows "Import
@@ -38,7 +39,8 @@ using Load = std::function<QCoro::Task<void>()>;
 
 // A "Sync" button's push: the button is disabled while the holder sends, the list is read again and
 // the button comes back while the screen exists. Then the toast of every list's Sync button
-// (SyncOutcome); a push that fails says failedText (translated, ending in ": ") and the cause.
+// (SyncOutcome); a push that fails says failedText (translated, ending in ": ") and the cause. While a
+// restore runs nothing is sent, and the error says why.
 QCoro::Task<void> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Push push, Load reload,
                                  QString failedText);
 using Remove = std::function<QCoro::Task<bool>()>;

@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/network/network_helper.h"
 #include "core/widgets/app_notifier.h"
+#include "providers/sync/sync_provider.h"
 
 void SyncOutcome::notify(QWidget* context, const SyncReport& report) {
     if (report.complete()) {
@@ -19,4 +20,12 @@ void SyncOutcome::nothingSent(QWidget* context) {
     AppNotifier::warning(context, Lang::translate(NetworkHelper::isConnected()
                                                       ? QStringLiteral("Sign in again to send changes")
                                                       : QStringLiteral("You're offline")));
+}
+
+bool SyncOutcome::refusedWhileRestoring(QWidget* context) {
+    const std::optional<QString> refused = SyncProvider::refusalWhileRestoring();
+    if (refused) {
+        AppNotifier::error(context, *refused);
+    }
+    return refused.has_value();
 }

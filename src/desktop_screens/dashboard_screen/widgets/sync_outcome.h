@@ -14,4 +14,6 @@ public:
     // the session has no sign-in token to send with (signed in offline, or the token not kept over a
     // restart), and the warning says to sign in again.
     static void nothingSent(QWidget* context);
+    // Whether a restore runs: a sync the user asks for meanwhile is refused, saying why (an error).
+    static bool refusedWhileRestoring(QWidget* context);
 };

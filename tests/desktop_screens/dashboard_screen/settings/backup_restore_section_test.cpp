@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/backup_restore_section.h"
 #include "models/category.h"
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -227,25 +229,78 @@ private slots:
         QCOMPARE(shell->providers().syncManager().pendingCount(), 0);
     }
 
-    // A restore whose backup held a row this computer could not take says which table lost how
-    // many rows; the session then belongs to the restored account.
-    void aRestoreTellsTheRowsItCouldNotTake() {
+    // A restore whose backup held rows this computer could not take names each of them and why, in a
+    // result that stays until it is closed, in the window's language; the session then belongs to
+    // the restored account.
+    void aRestoreNamesTheRowsItCouldNotTake_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<QString>("repeatedName");
+        QTest::addColumn<QString>("notARow");
+        QTest::newRow("English") << false << "Category Tea: another category has the name Tea"
+                                 << "Category: the backup's entry is not a row";
+        QTest::newRow("Urdu") << true << "زمرہ Tea: ایک اور زمرے کا نام Tea ہے"
+                              << "زمرہ: بیک اپ کا یہ اندراج قطار نہیں ہے";
+    }
+
+    void aRestoreNamesTheRowsItCouldNotTake() {
+        QFETCH(bool, urdu);
+        QFETCH(QString, repeatedName);
+        QFETCH(QString, notARow);
         signInOwner(true);
         userRowSent();
         storeSettings(completeSettings(), true);
         serveBackupOfTheOwner(QJsonArray{
             QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
+            QJsonObject{{"id", 6}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
             QStringLiteral("not a row")});
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        QVERIFY(openSettings());
+        AppNotifier::reset();
+        confirmRestore();
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((result = openDialog<MessageDialog>()) != nullptr &&
+                                     result->objectName() == QLatin1String("restoreResultDialog"),
+                                 10000);
+        Lang::setCurrent(AppLanguage::en);
+        // No toast stands in for it.
+        QVERIFY(!lastToast().has_value());
+        const QString restored = urdu ? QStringLiteral("بحال ہو گیا 2 ریکارڈز آپ کے کلاؤڈ بیک اپ سے بحال ہوئے۔ "
+                                                       "سب کچھ دیکھنے کے لیے ایپ دوبارہ شروع کریں۔")
+                                      : QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see "
+                                                       "everything.");
+        QVERIFY2(labelTexts(result).contains(restored), qPrintable(labelTexts(result)));
+        const QListView* listed = result->findChild<QListView*>(QStringLiteral("messageList"));
+        QVERIFY(listed != nullptr);
+        QCOMPARE(listed->model()->rowCount(), 2);
+        QCOMPARE(listed->model()->index(0, 0).data().toString(), repeatedName);
+        QCOMPARE(listed->model()->index(1, 0).data().toString(), notARow);
+        // Every row was named: nothing is left to count.
+        QVERIFY(result->findChild<QLabel*>(QStringLiteral("restoreResultRest")) == nullptr);
+        QCOMPARE(shell->providers().user().currentUser()->id, std::optional<qint64>(account.id));
+        // It stays until the owner closes it.
+        QTest::qWait(300);
+        QCOMPARE(openDialog<MessageDialog>(), result);
+        QPointer<MessageDialog> shown(result);
+        QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("restoreResultOk")), Qt::LeftButton);
+        QTRY_VERIFY(shown.isNull());
+        QCOMPARE(openDialog<MessageDialog>(), nullptr);
+    }
+
+    // A restore that took every row says so in a toast, and opens no result.
+    void aRestoreOfEveryRowIsAToast() {
+        signInOwner(true);
+        userRowSent();
+        storeSettings(completeSettings(), true);
+        serveBackupOfTheOwner(QJsonArray{
+            QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}}});
         QVERIFY(openSettings());
         AppNotifier::reset();
         confirmRestore();
         QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
-        QCOMPARE(lastToast()->type, AppNotifType::warning);
-        QCOMPARE(
-            lastToast()->message,
-            QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see everything. "
-                           "Not restored (rows per table): categories 1"));
-        QCOMPARE(shell->providers().user().currentUser()->id, std::optional<qint64>(account.id));
+        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QCOMPARE(lastToast()->message,
+                 QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see everything."));
+        QCOMPARE(openDialog<MessageDialog>(), nullptr);
     }
 };
 

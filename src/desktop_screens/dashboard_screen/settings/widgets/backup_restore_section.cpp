@@ -8,6 +8,8 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
+#include "desktop_screens/sync/restore_result_dialog.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -172,7 +174,7 @@ void BackupRestoreSection::refresh() {
 QCoro::Task<void> BackupRestoreSection::backUpNow() {
     QPointer<BackupRestoreSection> self(this);
     QPointer<SyncManager> manager = _manager;
-    if (!manager || manager->isRunning()) {
+    if (!manager || manager->isRunning() || SyncOutcome::refusedWhileRestoring(this)) {
         co_return;
     }
     const bool ran = co_await manager->flush(false);
@@ -231,12 +233,6 @@ QCoro::Task<void> BackupRestoreSection::restore() {
         SettingsControls::text("Restored") + QLatin1Char(' ') + QString::number(holder->lastTotalRows()) +
         QLatin1Char(' ') +
         SettingsControls::text("records from your cloud backup. Restart the app to see everything.");
-    // Rows the backup held but this device could not take are the owner's to know about.
-    if (!holder->lastSkipped().isEmpty()) {
-        AppNotifier::warning(this, restoredText + QLatin1Char(' ') +
-                                       SettingsControls::text("Not restored (rows per table):") +
-                                       QLatin1Char(' ') + holder->skippedSummary());
-        co_return;
-    }
-    AppNotifier::success(this, restoredText);
+    // Rows the backup held but this device could not take are the owner's to know about, each by name.
+    co_await RestoreResultDialog::show(this, *holder, restoredText);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "services/database/sql_rows.h"
+
+#include <QString>
+
+namespace SQLite {
+class Database;
+}
+
+// How the program names a row of a table to the user, in the window's language: "Product Green tea",
+// "Customer Ali Khan", "Order #ORD-12". A table without a naming gives its name and the row's number
+// ("purchase_items #5"); a row whose naming is empty gives "#" and its number ("Customer #9101").
+class RowNames {
+public:
+    // The stored row with this local id. Raises the database's errors.
+    static QString ofStored(SQLite::Database& db, const QString& table, qint64 localId);
+    // A row that is not stored, by its values (column → value; a column it lacks counts as none) and
+    // its number as the caller knows it (the server's id, or empty). A naming the values cannot give
+    // gives the number.
+    static QString ofValues(SQLite::Database& db, const QString& table, const RowMap& values,
+                            const QString& number);
+};

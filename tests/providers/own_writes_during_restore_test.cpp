@@ -1,0 +1,134 @@
+#include "models/category.h"
+#include "providers/category_provider.h"
+#include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_category_service.h"
+#include "services/restore_gate.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/log_capture.h"
+#include "support/restoring_owner.h"
+#include "support/run_task.h"
+#include "support/server_calls.h"
+#include "support/test_environment.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+qint64 rowsOf(const QString& where) {
+    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE ") + where);
+}
+} // namespace
+
+// What the program writes by itself (a family's push, the first pull of an empty table) waits while
+// a restore runs, without an error: during the download it would make the restore refuse, during the
+// rebuild it would be refused. A push that waited is made once the restore has ended. The restore's
+// own push of this device's changes, before it counts what still waits, goes on.
+class OwnWritesDuringRestoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        monitor->setConnected(true);
+        QVERIFY(owner.signIn());
+        LocalCategoryService::instance().init();
+    }
+
+    void cleanup() { owner.signOut(); }
+
+    // A category rung up while the backup downloads (as a sale would be) waits unsent: the push the
+    // program starts meanwhile sends nothing and says nothing wrong; the restore refuses, since the row
+    // has not reached the server; then the push is made by itself and the row reaches it.
+    void aPushWaitsForTheRestoreThenGoes() {
+        CategoryProvider categories;
+        runTask(categories.loadCategories());
+        owner.serveBackup(QJsonObject{}, {}, 1000);
+        SyncProvider restore(nullptr, owner.users());
+        QCoro::Task<bool> running = restore.restoreFromCloud();
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced) "
+                                        "VALUES ('Tea', 1, '2026-02-01T10:00:00.000', 0)"));
+        {
+            LogCapture log;
+            runTask(categories.syncUnsyncedCategories());
+            QVERIFY(log.mentions(QStringLiteral("Category changes are sent when the restore has ended")));
+            QVERIFY(!log.mentions(QStringLiteral("sync failed")));
+        }
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/categories")), 0);
+        QVERIFY(!runTask(std::move(running)));
+        QVERIFY(restore.errorText().value_or(QString()).startsWith(
+            QStringLiteral("1 change(s) on this device have not reached the server yet (categories 1).")));
+        QTRY_COMPARE(rowsOf(QStringLiteral("name = 'Tea' AND isSynced = 1")), 1);
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/categories")), 1);
+    }
+
+    // An empty table is not filled from the server while a restore runs (the restore goes through:
+    // nothing was written meanwhile); a load after it takes the server's rows.
+    void aPullWaitsForTheRestore() {
+        server.inServer([this](DevAccountServer& dev) {
+            dev.store().insert(owner.id(), QStringLiteral("categories"),
+                               QJsonObject{{"name", "Spices"}, {"status", 1}, {"createdOn", "2026-02-01T10:00:00.000"}});
+        });
+        owner.serveBackup(QJsonObject{}, {}, 1000);
+        SyncProvider restore(nullptr, owner.users());
+        QCoro::Task<bool> running = restore.restoreFromCloud();
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+        CategoryProvider categories;
+        runTask(categories.loadCategories());
+        QCOMPARE(rowsOf(QStringLiteral("1")), 0);
+        QVERIFY(!categories.error().has_value());
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("GET"), QStringLiteral("/categories")), 0);
+        QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
+        runTask(categories.loadCategories());
+        QCOMPARE(rowsOf(QStringLiteral("name = 'Spices' AND isSynced = 1")), 1);
+    }
+
+    // Pushes go on until the restore counts what waits (its own push of this device's changes); from
+    // then until its end they wait. Work that waits for the end runs once it has come, unless its
+    // owner is gone.
+    void theGateOpensAtTheRestoresEnd() {
+        QVERIFY(!RestoreGate::restoring());
+        QObject kept;
+        auto* gone = new QObject;
+        int ran = 0;
+        int ranForGone = 0;
+        {
+            const RestoreGate::Restore running;
+            QVERIFY(RestoreGate::restoring());
+            {
+                const RestoreGate::PushesGoOn own;
+                QVERIFY(!RestoreGate::pushesWait());
+            }
+            QVERIFY(RestoreGate::pushesWait());
+            RestoreGate::afterRestore(&kept, [&ran] { ++ran; });
+            RestoreGate::afterRestore(gone, [&ranForGone] { ++ranForGone; });
+            delete gone;
+            QTest::qWait(20);
+            QCOMPARE(ran, 0);
+        }
+        QVERIFY(!RestoreGate::restoring());
+        QVERIFY(!RestoreGate::pushesWait());
+        QTRY_COMPARE(ran, 1);
+        QCOMPARE(ranForGone, 0);
+        // With no restore running, the work runs at the next turn of the event loop.
+        RestoreGate::afterRestore(&kept, [&ran] { ++ran; });
+        QCOMPARE(ran, 1);
+        QTRY_COMPARE(ran, 2);
+    }
+
+private:
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    RestoringOwner owner{server, QStringLiteral("own")};
+};
+
+QTEST_GUILESS_MAIN(OwnWritesDuringRestoreTest)
+#include "own_writes_during_restore_test.moc"
