@@ -137,6 +137,12 @@ protected:
         if (!withoutReference.isEmpty()) {
             const int given = purchaseStore().giveMissingReferences(withoutReference);
             qInfo().noquote() << QStringLiteral("%1 purchase(s) without a reference were given one").arg(given);
+            if (loaded()) {
+                // Shown as stored, also when a bill waits rather than goes.
+                for (const qint64 id : withoutReference) {
+                    patch(id);
+                }
+            }
         }
         bool supplierWaits = false;
         bool productWaits = false;

@@ -825,6 +825,10 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
         CsvImportResult batchResult;
         try {
             NestedTransaction batch(db);
+            if (next > 0) {
+                // A push between two batches may have given a bill a reference of the series.
+                references.storedSince(db);
+            }
             // Whole groups, about batchSize lines.
             int linesInBatch = 0;
             for (; next < groups.size() && linesInBatch < batchSize; ++next) {

@@ -11,11 +11,17 @@ constexpr qsizetype referencePrefixLength = 4;
 constexpr qsizetype referenceDigitsReach = 18;
 } // namespace
 
-PurchaseReferences::PurchaseReferences(SQLite::Database& db)
-    : _last(SqlRows::scalar(
-          db, QStringLiteral("SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases "
-                             "WHERE reference GLOB 'PUR-[0-9]*' AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' "
-                             "AND LENGTH(reference) <= 22"))) {}
+PurchaseReferences::PurchaseReferences(SQLite::Database& db) {
+    storedSince(db);
+}
+
+void PurchaseReferences::storedSince(SQLite::Database& db) {
+    const qint64 highest = SqlRows::scalar(
+        db, QStringLiteral("SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases "
+                           "WHERE reference GLOB 'PUR-[0-9]*' AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' "
+                           "AND LENGTH(reference) <= 22"));
+    _last = std::max(_last, highest);
+}
 
 QString PurchaseReferences::next() {
     return Purchase::referenceFor(++_last);

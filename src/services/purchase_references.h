@@ -20,6 +20,9 @@ public:
 
     // The next reference of the series (not stored by this).
     QString next();
+    // Goes on past the references stored on the connection since the series began (a push gives a
+    // bill its reference between two batches of an import). Raises the database's errors.
+    void storedSince(SQLite::Database& db);
     // A reference stored, or about to be, beside the series: it goes on past it when it is of the
     // form.
     void taken(const QString& reference);

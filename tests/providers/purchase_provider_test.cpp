@@ -453,6 +453,26 @@ private slots:
         QVERIFY(RefusedRows::on(DatabaseService::db()).isEmpty());
     }
 
+    // A bill without a reference that cannot go yet (its supplier has not reached the server) is given
+    // its reference all the same, and the list shows the reference stored.
+    void aBillGivenAReferenceThatWaitsShowsIt() {
+        signIn();
+        const qint64 supplier = SqlRows::insert(DatabaseService::db(), QStringLiteral("suppliers"),
+                                                {{QStringLiteral("firstName"), QStringLiteral("Acme")},
+                                                 {QStringLiteral("status"), 1},
+                                                 {QStringLiteral("createdOn"), IsoDateTime::now()},
+                                                 {QStringLiteral("isSynced"), 0}});
+        const qint64 id = storeBill(QString(), QStringLiteral("Acme"), QStringLiteral("Received"),
+                                    QStringLiteral("Unpaid"), 1, supplier);
+        PurchaseProvider purchases;
+        QVERIFY(runTask(purchases.syncedRows().load()));
+        QCOMPARE(referencesOf(purchases.purchases()), QStringList{QString()});
+        runTask(purchases.syncUnsyncedPurchases());
+        QCOMPARE(purchaseRows().getPurchaseById(id)->isSynced, 0);
+        QCOMPARE(purchaseRows().getPurchaseById(id)->reference, QStringLiteral("PUR-00000001"));
+        QCOMPARE(referencesOf(purchases.purchases()), QStringList{QStringLiteral("PUR-00000001")});
+    }
+
     void offlinePushReportsThePendingRows() {
         signIn();
         storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),

@@ -827,6 +827,36 @@ private slots:
         QCOMPARE(LocalPurchaseService::instance().nextReference(), QStringLiteral("PUR-00000015"));
     }
 
+    // A push that gives a bill stored without a reference its one between two batches of an import
+    // (the event loop turns there) takes the number after the batch before; the import's series goes
+    // on past it, and no reference is given twice.
+    void aReferenceGivenBetweenBatchesIsNotGivenAgain() {
+        addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        Purchase old;
+        old.supplierId = addNamedSupplier(QStringLiteral("Old"), QString());
+        const qint64 oldBill = LocalPurchaseService::instance().addPurchase(old);
+        QList<QStringList> rows{{QStringLiteral("sku"), QStringLiteral("reference")}};
+        for (int line = 0; line <= CsvImportService::batchSize; ++line) {
+            rows.append({QStringLiteral("T-1"), QString()});
+        }
+        const QList<PurchaseCsvGroup> groups = importer().parsePurchaseRows(rows);
+        int given = -1;
+        // Armed before the import starts: it runs at the first turn of the event loop, after the first
+        // batch.
+        QTimer::singleShot(0, [oldBill, &given] { given = LocalPurchaseService::instance().giveMissingReferences({oldBill}); });
+        const CsvImportResult result = runTask(importer().importPurchasesToDB(groups));
+        QCOMPARE(given, 1);
+        QCOMPARE(result.success, CsvImportService::batchSize + 1);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(oldBill)->reference,
+                 Purchase::referenceFor(CsvImportService::batchSize + 1));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM (SELECT reference FROM purchases GROUP BY reference "
+                                        "HAVING COUNT(*) > 1)")),
+                 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference = ?"),
+                         {Purchase::referenceFor(CsvImportService::batchSize + 2)}),
+                 1);
+    }
+
     void purchaseFileFailures() {
         addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
         pickFile("reference,quantity\nR-1,2\n");

@@ -302,12 +302,20 @@ bool SyncManager::keep(Waiting waiting) {
 void SyncManager::refreshPendingCount() {
     ++_countsAsked;
     try {
-        keep(waitingOn(DatabaseService::instance().database()));
+        _pendingCount = DatabaseService::instance().pendingSyncCount();
+        if (_pendingCount == 0) {
+            _refused.clear();
+        }
     } catch (const std::exception& error) {
         // A count that failed says nothing about what is sent: the last one known stays shown.
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
     emit changed();
+    if (_pendingCount > 0 || !_refused.isEmpty()) {
+        // The refused changes among them are named on the reader: that reads every row waiting for
+        // one (each unsent sale of a refused product), more than a frame can hold.
+        refreshPendingCountOnReader();
+    }
 }
 
 void SyncManager::refreshPendingCountOnReader() {
@@ -354,6 +362,7 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
         }
         RefusedRows::drop(db, still);
         unit.commit();
+        _refused.removeIf([&still](const RefusedRows::Row& row) { return still.value(row.table).contains(row.localId); });
         qWarning().noquote() << QStringLiteral("Sync: %1 change(s) the server refused were given up").arg(dropped);
         for (auto it = still.constBegin(); it != still.constEnd(); ++it) {
             SyncedListBase::rowsDeletedHere(it.key(), it.value());

@@ -60,7 +60,8 @@ public:
     // only when the database cannot be opened (the run then ends at once).
     QCoro::Task<bool> flush(bool automatic = false);
     // Counts the waiting changes again and notifies. A count that fails keeps the last one known, so
-    // that a failure never shows as "everything sent". Also done by itself, on the reader, a moment
+    // that a failure never shows as "everything sent". While changes wait, the refused ones among them
+    // are named afterwards on the reader (refusedChanges). Also done by itself, on the reader, a moment
     // after any commit of the program's connection outside a run (a run counts at its end), so that a
     // change saved anywhere shows as waiting at once.
     void refreshPendingCount();
@@ -71,7 +72,7 @@ public:
     static constexpr std::chrono::milliseconds countAfterCommit{250};
 
     // The changes the server refused for good and the rows that wait for them (RefusedRows), each
-    // named with the server's reason, as counted with pendingCount().
+    // named with the server's reason, as the last count on the reader found them.
     const QList<RefusedRows::Row>& refusedChanges() const { return _refused; }
     // Whether they are all that waits: nothing else is left to send.
     bool onlyRefusedWait() const { return !_refused.isEmpty() && _refused.size() >= _pendingCount; }

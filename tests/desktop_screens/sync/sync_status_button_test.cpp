@@ -281,7 +281,7 @@ private slots:
         QTRY_COMPARE(button->caption(), Lang::translate(QStringLiteral("Sync (%1)")).arg(waiting));
         const QString lead = anotherWaits ? QStringLiteral("3 change(s) pending — tap to sync")
                                           : Lang::translate(QStringLiteral("%1 change(s) the server refused — tap to review")).arg(2);
-        QCOMPARE(button->toolTip(), lead + QLatin1Char('\n') + Lang::translate(QStringLiteral("Refused by the server:")) +
+        QTRY_COMPARE(button->toolTip(), lead + QLatin1Char('\n') + Lang::translate(QStringLiteral("Refused by the server:")) +
                                         QStringLiteral("\n• ") + names.join(QStringLiteral("\n• ")));
 
         if (anotherWaits) {
@@ -290,6 +290,8 @@ private slots:
             QTRY_VERIFY(providers.syncManager().isRunning());
             QTRY_VERIFY(!providers.syncManager().isRunning());
             QVERIFY(window.findChild<MessageDialog*>() == nullptr);
+            // Refused again by the run, they are named again once the count on the reader answers.
+            QTRY_COMPARE(providers.syncStatus().refusedChanges().size(), 2);
             QCOMPARE(providers.syncStatus().giveUpRefused(providers.syncStatus().refusedChanges()), 2);
         } else {
             QTest::mouseClick(button, Qt::LeftButton);

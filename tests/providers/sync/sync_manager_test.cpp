@@ -13,11 +13,13 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_reader.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_step.h"
 #include "support/log_capture.h"
@@ -208,6 +210,31 @@ private slots:
         push.open();
         runTask(std::move(run));
         QCOMPARE(manager.pendingCount(), 1);
+    }
+
+    // The count made on the interface thread counts only: the refused changes among what waits (which
+    // reads every row waiting for one) are named on the reader, and shown once it answers.
+    void theRefusedChangesAreNamedOnTheReader() {
+        SyncManager manager;
+        const QString createdOn = QStringLiteral("2026-01-02T09:00:00.000");
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, ?)"),
+                         {createdOn});
+        const qint64 snacks = SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MAX(id) FROM categories"));
+        IdempotencyKey::renew(QStringLiteral("categories"), snacks, createdOn);
+        IdempotencyKey::noteRefusal(QStringLiteral("categories"), snacks,
+                                    QStringLiteral("The name has already been taken (422)"));
+        {
+            HeldReader reader;
+            manager.refreshPendingCount();
+            QCOMPARE(manager.pendingCount(), 1);
+            QVERIFY(manager.refusedChanges().isEmpty());
+            QVERIFY(!manager.onlyRefusedWait());
+        }
+        QTRY_COMPARE(manager.refusedChanges().size(), 1);
+        QCOMPARE(manager.refusedChanges().first().name,
+                 QStringLiteral("Category Snacks: The name has already been taken (422)"));
+        QVERIFY(manager.onlyRefusedWait());
     }
 
     // What a run does, by its kind, the time since the last run, the network and the token.
