@@ -112,24 +112,39 @@ private slots:
         QCOMPARE(keychain.startedWhileLocked, 0);
     }
 
-    // A sign-in turned down by the locked keyring, with no removal owed: the session goes on with its
-    // token in memory, and so does its sign-out, which has nothing of this session to remove and
-    // says nothing. With a removal owed from before, that one stays owed, told once only.
+    // A sign-in turned down by the locked keyring: the session goes on with its token in memory, and
+    // its sign-out says nothing, since nothing of this session went to the keyring. What the keyring
+    // held before this session cannot be told while it stays locked (an earlier run's token, left by
+    // a run closed while signed in, or a removal owed from before, told once only): the removal stays
+    // owed, and the next start with the keyring open does it, telling only whoever was told it failed.
     void aSessionTheKeychainTurnedDownSignsOutWithoutAWord_data() {
-        QTest::addColumn<bool>("owedBefore");
-        QTest::newRow("nothing owed") << false;
-        QTest::newRow("a removal owed from before") << true;
+        QTest::addColumn<bool>("owedBefore");    // an earlier sign-out's removal is owed
+        QTest::addColumn<bool>("leftSignedIn");  // an earlier run was closed while signed in
+        QTest::newRow("nothing before") << false << false;
+        QTest::newRow("a removal owed from before") << true << false;
+        QTest::newRow("a run closed while signed in before") << false << true;
     }
 
     void aSessionTheKeychainTurnedDownSignsOutWithoutAWord() {
         QFETCH(bool, owedBefore);
+        QFETCH(bool, leftSignedIn);
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
-        if (owedBefore) {
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
+        if (owedBefore || leftSignedIn) {
             signIn(owner, QStringLiteral("owner-token"));
             lock->locked = true;
+        }
+        if (owedBefore) {
             signOut();
             QCOMPARE(failed.count(), 1);
+        }
+        if (owedBefore || leftSignedIn) {
             start();
+        }
+        if (leftSignedIn) {
+            // The remembered session looks for its token: the keyring is asked to unlock, and is not.
+            TokenStore::setSessionAccount(owner);
+            QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         }
         lock->locked = true;
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
@@ -140,9 +155,17 @@ private slots:
         signOut();
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QCOMPARE(failed.count(), owedBefore ? 1 : 0);
-        QCOMPARE(tokenRemovalOwed(), owedBefore);
+        QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, owedBefore ? 2 : 1);
         QVERIFY(!keychainHolds(QStringLiteral("cashier-token")));
+        QCOMPARE(keychainHolds(QStringLiteral("owner-token")), owedBefore || leftSignedIn);
+
+        lock->locked = false;
+        start();
+        QVERIFY(keychain.entries.isEmpty());
+        QVERIFY(!tokenRemovalOwed());
+        QCOMPARE(done.count(), owedBefore ? 1 : 0);
+        QCOMPARE(failed.count(), owedBefore ? 1 : 0);
     }
 
     // The owner's removal left owed, then the next start: the keyring unlocked between the starts, its
