@@ -2,9 +2,14 @@
 
 #include "core/security/secret_service_names.h"
 
-#include <QDBusMessage>
+#include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
 #include <QDebug>
+
+namespace {
+// How long a program that quits waits for the keychain to take its prompt down.
+constexpr int promptDismissAtQuitLimitMs = 2000;
+} // namespace
 
 SecretServicePrompt::SecretServicePrompt(QDBusConnection bus, QString path, QString windowId, QObject* parent)
     : KeychainPrompt(parent)
@@ -20,10 +25,13 @@ SecretServicePrompt::SecretServicePrompt(QDBusConnection bus, QString path, QStr
     }
 }
 
+QDBusMessage SecretServicePrompt::promptCall(const QString& method) const {
+    return QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
+                                          SecretServiceNames::promptInterface(), method);
+}
+
 void SecretServicePrompt::show() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
-                                       SecretServiceNames::promptInterface(), QStringLiteral("Prompt"));
+    QDBusMessage call = promptCall(QStringLiteral("Prompt"));
     call << _windowId;
     auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* shown) {
@@ -35,13 +43,31 @@ void SecretServicePrompt::show() {
         }
         shown->deleteLater();
     });
+    // Up when the program quits, it would stay on screen and take keys typed for other windows.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &SecretServicePrompt::dismissAtQuit);
+    }
 }
 
 void SecretServicePrompt::dismiss() {
+    if (_ended) {
+        return;
+    }
     _ended = true;
-    _bus.asyncCall(QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
-                                                  SecretServiceNames::promptInterface(),
-                                                  QStringLiteral("Dismiss")));
+    _bus.asyncCall(promptCall(QStringLiteral("Dismiss")));
+}
+
+void SecretServicePrompt::dismissAtQuit() {
+    if (_ended) {
+        return;
+    }
+    _ended = true;
+    const QDBusMessage answer =
+        _bus.call(promptCall(QStringLiteral("Dismiss")), QDBus::Block, promptDismissAtQuitLimitMs);
+    if (answer.type() == QDBusMessage::ErrorMessage) {
+        qWarning().noquote() << "Dismissing the keychain's unlock prompt as the program quits: " +
+                                    answer.errorMessage();
+    }
 }
 
 void SecretServicePrompt::completedOnBus(bool dismissed, const QDBusVariant& result) {
