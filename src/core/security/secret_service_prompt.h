@@ -7,29 +7,27 @@
 #include <QDBusVariant>
 #include <QString>
 
+class QDBusServiceWatcher;
+
 // An unlock prompt of the freedesktop Secret Service (org.freedesktop.Secret.Prompt), held by the
-// program: shown with the program's window as its parent, dismissed when asked, and when the program
-// quits while it is still up (the keychain keeps a prompt on screen after its program has gone).
+// program: shown with the program's window as its parent, followed until the keychain says how it
+// ended, or until the keychain leaves the bus (its answer will never come then).
 class SecretServicePrompt : public KeychainPrompt {
     Q_OBJECT
 public:
     SecretServicePrompt(QDBusConnection bus, QString path, QString windowId, QObject* parent = nullptr);
 
     void show() override;
-    void dismiss() override;
 
 private slots:
     void completedOnBus(bool dismissed, const QDBusVariant& result);
 
 private:
     void end(bool dismissed);
-    // Dismisses the prompt and waits for the keychain to take it, within a short time limit: a
-    // message still queued when the process ends never reaches the keychain.
-    void dismissAtQuit();
-    QDBusMessage promptCall(const QString& method) const;
 
     QDBusConnection _bus;
     QString _path;
     QString _windowId;
+    QDBusServiceWatcher* _keychainLeaves;
     bool _ended = false;
 };

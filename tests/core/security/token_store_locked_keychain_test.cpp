@@ -34,7 +34,7 @@ class TokenStoreLockedKeychainTest : public QObject {
     void start() {
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
-        runTask(TokenStore::retryOwedRemoval());
+        QVERIFY(awaitTheStep(TokenStore::retryOwedRemoval(), *lock, keychainLimit));
     }
 
     // A sign-in on the server: an owed removal is tried, then the server's token is stored.
@@ -73,8 +73,8 @@ private slots:
 
     // The owner signs out with the keyring locked and its prompt is not answered with the password;
     // a cashier then signs in, syncs and opens the dashboard for the rest of the run, and signs in
-    // once more. One prompt in the run, gone from the screen (dismissed once nobody answered it); no
-    // job is started on the locked keyring (it would prompt by itself); the cashier stays signed in
+    // once more. One prompt in the run, waited for until it is answered however long that takes (the
+    // sign-out waits meanwhile), and gone from the screen then; no job is started on the locked keyring (it would prompt by itself); the cashier stays signed in
     // with the token in memory, told once; the owner's removal stays owed.
     void aLockedKeyringAsksOncePerRun_data() {
         addUnansweredPromptRows();
@@ -82,7 +82,6 @@ private slots:
 
     void aLockedKeyringAsksOncePerRun() {
         QFETCH(Answer, answer);
-        QFETCH(int, dismissed);
         signIn(owner, QStringLiteral("owner-token"));
         QVERIFY(keychainHolds(QStringLiteral("owner-token")));
 
@@ -90,11 +89,11 @@ private slots:
         lock->answer = answer;
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
-        signOut();
+        TokenStore::setSessionAccount(std::nullopt);
+        QVERIFY(awaitTheStep(TokenStore::clear(), *lock, keychainLimit));
         QCOMPARE(failed.count(), 1);
         QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, 1);
-        QCOMPARE(lock->promptsDismissed, dismissed);
         QCOMPARE(lock->promptsOnScreen, 0);
 
         readMany(std::nullopt);
@@ -182,7 +181,8 @@ private slots:
             << false << false << Answer::TurnsDown << true;
         QTest::newRow("its password typed at the start, told") << true << true << Answer::Unlocks << true;
         QTest::newRow("still locked, its prompt turned down") << true << true << Answer::TurnsDown << false;
-        QTest::newRow("still locked, nobody at its prompt") << true << true << Answer::NeverAnswers << false;
+        QTest::newRow("still locked, its prompt answered only much later")
+            << true << true << Answer::Later << false;
     }
 
     void aLaterStartDoesTheOwedRemoval() {
