@@ -57,7 +57,6 @@ private slots:
 
     void aCashierWorksAfterTheOwnerSignedOutOnALockedKeyring() {
         QFETCH(Answer, answer);
-        QFETCH(int, dismissed);
         static int round = 0;
         ++round;
         const QString owner = QStringLiteral("owner%1@locked.test").arg(round);
@@ -76,7 +75,7 @@ private slots:
         lock->answer = answer;
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
-        runTask(users.logoutSwitchAccount());
+        QVERIFY(awaitTheStep(users.logoutSwitchAccount(), *lock, keychainLimit));
         QCOMPARE(failed.count(), 1);
         QVERIFY(tokenRemovalOwed());
 
@@ -96,7 +95,6 @@ private slots:
         QVERIFY(tokenRemovalOwed());
         QVERIFY(keychain.entries.value(QStringLiteral("auth_token")).contains(owner));
         QCOMPARE(lock->promptsShown, 1);
-        QCOMPARE(lock->promptsDismissed, dismissed);
         QCOMPARE(lock->promptsOnScreen, 0);
         QCOMPARE(keychain.startedWhileLocked, 0);
     }

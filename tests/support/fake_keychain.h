@@ -8,11 +8,14 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace test_support {
 
@@ -22,7 +25,7 @@ struct KeychainLockRecord {
     enum class Answer {
         Unlocks,      // the password is typed: the collection opens
         TurnsDown,    // the prompt is cancelled
-        NeverAnswers, // nobody is there
+        Later,        // nobody is there yet: the prompt stays up until answerOpenPrompt
     };
 
     bool locked = true;
@@ -33,8 +36,16 @@ struct KeychainLockRecord {
 
     int unlocksAsked = 0;
     int promptsShown = 0;
-    int promptsDismissed = 0;
     int promptsOnScreen = 0;
+
+    // Somebody comes to the prompt left up (Answer::Later) and answers it so.
+    void answerOpenPrompt(Answer given) {
+        if (waitingPrompt) {
+            std::exchange(waitingPrompt, {})(given);
+        }
+    }
+    // Set by the prompt that waits for somebody (Answer::Later).
+    std::function<void(Answer)> waitingPrompt;
 };
 
 } // namespace test_support
@@ -53,33 +64,32 @@ public:
     void show() override {
         ++_record->promptsShown;
         ++_record->promptsOnScreen;
-        if (_record->answer == KeychainLockRecord::Answer::NeverAnswers) {
+        if (_record->answer == KeychainLockRecord::Answer::Later) {
+            _record->waitingPrompt = [prompt = QPointer<FakeKeychainPrompt>(this)](KeychainLockRecord::Answer given) {
+                if (prompt) {
+                    prompt->answer(given);
+                }
+            };
             return;
         }
-        QTimer::singleShot(_record->answerAfter, this, [this] {
-            if (!_onScreen()) {
-                return;
-            }
-            --_record->promptsOnScreen;
-            _ended = true;
-            const bool unlocks = _record->answer == KeychainLockRecord::Answer::Unlocks;
-            if (unlocks) {
-                _record->locked = false;
-            }
-            emit completed(!unlocks);
-        });
-    }
-
-    void dismiss() override {
-        ++_record->promptsDismissed;
-        if (_onScreen()) {
-            --_record->promptsOnScreen;
-        }
-        _ended = true;
+        QTimer::singleShot(_record->answerAfter, this, [this] { answer(_record->answer); });
     }
 
 private:
     bool _onScreen() const { return !_ended; }
+
+    void answer(KeychainLockRecord::Answer given) {
+        if (!_onScreen()) {
+            return;
+        }
+        --_record->promptsOnScreen;
+        _ended = true;
+        const bool unlocks = given == KeychainLockRecord::Answer::Unlocks;
+        if (unlocks) {
+            _record->locked = false;
+        }
+        emit completed(!unlocks);
+    }
 
     std::shared_ptr<KeychainLockRecord> _record;
     bool _ended = false;
@@ -187,13 +197,38 @@ struct ScriptedKeychain {
     }
 };
 
-// The columns "answer" and "dismissed" (how many prompts the program dismissed), with a row for an
-// unlock prompt turned down and one nobody answers.
+// The column "answer", with a row for an unlock prompt turned down at once and one nobody comes to
+// for a long while (awaitTheStep then holds the step until it is turned down).
 inline void addUnansweredPromptRows() {
     QTest::addColumn<KeychainLockRecord::Answer>("answer");
-    QTest::addColumn<int>("dismissed");
-    QTest::newRow("its prompt turned down") << KeychainLockRecord::Answer::TurnsDown << 0;
-    QTest::newRow("its prompt never answered") << KeychainLockRecord::Answer::NeverAnswers << 1;
+    QTest::newRow("its prompt turned down") << KeychainLockRecord::Answer::TurnsDown;
+    QTest::newRow("its prompt answered only much later") << KeychainLockRecord::Answer::Later;
+}
+
+inline QCoro::Task<void> noteTheEnd(QCoro::Task<void> step, bool* ended) {
+    co_await std::move(step);
+    *ended = true;
+}
+
+// Runs a step that may raise an unlock prompt. A prompt nobody comes to (Answer::Later) holds the
+// step for as long as it is up: the program never takes it down. The step is seen waiting, its
+// prompt on screen, well past the keychain's time limit; then somebody turns the prompt down and the
+// step ends. Answers whether the step ended (and, when it raised a prompt nobody came to, whether it
+// waited for it).
+inline bool awaitTheStep(QCoro::Task<void> step, KeychainLockRecord& record, std::chrono::milliseconds timeLimit) {
+    bool ended = false;
+    QCoro::Task<void> following = noteTheEnd(std::move(step), &ended);
+    if (record.answer != KeychainLockRecord::Answer::Later) {
+        return QTest::qWaitFor([&ended] { return ended; }, 10000);
+    }
+    QTest::qWait(static_cast<int>(timeLimit.count()) * 2);
+    if (ended) {
+        // The step asked for no unlock (the keyring open, or its unlock refused before).
+        return record.promptsOnScreen == 0;
+    }
+    const bool waited = record.promptsOnScreen == 1;
+    record.answerOpenPrompt(KeychainLockRecord::Answer::TurnsDown);
+    return QTest::qWaitFor([&ended] { return ended; }, 10000) && waited;
 }
 
 // Whether a signed-out token's removal is owed, as the preferences keep it across restarts.
@@ -204,6 +239,7 @@ inline bool tokenRemovalOwed() {
 } // namespace test_support
 
 using test_support::addUnansweredPromptRows;
+using test_support::awaitTheStep;
 using test_support::FakeKeychainLock;
 using test_support::KeychainLockRecord;
 using test_support::ScriptedKeychain;

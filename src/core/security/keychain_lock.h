@@ -8,7 +8,7 @@
 
 // The lock of the system keychain's default collection, seen from outside: whether it is locked,
 // without prompting anyone, and a way to ask for its unlock whose prompt the program holds (and so
-// can dismiss). The program's keychain uses the freedesktop Secret Service; tests put a fake in its
+// can follow to its answer). The program's keychain uses the freedesktop Secret Service; tests put a fake in its
 // place.
 class KeychainLock {
 public:

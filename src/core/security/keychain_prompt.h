@@ -4,7 +4,12 @@
 
 // One unlock prompt of the system keychain that the program asked for and shows itself. It ends
 // with `completed` once, never before the event loop has turned after show(): `dismissed` when
-// the keychain stays locked (the user turned it down, or the program dismissed it).
+// the keychain stays locked (the user turned it down, or the prompt could not be shown, or the
+// keychain went away while it was up).
+//
+// The program never takes a prompt down itself: the Secret Service's Dismiss makes the keyring
+// daemon of common desktops abort (gnome-keyring 42: "perform_next_unlock: assertion failed"). It
+// waits for the answer instead, so no prompt is left on screen that nobody waits for.
 class KeychainPrompt : public QObject {
     Q_OBJECT
 public:
@@ -12,8 +17,6 @@ public:
 
     // Puts the prompt on screen.
     virtual void show() = 0;
-    // Takes the prompt off the screen, when the program no longer waits for it.
-    virtual void dismiss() = 0;
 
 signals:
     void completed(bool dismissed);

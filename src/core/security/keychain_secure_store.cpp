@@ -84,7 +84,7 @@ KeychainSecureStore::KeychainSecureStore(JobStarter starter, std::chrono::millis
                                          std::unique_ptr<KeychainLock> lock)
     : _starter(std::move(starter))
     , _timeLimit(timeLimit)
-    , _gate(std::move(lock), timeLimit) {}
+    , _gate(std::move(lock)) {}
 
 KeychainJob* KeychainSecureStore::startSystemJob(KeychainJob::Operation operation, const QString& key,
                                                  const QString& value) {

@@ -46,8 +46,8 @@ signals:
 // of an earlier run may still be there).
 //
 // A job starts only once the keychain's collection is open (KeychainUnlockGate): a locked one is
-// asked to unlock at most once per run while it stays locked, with a prompt the program dismisses
-// when it stops waiting; after that, jobs are refused at once, as a locked keychain refuses them.
+// asked to unlock at most once per run while it stays locked, with a prompt the program waits for
+// until it is answered; after a refusal, jobs are refused at once, as a locked keychain refuses them.
 // A write the keychain refuses raises StoreRefused.
 class KeychainSecureStore : public SecureStore {
 public:

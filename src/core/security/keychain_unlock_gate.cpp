@@ -4,10 +4,8 @@
 #include <QDebug>
 #include <QPointer>
 
-KeychainUnlockGate::KeychainUnlockGate(std::unique_ptr<KeychainLock> lock,
-                                       std::chrono::milliseconds timeLimit)
-    : _lock(std::move(lock))
-    , _timeLimit(timeLimit) {}
+KeychainUnlockGate::KeychainUnlockGate(std::unique_ptr<KeychainLock> lock)
+    : _lock(std::move(lock)) {}
 
 QCoro::Task<std::optional<QString>> KeychainUnlockGate::pass() {
     if (!_lock) {
@@ -63,26 +61,16 @@ QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
         co_return QStringLiteral("The keychain is locked: its unlock could not be asked for.");
     }
     qInfo().noquote() << "The keychain is locked → asking the user to unlock it";
+    // Waited for without a time limit: the program cannot take the prompt down (see KeychainPrompt),
+    // and one it stopped waiting for would stay on screen and take keys typed for its window.
     QPointer<KeychainPrompt> prompt(request.prompt.get());
-    auto completion = qCoro(prompt.data(), &KeychainPrompt::completed, _timeLimit);
+    auto completion = qCoro(prompt.data(), &KeychainPrompt::completed);
     prompt->show();
-    const std::optional<bool> dismissed = co_await std::move(completion);
-    if (!dismissed.has_value() && prompt) {
-        // Nobody answered in time: the prompt goes, rather than wait on screen for keys typed for
-        // another window.
-        prompt->dismiss();
-    }
+    const bool dismissed = co_await std::move(completion);
     if (alive.expired()) {
         co_return gone();
     }
-    if (!dismissed.has_value()) {
-        const QString seconds = QString::number(static_cast<double>(_timeLimit.count()) / 1000.0);
-        qWarning().noquote() << "The keychain's unlock prompt had no answer within " + seconds +
-                                    " seconds → dismissed";
-        co_return QStringLiteral(
-            "The keychain is locked: its unlock prompt had no answer in time and was closed.");
-    }
-    if (*dismissed) {
+    if (dismissed) {
         qWarning().noquote() << "The keychain's unlock prompt was turned down";
         co_return QStringLiteral("The keychain is locked: its unlock was turned down.");
     }

@@ -34,9 +34,11 @@ QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << SecretServiceNames::collectionInterface() << QStringLiteral("Locked");
     const QDBusMessage reply = co_await answerTo(get);
+    // Nothing of this lock is touched after the wait: its store may have gone meanwhile.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        if (!_unknownLogged) {
-            _unknownLogged = true;
+        static bool unknownLogged = false;
+        if (!unknownLogged) {
+            unknownLogged = true;
             qInfo().noquote() << "No Secret Service collection to look at (" + reply.errorMessage() +
                                      "); the keychain is used as it comes";
         }

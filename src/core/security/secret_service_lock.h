@@ -22,5 +22,4 @@ private:
     static QString windowId();
 
     std::chrono::milliseconds _timeLimit;
-    bool _unknownLogged = false;
 };

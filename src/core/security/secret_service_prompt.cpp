@@ -2,15 +2,17 @@
 
 #include "core/security/secret_service_names.h"
 
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDebug>
 
 SecretServicePrompt::SecretServicePrompt(QDBusConnection bus, QString path, QString windowId, QObject* parent)
     : KeychainPrompt(parent)
     , _bus(std::move(bus))
     , _path(std::move(path))
-    , _windowId(std::move(windowId)) {
+    , _windowId(std::move(windowId))
+    , _keychainLeaves(new QDBusServiceWatcher(SecretServiceNames::service(), _bus,
+                                              QDBusServiceWatcher::WatchForUnregistration, this)) {
     // Listened to before the prompt is shown, so that its end is not missed.
     const bool listening =
         _bus.connect(SecretServiceNames::service(), _path, SecretServiceNames::promptInterface(),
@@ -18,12 +20,16 @@ SecretServicePrompt::SecretServicePrompt(QDBusConnection bus, QString path, QStr
     if (!listening) {
         qWarning().noquote() << "Cannot follow the keychain's unlock prompt: " + _bus.lastError().message();
     }
+    connect(_keychainLeaves, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        qWarning().noquote() << "The keychain left the session bus while its unlock prompt was up";
+        end(true);
+    });
 }
 
 void SecretServicePrompt::show() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
-                                       SecretServiceNames::promptInterface(), QStringLiteral("Prompt"));
+    QDBusMessage call = QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
+                                                       SecretServiceNames::promptInterface(),
+                                                       QStringLiteral("Prompt"));
     call << _windowId;
     auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* shown) {
@@ -35,13 +41,6 @@ void SecretServicePrompt::show() {
         }
         shown->deleteLater();
     });
-}
-
-void SecretServicePrompt::dismiss() {
-    _ended = true;
-    _bus.asyncCall(QDBusMessage::createMethodCall(SecretServiceNames::service(), _path,
-                                                  SecretServiceNames::promptInterface(),
-                                                  QStringLiteral("Dismiss")));
 }
 
 void SecretServicePrompt::completedOnBus(bool dismissed, const QDBusVariant& result) {

@@ -263,7 +263,6 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
 QCoro::Task<void> TokenStore::clear() {
     earlierRunOwes();
     const quint64 change = ++changes;
-    const bool owedBefore = removalOwed();
     cachedToken.reset();
     // Owed until the removal is confirmed: a read meanwhile, in this run or a later one, answers
     // nothing.
@@ -279,9 +278,9 @@ QCoro::Task<void> TokenStore::clear() {
         co_return;
     }
     if (lastStored.has_value() && lastStored == lastRefused) {
-        // The keychain turned this session's token down: nothing of it is there to remove. What an
-        // earlier sign-out left there stays owed, without a word (it was said then).
-        setRemovalOwed(owedBefore);
+        // The keychain turned this session's token down: nothing of it is there, and nothing is said.
+        // What it held before (an earlier sign-out's token, told then, or the token of a run closed
+        // while signed in) cannot be told while it stays locked: the removal stays owed.
         co_return;
     }
     if (!failure->quiet) {

@@ -33,9 +33,10 @@ public:
     // remember that it was told, unless a token was stored or forgotten since the clear was asked
     // (that change settles what is owed); where no keychain answered during the run
     // (StoreNotReached) this run's token only lived in memory: nothing is told, and the removal is
-    // done unless an earlier run left it owed. The same holds for a session whose token the store
-    // turned down. Once an owed removal is done, whoever was told of its failure is told
-    // (TokenEvents::removalDone).
+    // done unless an earlier run left it owed. A session whose token the store turned down has
+    // nothing of its own there either: its removal is not told, and it stays owed (the store may
+    // still hold what it held before that session). Once an owed removal is done, whoever was told
+    // of its failure is told (TokenEvents::removalDone).
     static QCoro::Task<void> clear();
     // Tries a removal left owed once more (a start, a sign-in); never at a read of the token, so that
     // a locked keychain does not ask for its unlock at each one. Never raises; a failure is logged

@@ -5,7 +5,6 @@
 #include <QtTest>
 
 namespace {
-constexpr std::chrono::milliseconds promptLimit{1000};
 
 using Answer = KeychainLockRecord::Answer;
 
@@ -16,7 +15,7 @@ QCoro::Task<void> passInto(KeychainUnlockGate* gate, std::optional<QString>* ref
 } // namespace
 
 // The gate before every keychain job: a locked collection is asked to unlock once per run while it
-// stays locked, and no prompt stays on screen once the program stopped waiting for it.
+// stays locked, and its prompt is waited for until it is answered.
 class KeychainUnlockGateTest : public QObject {
     Q_OBJECT
 
@@ -26,30 +25,21 @@ class KeychainUnlockGateTest : public QObject {
 private slots:
     void init() {
         record = std::make_shared<KeychainLockRecord>();
-        gate = std::make_unique<KeychainUnlockGate>(std::make_unique<FakeKeychainLock>(record), promptLimit);
+        gate = std::make_unique<KeychainUnlockGate>(std::make_unique<FakeKeychainLock>(record));
     }
 
     // However many jobs come after it, one prompt: the answer to it holds for the rest of the run.
-    // A prompt nobody answers is dismissed once the time is up.
     void oneUnlockPromptWhateverTheJobsAfterIt_data() {
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QString>("refusal"); // empty: the jobs start
-        QTest::addColumn<int>("dismissed");
-        QTest::newRow("unlocked") << Answer::Unlocks << QString() << 0;
+        QTest::newRow("unlocked") << Answer::Unlocks << QString();
         QTest::newRow("turned down") << Answer::TurnsDown
-                                     << QStringLiteral("The keychain is locked: its unlock was turned down.")
-                                     << 0;
-        QTest::newRow("never answered")
-            << Answer::NeverAnswers
-            << QStringLiteral(
-                   "The keychain is locked: its unlock prompt had no answer in time and was closed.")
-            << 1;
+                                     << QStringLiteral("The keychain is locked: its unlock was turned down.");
     }
 
     void oneUnlockPromptWhateverTheJobsAfterIt() {
         QFETCH(Answer, answer);
         QFETCH(QString, refusal);
-        QFETCH(int, dismissed);
         record->answer = answer;
         const std::optional<QString> expected = refusal.isEmpty() ? std::nullopt : std::optional(refusal);
         for (int job = 0; job < 6; ++job) {
@@ -58,7 +48,37 @@ private slots:
         }
         QCOMPARE(record->unlocksAsked, 1);
         QCOMPARE(record->promptsShown, 1);
-        QCOMPARE(record->promptsDismissed, dismissed);
+    }
+
+    // A prompt nobody comes to stays up, and every job waits for it, however long: the program never
+    // takes it down, nor leaves it up while it goes on without it. Its answer, when it comes, holds
+    // for them all.
+    void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered_data() {
+        QTest::addColumn<Answer>("given");
+        QTest::newRow("turned down at last") << Answer::TurnsDown;
+        QTest::newRow("unlocked at last") << Answer::Unlocks;
+    }
+
+    void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered() {
+        QFETCH(Answer, given);
+        record->answer = Answer::Later;
+        constexpr int jobs = 3;
+        std::array<std::optional<QString>, jobs> refusals;
+        std::array<bool, jobs> done{};
+        std::vector<QCoro::Task<void>> passing;
+        for (int job = 0; job < jobs; ++job) {
+            passing.push_back(passInto(gate.get(), &refusals.at(job), &done.at(job)));
+        }
+        QTest::qWait(1000);
+        QVERIFY(std::none_of(done.begin(), done.end(), [](bool ended) { return ended; }));
+        QCOMPARE(record->promptsOnScreen, 1);
+        record->answerOpenPrompt(given);
+        QTRY_VERIFY(std::all_of(done.begin(), done.end(), [](bool ended) { return ended; }));
+        for (const std::optional<QString>& refusal : refusals) {
+            QCOMPARE(refusal.has_value(), given != Answer::Unlocks);
+        }
+        QCOMPARE(record->promptsShown, 1);
+        QCOMPARE(record->promptsOnScreen, 0);
     }
 
     // The keychain unlocked from elsewhere after the unlock was turned down lets the jobs through;

@@ -34,7 +34,7 @@ class TokenStoreLockedKeychainTest : public QObject {
     void start() {
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
-        runTask(TokenStore::retryOwedRemoval());
+        QVERIFY(awaitTheStep(TokenStore::retryOwedRemoval(), *lock, keychainLimit));
     }
 
     // A sign-in on the server: an owed removal is tried, then the server's token is stored.
@@ -73,8 +73,8 @@ private slots:
 
     // The owner signs out with the keyring locked and its prompt is not answered with the password;
     // a cashier then signs in, syncs and opens the dashboard for the rest of the run, and signs in
-    // once more. One prompt in the run, gone from the screen (dismissed once nobody answered it); no
-    // job is started on the locked keyring (it would prompt by itself); the cashier stays signed in
+    // once more. One prompt in the run, waited for until it is answered however long that takes (the
+    // sign-out waits meanwhile), and gone from the screen then; no job is started on the locked keyring (it would prompt by itself); the cashier stays signed in
     // with the token in memory, told once; the owner's removal stays owed.
     void aLockedKeyringAsksOncePerRun_data() {
         addUnansweredPromptRows();
@@ -82,7 +82,6 @@ private slots:
 
     void aLockedKeyringAsksOncePerRun() {
         QFETCH(Answer, answer);
-        QFETCH(int, dismissed);
         signIn(owner, QStringLiteral("owner-token"));
         QVERIFY(keychainHolds(QStringLiteral("owner-token")));
 
@@ -90,11 +89,11 @@ private slots:
         lock->answer = answer;
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
-        signOut();
+        TokenStore::setSessionAccount(std::nullopt);
+        QVERIFY(awaitTheStep(TokenStore::clear(), *lock, keychainLimit));
         QCOMPARE(failed.count(), 1);
         QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, 1);
-        QCOMPARE(lock->promptsDismissed, dismissed);
         QCOMPARE(lock->promptsOnScreen, 0);
 
         readMany(std::nullopt);
@@ -112,24 +111,39 @@ private slots:
         QCOMPARE(keychain.startedWhileLocked, 0);
     }
 
-    // A sign-in turned down by the locked keyring, with no removal owed: the session goes on with its
-    // token in memory, and so does its sign-out, which has nothing of this session to remove and
-    // says nothing. With a removal owed from before, that one stays owed, told once only.
+    // A sign-in turned down by the locked keyring: the session goes on with its token in memory, and
+    // its sign-out says nothing, since nothing of this session went to the keyring. What the keyring
+    // held before this session cannot be told while it stays locked (an earlier run's token, left by
+    // a run closed while signed in, or a removal owed from before, told once only): the removal stays
+    // owed, and the next start with the keyring open does it, telling only whoever was told it failed.
     void aSessionTheKeychainTurnedDownSignsOutWithoutAWord_data() {
-        QTest::addColumn<bool>("owedBefore");
-        QTest::newRow("nothing owed") << false;
-        QTest::newRow("a removal owed from before") << true;
+        QTest::addColumn<bool>("owedBefore");    // an earlier sign-out's removal is owed
+        QTest::addColumn<bool>("leftSignedIn");  // an earlier run was closed while signed in
+        QTest::newRow("nothing before") << false << false;
+        QTest::newRow("a removal owed from before") << true << false;
+        QTest::newRow("a run closed while signed in before") << false << true;
     }
 
     void aSessionTheKeychainTurnedDownSignsOutWithoutAWord() {
         QFETCH(bool, owedBefore);
+        QFETCH(bool, leftSignedIn);
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
-        if (owedBefore) {
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
+        if (owedBefore || leftSignedIn) {
             signIn(owner, QStringLiteral("owner-token"));
             lock->locked = true;
+        }
+        if (owedBefore) {
             signOut();
             QCOMPARE(failed.count(), 1);
+        }
+        if (owedBefore || leftSignedIn) {
             start();
+        }
+        if (leftSignedIn) {
+            // The remembered session looks for its token: the keyring is asked to unlock, and is not.
+            TokenStore::setSessionAccount(owner);
+            QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         }
         lock->locked = true;
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
@@ -140,9 +154,17 @@ private slots:
         signOut();
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QCOMPARE(failed.count(), owedBefore ? 1 : 0);
-        QCOMPARE(tokenRemovalOwed(), owedBefore);
+        QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, owedBefore ? 2 : 1);
         QVERIFY(!keychainHolds(QStringLiteral("cashier-token")));
+        QCOMPARE(keychainHolds(QStringLiteral("owner-token")), owedBefore || leftSignedIn);
+
+        lock->locked = false;
+        start();
+        QVERIFY(keychain.entries.isEmpty());
+        QVERIFY(!tokenRemovalOwed());
+        QCOMPARE(done.count(), owedBefore ? 1 : 0);
+        QCOMPARE(failed.count(), owedBefore ? 1 : 0);
     }
 
     // The owner's removal left owed, then the next start: the keyring unlocked between the starts, its
@@ -159,7 +181,8 @@ private slots:
             << false << false << Answer::TurnsDown << true;
         QTest::newRow("its password typed at the start, told") << true << true << Answer::Unlocks << true;
         QTest::newRow("still locked, its prompt turned down") << true << true << Answer::TurnsDown << false;
-        QTest::newRow("still locked, nobody at its prompt") << true << true << Answer::NeverAnswers << false;
+        QTest::newRow("still locked, its prompt answered only much later")
+            << true << true << Answer::Later << false;
     }
 
     void aLaterStartDoesTheOwedRemoval() {
