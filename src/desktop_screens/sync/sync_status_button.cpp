@@ -105,8 +105,8 @@ QCoro::Task<void> SyncStatusButton::offerToGiveUp() {
         question.listed.append(row.name);
     }
     question.textAfterList = Lang::translate(
-        QStringLiteral("Give them up? They are deleted on this computer; the stock stays as it is, and nothing "
-                       "else changes."));
+        QStringLiteral("Give them up? Everything listed is deleted on this computer, sales included, and leaves "
+                       "the reports; the stock stays as it is, and nothing that is not listed changes."));
     question.objectName = QStringLiteral("giveUpRefusedDialog");
     question.noLabel = Lang::translate(QStringLiteral("Keep them"));
     question.noName = QStringLiteral("giveUpRefusedKeep");
