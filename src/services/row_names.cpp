@@ -98,12 +98,12 @@ QString RowNames::ofValues(SQLite::Database& db, const QString& table, const Row
     }
     QString label;
     if (!columns.isEmpty()) {
-        const std::optional<RowMap> row = SqlRows::queryOne(
-            db,
-            QStringLiteral("WITH %1(%2) AS (VALUES (%3)) SELECT %4 AS label FROM %1")
-                .arg(SqlRows::identifier(table), columns.join(QLatin1Char(',')), places.join(QLatin1Char(',')),
-                     QLatin1String(naming->label)),
-            arguments);
+        const std::optional<RowMap> row =
+            SqlRows::queryOne(db,
+                              QStringLiteral("WITH %1(%2) AS (VALUES (%3)) SELECT %4 AS label FROM %1")
+                                  .arg(SqlRows::identifier(table), columns.join(QLatin1Char(',')),
+                                       places.join(QLatin1Char(',')), QLatin1String(naming->label)),
+                              arguments);
         label = row ? row->value(QStringLiteral("label")).toString() : QString();
     }
     return namedWith(*naming, label, shownNumber);
