@@ -228,7 +228,8 @@ private:
 BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
     , _settings(settings)
-    , _rows(new LabelRows(this)) {
+    , _rows(new LabelRows(this))
+    , _labelRun(new SerialRun(this)) {
     connect(_rows, &SyncedListBase::changed, this, &BarcodeProvider::changed);
     connect(_rows, &SyncedListBase::rowsReplaced, this, &BarcodeProvider::barcodesReset);
     connect(_rows, &SyncedListBase::rowPatched, this, [this](SyncedListBase::Patch patch, int position) {
@@ -335,37 +336,40 @@ QCoro::Task<void> BarcodeProvider::_labelAfterRestore() {
 }
 
 QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
-    QPointer<BarcodeProvider> self(this);
     if (_labelsWaitForRestore()) {
         co_return true;
     }
     try {
-        labelStore().init();
-        const QList<Product> unlabelled = co_await DatabaseReader::read<QList<Product>>(
-            [](SQLite::Database& db) { return labelStore().readProductsWithoutLabel(db); });
-        if (!self) {
-            co_return false;
-        }
-        // A restore begun meanwhile: the labels wait for it too.
-        if (unlabelled.isEmpty() || _labelsWaitForRestore()) {
-            co_return true;
-        }
-        _loadCompanyName();
-        QList<GeneratedBarcode> rows;
-        rows.reserve(unlabelled.size());
-        for (const Product& product : unlabelled) {
-            rows.append(_labelFor(product, product.sku));
-        }
-        labelStore().addBarcodes(rows);
-        co_await _rows->push();
-        if (self && _rows->inUse()) {
-            co_await loadBarcodesFromDB();
-        }
+        // One labelling at a time: one asked for meanwhile (the products screen opened while the
+        // labelling after a restore reads) joins it, and its round finds the products labelled.
+        co_await _labelRun->run([this] { return _labelRound(); });
     } catch (const std::exception& error) {
         qWarning().noquote() << "Bulk barcode error: " + AppError::messageOf(error);
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<void> BarcodeProvider::_labelRound() {
+    QPointer<BarcodeProvider> self(this);
+    labelStore().init();
+    const QList<Product> unlabelled = co_await DatabaseReader::read<QList<Product>>(
+        [](SQLite::Database& db) { return labelStore().readProductsWithoutLabel(db); });
+    // A restore begun meanwhile: the labels wait for it too.
+    if (!self || unlabelled.isEmpty() || _labelsWaitForRestore()) {
+        co_return;
+    }
+    _loadCompanyName();
+    QList<GeneratedBarcode> rows;
+    rows.reserve(unlabelled.size());
+    for (const Product& product : unlabelled) {
+        rows.append(_labelFor(product, product.sku));
+    }
+    labelStore().addBarcodes(rows);
+    co_await _rows->push();
+    if (self && _rows->inUse()) {
+        co_await loadBarcodesFromDB();
+    }
 }
 
 QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {

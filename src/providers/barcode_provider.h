@@ -49,7 +49,9 @@ public:
     // Stores a label, its value the SKU, for each stored product that has none (all in one
     // transaction), then pushes, and reloads the rows while a screen shows them. The products without
     // a label are found on the database reader. Nothing happens when every product has a label.
-    // Answers false when the labels could not be made (the cause is logged). While a restore runs
+    // Answers false when the labels could not be made (the cause is logged). One labelling runs at a
+    // time: a call while it runs joins it (it looks once more for products without a label, and
+    // answers true whatever the running one's outcome). While a restore runs
     // (which brings the shop's labels, and refuses writes) it answers true and the labels are given
     // once the restore has ended; a failure then is told by labelsNotGiven().
     QCoro::Task<bool> generateForProductsBulk();
@@ -104,9 +106,12 @@ private:
     // has ended (asked once however many waited).
     bool _labelsWaitForRestore();
     QCoro::Task<void> _labelAfterRestore();
+    // One labelling of the products without a label; raises its failure.
+    QCoro::Task<void> _labelRound();
 
     QPointer<SettingsProvider> _settings;
     SyncedList<GeneratedBarcode>* _rows;
+    SerialRun* _labelRun;
     QString _companyName = QString::fromLatin1(defaultCompanyName);
     bool _labelsAfterRestore = false;
 

@@ -75,7 +75,8 @@ QCoro::Task<void> SalesDashboardProvider::loadDashboardData() {
                 if (!self) {
                     co_return;
                 }
-                if (!pulled.isEmpty()) {
+                // A restore begun meanwhile: they are not stored either.
+                if (!pulled.isEmpty() && !RestoreGate::restoring()) {
                     // All of them or none: one order that cannot be read stores nothing.
                     OrderService::instance().insertFullOrders(pulled);
                 }

@@ -90,7 +90,8 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
                 if (!self) {
                     co_return;
                 }
-                if (fromServer.has_value()) {
+                // A restore begun meanwhile: they are not stored (nor shown) either.
+                if (fromServer.has_value() && !RestoreGate::restoring()) {
                     store().insertFullSettings(*fromServer);
                     loaded = fromServer;
                 }

@@ -78,7 +78,8 @@ QCoro::Task<void> UserAdministrationProvider::loadUsers() {
                 if (!self) {
                     co_return;
                 }
-                if (!pulled.isEmpty()) {
+                // A restore begun meanwhile: they are not stored either.
+                if (!pulled.isEmpty() && !RestoreGate::restoring()) {
                     co_await store.insertFullUsers(pulled);
                     if (!self) {
                         co_return;

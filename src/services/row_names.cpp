@@ -1,9 +1,7 @@
 #include "services/row_names.h"
 
 #include "core/localization/app_language.h"
-#include "core/shell/app_error.h"
 
-#include <QDebug>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -88,29 +86,25 @@ QString RowNames::ofValues(SQLite::Database& db, const QString& table, const Row
     }
     // The naming reads the row's columns: a one-row table of the same name and columns, holding the
     // values, stands in for the stored row (a column it lacks holds none).
+    QStringList columns;
+    QStringList places;
+    QVariantList arguments;
+    SQLite::Statement info(db, ("PRAGMA table_info(" + SqlRows::identifier(table) + ")").toStdString());
+    while (info.executeStep()) {
+        const QString column = QString::fromStdString(info.getColumn(1).getString());
+        columns.append(SqlRows::identifier(column));
+        places.append(QStringLiteral("?"));
+        arguments.append(values.value(column));
+    }
     QString label;
-    try {
-        QStringList columns;
-        QStringList places;
-        QVariantList arguments;
-        SQLite::Statement info(db, ("PRAGMA table_info(" + SqlRows::identifier(table) + ")").toStdString());
-        while (info.executeStep()) {
-            const QString column = QString::fromStdString(info.getColumn(1).getString());
-            columns.append(SqlRows::identifier(column));
-            places.append(QStringLiteral("?"));
-            arguments.append(values.value(column));
-        }
-        if (!columns.isEmpty()) {
-            const std::optional<RowMap> row = SqlRows::queryOne(
-                db,
-                QStringLiteral("WITH %1(%2) AS (VALUES (%3)) SELECT %4 AS label FROM %1")
-                    .arg(SqlRows::identifier(table), columns.join(QLatin1Char(',')), places.join(QLatin1Char(',')),
-                         QLatin1String(naming->label)),
-                arguments);
-            label = row ? row->value(QStringLiteral("label")).toString() : QString();
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("A %1 row could not be named: ").arg(table) + AppError::messageOf(error);
+    if (!columns.isEmpty()) {
+        const std::optional<RowMap> row =
+            SqlRows::queryOne(db,
+                              QStringLiteral("WITH %1(%2) AS (VALUES (%3)) SELECT %4 AS label FROM %1")
+                                  .arg(SqlRows::identifier(table), columns.join(QLatin1Char(',')),
+                                       places.join(QLatin1Char(',')), QLatin1String(naming->label)),
+                              arguments);
+        label = row ? row->value(QStringLiteral("label")).toString() : QString();
     }
     return namedWith(*naming, label, shownNumber);
 }

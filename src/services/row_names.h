@@ -17,7 +17,8 @@ public:
     static QString ofStored(SQLite::Database& db, const QString& table, qint64 localId);
     // A row that is not stored, by its values (column → value; a column it lacks counts as none) and
     // its number as the caller knows it (the server's id, or empty). A naming the values cannot give
-    // gives the number.
+    // gives the number. Raises the database's errors (a restore that names a row it left out ends
+    // with them: the database may have ended its transaction).
     static QString ofValues(SQLite::Database& db, const QString& table, const RowMap& values,
                             const QString& number);
 };

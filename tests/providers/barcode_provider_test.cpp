@@ -7,6 +7,7 @@
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_barcode_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -220,6 +222,47 @@ private slots:
         QCOMPARE(labels().getAllBarcodes().size(), 2);
         QCOMPARE(labels().getLatestBarcodeForProduct(*tea.id)->barcodeValue, tea.sku);
         QVERIFY(holder.barcodes().isEmpty());
+    }
+
+    // A labelling asked for while one runs joins it, whoever asked: each product gets one label. The
+    // second comes while the first waits for its read, from a screen opened at once, or as the
+    // labelling that waited for a restore, when the restore ends.
+    void labellingsAtOnceGiveEachProductOneLabel_data() {
+        QTest::addColumn<bool>("afterARestore");
+        QTest::newRow("two screens' at once") << false;
+        QTest::newRow("a screen's and the one that waited for a restore") << true;
+    }
+
+    void labellingsAtOnceGiveEachProductOneLabel() {
+        QFETCH(bool, afterARestore);
+        monitor->setConnected(false);
+        BarcodeProvider holder(nullptr);
+        storedProduct(QStringLiteral("Tea"));
+        storedProduct(QStringLiteral("Milk"));
+        std::optional<RestoreGate::Restore> restoring;
+        if (afterARestore) {
+            restoring.emplace();
+            QVERIFY(runTask(holder.generateForProductsBulk()));
+            QVERIFY(labels().getAllBarcodes().isEmpty());
+        }
+        std::optional<QCoro::Task<bool>> first;
+        std::optional<QCoro::Task<bool>> second;
+        {
+            HeldReader held;
+            restoring.reset();
+            first.emplace(holder.generateForProductsBulk());
+            if (!afterARestore) {
+                second.emplace(holder.generateForProductsBulk());
+            }
+            QTest::qWait(50); // the labelling that waited for the restore starts meanwhile
+        }
+        QVERIFY(runTask(std::move(*first)));
+        if (second) {
+            QVERIFY(runTask(std::move(*second)));
+        }
+        // Behind every read asked for so far: whatever labelling began has stored its labels.
+        QVERIFY(runTask(holder.generateForProductsBulk()));
+        QCOMPARE(labels().getAllBarcodes().size(), 2);
     }
 
     // Answers of the server to a push of three rows, applied by position.

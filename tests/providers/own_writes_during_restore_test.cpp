@@ -1,7 +1,10 @@
 #include "models/category.h"
 #include "providers/category_provider.h"
+#include "providers/sales_dashboard_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
+#include "providers/user_administration_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
@@ -19,7 +22,8 @@
 
 namespace {
 qint64 rowsOf(const QString& where) {
-    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE ") + where);
+    return SqlRows::scalar(DatabaseService::db(),
+                           QStringLiteral("SELECT COUNT(*) FROM categories WHERE ") + where);
 }
 } // namespace
 
@@ -73,8 +77,9 @@ private slots:
     // nothing was written meanwhile); a load after it takes the server's rows.
     void aPullWaitsForTheRestore() {
         server.inServer([this](DevAccountServer& dev) {
-            dev.store().insert(owner.id(), QStringLiteral("categories"),
-                               QJsonObject{{"name", "Spices"}, {"status", 1}, {"createdOn", "2026-02-01T10:00:00.000"}});
+            dev.store().insert(
+                owner.id(), QStringLiteral("categories"),
+                QJsonObject{{"name", "Spices"}, {"status", 1}, {"createdOn", "2026-02-01T10:00:00.000"}});
         });
         owner.serveBackup(QJsonObject{}, {}, 1000);
         SyncProvider restore(nullptr, owner.users());
@@ -88,6 +93,68 @@ private slots:
         QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
         runTask(categories.loadCategories());
         QCOMPARE(rowsOf(QStringLiteral("name = 'Spices' AND isSynced = 1")), 1);
+    }
+
+    // A first pull whose request was on its way when a restore began stores nothing of its answer,
+    // which comes during the restore: the restore goes through (nothing was written meanwhile), and
+    // the holder says nothing wrong.
+    void aPullOnItsWayStoresNothingDuringTheRestore_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("the categories' list") << "/categories"
+                                              << "categories";
+        QTest::newRow("the dashboard's orders") << "/orders"
+                                                << "orders";
+        QTest::newRow("the shop's users") << "/auth/users"
+                                          << "users";
+        QTest::newRow("the shop's settings") << "/settings"
+                                             << "settings";
+    }
+
+    void aPullOnItsWayStoresNothingDuringTheRestore() {
+        QFETCH(QString, path);
+        QFETCH(QString, table);
+        server.inServer([this](DevAccountServer& dev) {
+            dev.store().insert(
+                owner.id(), QStringLiteral("categories"),
+                QJsonObject{{"name", "Spices"}, {"status", 1}, {"createdOn", "2026-02-01T10:00:00.000"}});
+            dev.store().insert(owner.id(), QStringLiteral("orders"),
+                               QJsonObject{{"orderNumber", "ORD-1"},
+                                           {"createdOn", "2026-02-01T10:00:00.000"},
+                                           {"items", "[]"},
+                                           {"subtotal", 80},
+                                           {"totalAmount", 80},
+                                           {"paymentMethod", "Cash"},
+                                           {"status", "completed"}});
+        });
+        const qint64 before =
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        // The server's answer comes once the restore has counted what waits, before its backup.
+        DevFault slow;
+        slow.delayMs = 1500;
+        slow.times = 1;
+        server.faults().set(QStringLiteral("GET"), path, slow);
+        owner.serveBackup(QJsonObject{});
+        CategoryProvider categories;
+        SalesDashboardProvider dashboard;
+        UserAdministrationProvider users(owner.users());
+        SettingsProvider settings;
+        LogCapture log;
+        QCoro::Task<void> loading = path == QLatin1String("/categories")   ? categories.loadCategories()
+                                    : path == QLatin1String("/orders")     ? dashboard.loadDashboardData()
+                                    : path == QLatin1String("/auth/users") ? users.loadUsers()
+                                                                           : settings.loadSettings();
+        QTRY_COMPARE(requestsTo(server.requests(), QStringLiteral("GET"), path), 1);
+        SyncProvider restore(nullptr, owner.users());
+        QCoro::Task<bool> running = restore.restoreFromCloud();
+        runTask(std::move(loading));
+        QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table),
+                 before);
+        QVERIFY(!categories.error().has_value());
+        QVERIFY(!users.errorMessage().has_value());
+        QVERIFY(!settings.errorMessage().has_value());
+        QVERIFY(!log.mentions(QStringLiteral("Dashboard error")));
     }
 
     // Pushes go on until the restore counts what waits (its own push of this device's changes); from

@@ -298,7 +298,8 @@ template <typename Row, typename List> QCoro::Task<void> ListedRows<Row, List>::
         co_return;
     }
     const QList<Row> fetched = co_await fetchFromServer(*bearer);
-    if (!self) {
+    // A restore begun meanwhile: the list is not stored either.
+    if (!self || pullWaitsForRestore(_words.noun)) {
         co_return;
     }
     if (!tableEmpty()) {

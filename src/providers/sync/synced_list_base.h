@@ -88,8 +88,9 @@ protected:
     // (RestoreGate::pushesWait): the rows stay unsent, and the push is made once the restore has
     // ended (asked once however many waited). `noun` names the family in the log.
     bool pushWaitsForRestore(const QString& noun);
-    // Whether the first-run pull waits for a running restore: the table shows as it holds it, and a
-    // load after the restore pulls when it is still empty.
+    // Whether the first-run pull waits for a running restore (asked before its request, and again
+    // before it stores what came): the table shows as it holds it, and a load after the restore pulls
+    // when it is still empty.
     static bool pullWaitsForRestore(const QString& noun);
     SerialRun* pushRun() const { return _pushRun; }
     SerialRun* pullRun() const { return _pullRun; }
