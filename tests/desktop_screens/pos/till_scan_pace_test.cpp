@@ -56,16 +56,56 @@ int gapBefore(const QString& pace, int key) {
     return low + (key * 11) % (high - low + 1);
 }
 
-// The code's keys at the pace, one of them (late, unless -1) 200 ms after the key before it, then
-// Enter at the pace (late, when it is the late key), or no Enter at all.
-void sendCode(TimedKeys& keys, const QString& code, const QString& pace, int late, bool withEnter = true) {
-    for (int key = 0; key < code.size(); ++key) {
-        keys.typeCharacter(code.at(key), key == late ? 200 : gapBefore(pace, key));
+// A code a case sends: its keys at a pace, one of them maybe late, and the product it names.
+struct PacedCode {
+    QString code;
+    QString pace;
+    // The key 200 ms after the key before it (the code's length: its Enter), or -1.
+    int late = -1;
+    // The product that joins the sale, or "" (the code is said to name none).
+    QString joins;
+};
+
+// The columns of a PacedCode, after those of the case's own.
+void addPacedCodeColumns() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("pace");
+    QTest::addColumn<int>("late");
+    QTest::addColumn<QString>("joins");
+}
+
+PacedCode fetchPacedCode() {
+    QFETCH(QString, code);
+    QFETCH(QString, pace);
+    QFETCH(int, late);
+    QFETCH(QString, joins);
+    return PacedCode{code, pace, late, joins};
+}
+
+// The code's keys at the pace, the late one 200 ms after the key before it, then Enter at the pace
+// (late, when it is the late key), or no Enter at all.
+void sendCode(TimedKeys& keys, const PacedCode& sent, bool withEnter = true) {
+    for (int key = 0; key < sent.code.size(); ++key) {
+        keys.typeCharacter(sent.code.at(key), key == sent.late ? 200 : gapBefore(sent.pace, key));
     }
     if (withEnter) {
-        const int enter = static_cast<int>(code.size());
-        keys.press(Qt::Key_Return, enter == late ? 200 : gapBefore(pace, enter));
+        const int enter = static_cast<int>(sent.code.size());
+        keys.press(Qt::Key_Return, enter == sent.late ? 200 : gapBefore(sent.pace, enter));
     }
+}
+
+// The cart once the code is taken: Sugar, and the product the code names.
+QStringList cartWith(const PacedCode& sent) {
+    return sent.joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", sent.joins + " x1"};
+}
+
+// The product the whole code names joined the sale; when none, the whole code is said, never a part
+// of it, once.
+void checkCodeTaken(const PosProvider& till, const PacedCode& sent) {
+    QCOMPARE(tillCartLines(till), cartWith(sent));
+    QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
+             sent.joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + sent.code}
+                                  : QStringList{});
 }
 
 } // namespace
@@ -97,6 +137,12 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         TimedKeys keys(_screen->window());
         keys.scan(QStringLiteral("SUG-01"));
         return tillCartLines(till()) == QStringList{"Sugar x1"};
+    }
+
+    // The fields that take an amount, as openAmountField names them.
+    static QStringList amountFields() {
+        return {"price",        "line discount", "order discount", "cash received",
+                "opening cash", "counted cash",  "cash in",        "service amount"};
     }
 
     // The field named, with the focus, on the till opened for it: "price" and "line discount" of
@@ -192,44 +238,54 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         }
     }
 
-    // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
-    // paid by card (a price or discount), paid in cash (the cash received), the shift started or
-    // closed, the cash entry saved, the bag sold. `extra` products joined the sale at 100 each.
-    void finishAndCheck(const QString& field, const QString& figure, int extra) {
+    // What completes the field: Enter, where it completes at once; else its buttons (Close Shift and
+    // its confirmation for the counted cash, Card then Payment for the sale's own figures).
+    void complete(const QString& field, TimedKeys& keys) {
         QWidget* window = _screen->window();
-        TimedKeys keys(window);
-        keys.wait(2000);
-        const Money typed = *Money::parse(figure);
-        const Money others = Money::fromWhole(100).times(qint64(extra));
-        if (field == QLatin1String("cash received")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
-            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
-            const Order order = OrderService::instance().getAllOrders().first();
-            QCOMPARE(order.cashReceived, typed);
-            QCOMPARE(order.totalAmount, Money::fromWhole(100) + others);
-        } else if (field == QLatin1String("opening cash")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
-            QTRY_VERIFY(shell->providers().shift().activeShift());
-            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
-        } else if (field == QLatin1String("counted cash")) {
+        if (field == QLatin1String("counted cash")) {
             auto* shift = window->findChild<CashRegisterDialog*>();
             QVERIFY(shift);
             clickInWindow(shift->closeShiftButton());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
             QVERIFY(yes);
             clickInWindow(yes);
+        } else if (field == QLatin1String("price") || field.endsWith(QLatin1String("discount"))) {
+            PosOrderList* panel = _screen->orderList();
+            clickInWindow(panel->methodButton(QStringLiteral("Card")));
+            clickInWindow(panel->paymentButton());
+        } else {
+            keys.press(Qt::Key_Return, TimedKeys::personGap);
+        }
+    }
+
+    // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
+    // paid by card (a price or discount), paid in cash (the cash received), the shift started or
+    // closed, the cash entry saved, the bag sold. `extra` products joined the sale at 100 each.
+    void finishAndCheck(const QString& field, const QString& figure, int extra) {
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+        const Money typed = *Money::parse(figure);
+        const Money others = Money::fromWhole(100).times(qint64(extra));
+        complete(field, keys);
+        if (field == QLatin1String("cash received")) {
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
+            const Order order = OrderService::instance().getAllOrders().first();
+            QCOMPARE(order.cashReceived, typed);
+            QCOMPARE(order.totalAmount, Money::fromWhole(100) + others);
+        } else if (field == QLatin1String("opening cash")) {
+            QTRY_VERIFY(shell->providers().shift().activeShift());
+            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
+        } else if (field == QLatin1String("counted cash")) {
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>(typed));
         } else if (field == QLatin1String("cash in")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
             QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, typed);
         } else if (field == QLatin1String("service amount")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
             QTRY_COMPARE(till().itemCount(), 2 + extra);
             QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), typed);
         } else {
-            payByCard();
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
             const Order order = OrderService::instance().getAllOrders().first();
             const OrderLine& sugar = order.items.first();
             QCOMPARE(sugar.productName(), QStringLiteral("Sugar"));
@@ -241,14 +297,6 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QCOMPARE(order.discount, orderDiscount);
             QCOMPARE(order.totalAmount, price - lineDiscount + others - orderDiscount);
         }
-    }
-
-    // Card, then Payment: the sale is stored with the figures it holds.
-    void payByCard() {
-        PosOrderList* panel = _screen->orderList();
-        clickInWindow(panel->methodButton(QStringLiteral("Card")));
-        clickInWindow(panel->paymentButton());
-        QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
     }
 
 private slots:
@@ -267,13 +315,8 @@ private slots:
     // stored.
     void aCodeIntoAnAmountField_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");  // ms before each key
-        QTest::addColumn<int>("late");      // the key 200 ms late (the code's length: its Enter), or -1
-        QTest::addColumn<QString>("joins"); // the product that joins the sale, or "" (the code is said)
-        const QStringList fields{"price",        "line discount", "order discount", "cash received",
-                                 "opening cash", "counted cash",  "cash in",        "service amount"};
-        for (const QString& field : fields) {
+        addPacedCodeColumns();
+        for (const QString& field : amountFields()) {
             const QByteArray name = field.toUtf8();
             // A label at the slowest scanner's pace taken, and slower than that.
             QTest::newRow(name + ", a label at 150 ms") << field << biscuitLabel << "150" << -1 << "Biscuit";
@@ -316,10 +359,7 @@ private slots:
 
     void aCodeIntoAnAmountField() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
@@ -332,33 +372,22 @@ private slots:
         keys.wait(2000);
         const HeldCart before = till().heldCart();
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
         QCOMPARE(shownIn(field, typedIn), figure);
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
+        checkCodeTaken(till(), sent);
         QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
         QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
         QCOMPARE(till().typedDiscount(), before.discount);
-        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
-        for (const QString& text : toastTexts()) {
-            // Never a part of the code.
-            QVERIFY2(!text.startsWith(QLatin1String("No product has the code")) ||
-                         text == QStringLiteral("No product has the code ") + code,
-                     qPrintable(text));
-        }
         checkNothingCompleted(field);
-        finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
+        finishAndCheck(field, figure, sent.joins.isEmpty() ? 0 : 1);
     }
 
     // A person types a figure into the field, and a scan follows at once, one of its keys late: the
     // figure stays the person's, the code is the scan's whole code.
     void aFigureTypedJustBeforeAScan_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<int>("late");
-        QTest::addColumn<QString>("joins");
+        addPacedCodeColumns();
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
             const QByteArray name = field.toUtf8();
             QTest::newRow(name + ", a label, a key late in its middle") << field << biscuitLabel << "6" << 7
@@ -371,10 +400,7 @@ private slots:
 
     void aFigureTypedJustBeforeAScan() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
@@ -382,15 +408,12 @@ private slots:
         keys.type(QStringLiteral("48"));
         keys.wait(TimedKeys::personGap);
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
         QCOMPARE(shownIn(field, typedIn), QStringLiteral("48"));
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
-                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkCodeTaken(till(), sent);
         checkNothingCompleted(field);
-        finishAndCheck(field, QStringLiteral("48"), joins.isEmpty() ? 0 : 1);
+        finishAndCheck(field, QStringLiteral("48"), sent.joins.isEmpty() ? 0 : 1);
     }
 
     // A figure typed into the field, quickly or not, then Enter at the same pace: it stays the
@@ -464,24 +487,20 @@ private slots:
     // the field held before it; the code is said, or its product joins the sale, at the click.
     void aLongFigureWithoutEnter_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<QString>("joins");
-        QTest::newRow("price, eight digits") << "price" << "12345678" << "200" << "";
-        QTest::newRow("price, a label at 170 ms") << "price" << biscuitLabel << "170" << "Biscuit";
-        QTest::newRow("line discount, eight digits") << "line discount" << "12345678" << "200" << "";
-        QTest::newRow("order discount, eight digits") << "order discount" << "12345678" << "200" << "";
-        QTest::newRow("cash received, eight digits") << "cash received" << "12345678" << "200" << "";
-        QTest::newRow("opening cash, eight digits") << "opening cash" << "12345678" << "200" << "";
-        QTest::newRow("counted cash, a label at 170 ms") << "counted cash" << biscuitLabel << "170" << "Biscuit";
-        QTest::newRow("cash in, eight digits") << "cash in" << "12345678" << "200" << "";
+        addPacedCodeColumns();
+        QTest::newRow("price, eight digits") << "price" << "12345678" << "200" << -1 << "";
+        QTest::newRow("price, a label at 170 ms") << "price" << biscuitLabel << "170" << -1 << "Biscuit";
+        QTest::newRow("line discount, eight digits") << "line discount" << "12345678" << "200" << -1 << "";
+        QTest::newRow("order discount, eight digits") << "order discount" << "12345678" << "200" << -1 << "";
+        QTest::newRow("cash received, eight digits") << "cash received" << "12345678" << "200" << -1 << "";
+        QTest::newRow("opening cash, eight digits") << "opening cash" << "12345678" << "200" << -1 << "";
+        QTest::newRow("counted cash, a label at 170 ms") << "counted cash" << biscuitLabel << "170" << -1 << "Biscuit";
+        QTest::newRow("cash in, eight digits") << "cash in" << "12345678" << "200" << -1 << "";
     }
 
     void aLongFigureWithoutEnter() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         const QString before = shownIn(field, typedIn);
@@ -489,14 +508,14 @@ private slots:
         TimedKeys keys(_screen->window());
         keys.wait(2000);
 
-        sendCode(keys, code, pace, -1, false);
+        sendCode(keys, sent, false);
         QCOMPARE(shownIn(field, typedIn), before);
         QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), price);
         QCOMPARE(till().typedDiscount(), Money());
         QCOMPARE(till().cartItems().first().lineDiscount, Money());
 
         QWidget* window = _screen->window();
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        const QStringList cart = cartWith(sent);
         if (field == QLatin1String("cash received")) {
             auto* calculator = window->findChild<CashCalculatorDialog*>();
             QVERIFY(calculator);
@@ -520,7 +539,8 @@ private slots:
             QVERIFY(toastTexts().contains(QStringLiteral("Enter valid amount")));
             QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
         } else {
-            payByCard();
+            complete(field, keys);
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
             const Order order = OrderService::instance().getAllOrders().first();
             QCOMPARE(order.items.first().price(), price);
             QCOMPARE(order.items.first().lenient().lineDiscount, Money());
@@ -531,16 +551,13 @@ private slots:
         if (field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"))) {
             QCOMPARE(tillCartLines(till()), cart);
         }
-        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + sent.code), sent.joins.isEmpty());
     }
 
     // A code scanned into the till's search at a scanner's pace, one key of it 200 ms late (the
     // machine busy): the whole code is looked up, never its tail, and the search shows it whole.
     void aLateKeyIntoTheSearch_data() {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<int>("late");
-        QTest::addColumn<QString>("joins");
+        addPacedCodeColumns();
         QTest::newRow("a label, a key late near its start") << biscuitLabel << "5" << 1 << "Biscuit";
         QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << 8 << "Biscuit";
         QTest::newRow("a label, its last key late") << biscuitLabel << "5" << 12 << "Biscuit";
@@ -551,21 +568,15 @@ private slots:
     }
 
     void aLateKeyIntoTheSearch() {
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         QVERIFY(openTill());
         TimedKeys keys(_screen->window());
         keys.wait(2000);
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(_screen->searchField()->text(), code);
-        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
-                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkCodeTaken(till(), sent);
+        QCOMPARE(_screen->searchField()->text(), sent.code);
     }
 };
 
