@@ -26,6 +26,8 @@
 #include "support/toast_texts.h"
 #include "support/window_clicks.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -552,6 +554,47 @@ private slots:
             QCOMPARE(tillCartLines(till()), cart);
         }
         QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + sent.code), sent.joins.isEmpty());
+    }
+
+    // A label pasted into the field (Ctrl+V, as its menu's Paste does), then what completes the field:
+    // the till refuses the figure and says why, and nothing stored holds it; the sale's own figures
+    // are stored as they were.
+    void aLabelPastedIntoAnAmountField_data() {
+        QTest::addColumn<QString>("field");
+        for (const QString& field : amountFields()) {
+            QTest::newRow(qPrintable(field)) << field;
+        }
+    }
+
+    void aLabelPastedIntoAnAmountField() {
+        QFETCH(QString, field);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        QGuiApplication::clipboard()->setText(biscuitLabel);
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+
+        keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
+        complete(field, keys);
+
+        QTRY_VERIFY2(toastTexts().contains(QStringLiteral("Rs %1.00 is not taken: the till takes amounts below "
+                                                          "Rs 10000000.00")
+                                               .arg(biscuitLabel)),
+                     qPrintable(toastTexts().join(QLatin1Char('|'))));
+        QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
+        QCOMPARE(shell->providers().shift().activeShift().has_value(), field != QLatin1String("opening cash"));
+        QCOMPARE(tillCartLines(till()).size() + OrderService::instance().getAllOrders().size(), 1);
+        for (const Order& order : OrderService::instance().getAllOrders()) {
+            QCOMPARE(order.items.size(), 1);
+            QCOMPARE(order.items.first().price(), Money::fromWhole(100));
+            QCOMPARE(order.items.first().lenient().lineDiscount, Money());
+            QCOMPARE(order.discount, Money());
+            QCOMPARE(order.totalAmount, Money::fromWhole(100));
+        }
+        for (const ShiftModel& shift : LocalShiftService::instance().getAllShifts()) {
+            QVERIFY(!shift.closingCash);
+            QVERIFY(shift.cashInHand < Money::fromWhole(10'000'000));
+        }
     }
 
     // A code scanned into the till's search at a scanner's pace, one key of it 200 ms late (the
