@@ -58,12 +58,14 @@ int gapBefore(const QString& pace, int key) {
     return low + (key * 11) % (high - low + 1);
 }
 
-// A code a case sends: its keys at a pace, one of them maybe late, and the product it names.
+// The keys of a code that come 200 ms after the key before each (its length: its Enter).
+using LateKeys = QList<int>;
+
+// A code a case sends: its keys at a pace, some of them maybe late, and the product it names.
 struct PacedCode {
     QString code;
     QString pace;
-    // The key 200 ms after the key before it (the code's length: its Enter), or -1.
-    int late = -1;
+    LateKeys late;
     // The product that joins the sale, or "" (the code is said to name none).
     QString joins;
 };
@@ -72,27 +74,29 @@ struct PacedCode {
 void addPacedCodeColumns() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("pace");
-    QTest::addColumn<int>("late");
+    QTest::addColumn<LateKeys>("late");
     QTest::addColumn<QString>("joins");
 }
 
 PacedCode fetchPacedCode() {
     QFETCH(QString, code);
     QFETCH(QString, pace);
-    QFETCH(int, late);
+    QFETCH(LateKeys, late);
     QFETCH(QString, joins);
     return PacedCode{code, pace, late, joins};
 }
 
-// The code's keys at the pace, the late one 200 ms after the key before it, then Enter at the pace
-// (late, when it is the late key), or no Enter at all.
+// The code's keys at the pace, the late ones 200 ms after the key before each, then Enter at the
+// pace (late, when it is a late key), or no Enter at all.
 void sendCode(TimedKeys& keys, const PacedCode& sent, bool withEnter = true) {
+    const auto gap = [&sent](int key) {
+        return sent.late.contains(key) ? 200 : gapBefore(sent.pace, key);
+    };
     for (int key = 0; key < sent.code.size(); ++key) {
-        keys.typeCharacter(sent.code.at(key), key == sent.late ? 200 : gapBefore(sent.pace, key));
+        keys.typeCharacter(sent.code.at(key), gap(key));
     }
     if (withEnter) {
-        const int enter = static_cast<int>(sent.code.size());
-        keys.press(Qt::Key_Return, enter == sent.late ? 200 : gapBefore(sent.pace, enter));
+        keys.press(Qt::Key_Return, gap(static_cast<int>(sent.code.size())));
     }
 }
 
@@ -163,11 +167,12 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
             const QRect cell = lines->visualRect(lines->model()->index(0, column));
             clickInWindow(lines->viewport(),
-                    CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField : CartLineDelegate::discountField,
-                                               column, cell)
-                        .center());
-            typedIn = lines->viewport()->findChild<QLineEdit*>(onPrice ? QStringLiteral("cartPriceEditor")
-                                                                       : QStringLiteral("cartDiscountEditor"));
+                          CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField
+                                                             : CartLineDelegate::discountField,
+                                                     column, cell)
+                              .center());
+            typedIn = lines->viewport()->findChild<QLineEdit*>(
+                onPrice ? QStringLiteral("cartPriceEditor") : QStringLiteral("cartDiscountEditor"));
         } else if (field == QLatin1String("order discount")) {
             typedIn = panel->discountField();
             clickInWindow(typedIn);
@@ -205,8 +210,9 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     QString shownIn(const QString& field, const QPointer<QLineEdit>& typedIn) const {
         if (field == QLatin1String("price") || field == QLatin1String("line discount")) {
             const QModelIndex line = _screen->orderList()->cartView()->model()->index(0, 0);
-            return line.data(field == QLatin1String("price") ? PosCartModel::PriceTextRole
-                                                             : PosCartModel::DiscountTextRole)
+            return line
+                .data(field == QLatin1String("price") ? PosCartModel::PriceTextRole
+                                                      : PosCartModel::DiscountTextRole)
                 .toString();
         }
         return typedIn ? typedIn->text() : QStringLiteral("(closed)");
@@ -231,7 +237,8 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     void checkNothingCompleted(const QString& field) {
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
         QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
-        QCOMPARE(shell->providers().shift().activeShift().has_value(), field != QLatin1String("opening cash"));
+        QCOMPARE(shell->providers().shift().activeShift().has_value(),
+                 field != QLatin1String("opening cash"));
         for (const CartItem& item : till().cartItems()) {
             QVERIFY(item.product.productType != QLatin1String("service"));
         }
@@ -279,7 +286,8 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
         } else if (field == QLatin1String("counted cash")) {
             QTRY_VERIFY(!shell->providers().shift().activeShift());
-            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>(typed));
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
+                     std::optional<Money>(typed));
         } else if (field == QLatin1String("cash in")) {
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
             QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, typed);
@@ -321,41 +329,59 @@ private slots:
         for (const QString& field : amountFields()) {
             const QByteArray name = field.toUtf8();
             // A label at the slowest scanner's pace taken, and slower than that.
-            QTest::newRow(name + ", a label at 150 ms") << field << biscuitLabel << "150" << -1 << "Biscuit";
-            QTest::newRow(name + ", a label at 151-180 ms") << field << biscuitLabel << "151-180" << -1 << "Biscuit";
+            QTest::newRow(name + ", a label at 150 ms")
+                << field << biscuitLabel << "150" << LateKeys{} << "Biscuit";
+            QTest::newRow(name + ", a label at 151-180 ms")
+                << field << biscuitLabel << "151-180" << LateKeys{} << "Biscuit";
             // A product's whole code of six characters or more, at a wireless scanner's pace.
-            QTest::newRow(name + ", a 7-digit label at 60 ms") << field << teaLabel << "60" << -1 << "Tea";
-            QTest::newRow(name + ", a 6-digit SKU at 60 ms") << field << riceSku << "60" << -1 << "Rice";
+            QTest::newRow(name + ", a 7-digit label at 60 ms")
+                << field << teaLabel << "60" << LateKeys{} << "Tea";
+            QTest::newRow(name + ", a 6-digit SKU at 60 ms")
+                << field << riceSku << "60" << LateKeys{} << "Rice";
             // Eight digits typed by hand, with Enter: a code.
-            QTest::newRow(name + ", eight digits at 200 ms") << field << "12345678" << "200" << -1 << "";
+            QTest::newRow(name + ", eight digits at 200 ms") << field << "12345678"
+                                                             << "200" << LateKeys{} << "";
         }
-        QTest::newRow("price, a label at 130 ms") << "price" << biscuitLabel << "130" << -1 << "Biscuit";
-        QTest::newRow("counted cash, a label at 130 ms") << "counted cash" << biscuitLabel << "130" << -1
-                                                         << "Biscuit";
-        QTest::newRow("cash received, a label at 130 ms") << "cash received" << biscuitLabel << "130" << -1
-                                                          << "Biscuit";
+        QTest::newRow("price, a label at 130 ms")
+            << "price" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
+        QTest::newRow("counted cash, a label at 130 ms")
+            << "counted cash" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
+        QTest::newRow("cash received, a label at 130 ms")
+            << "cash received" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
         QTest::newRow("opening cash, a 7-digit label at 60 ms, its Enter late")
-            << "opening cash" << teaLabel << "60" << int(teaLabel.size()) << "Tea";
+            << "opening cash" << teaLabel << "60" << LateKeys{int(teaLabel.size())} << "Tea";
         QTest::newRow("cash received, a 6-digit SKU at 60 ms, its Enter late")
-            << "cash received" << riceSku << "60" << int(riceSku.size()) << "Rice";
-        QTest::newRow("price, an unknown label at 151-180 ms") << "price" << unknownLabel << "151-180" << -1 << "";
+            << "cash received" << riceSku << "60" << LateKeys{int(riceSku.size())} << "Rice";
+        QTest::newRow("price, an unknown label at 151-180 ms")
+            << "price" << unknownLabel << "151-180" << LateKeys{} << "";
         QTest::newRow("opening cash, an unknown label at 151-180 ms")
-            << "opening cash" << unknownLabel << "151-180" << -1 << "";
+            << "opening cash" << unknownLabel << "151-180" << LateKeys{} << "";
         // One key late, near the start and in the middle.
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
             const QByteArray name = field.toUtf8();
             QTest::newRow(name + ", a label, a key late near its start")
-                << field << biscuitLabel << "6" << 1 << "Biscuit";
+                << field << biscuitLabel << "6" << LateKeys{1} << "Biscuit";
             QTest::newRow(name + ", a label, a key late in its middle")
-                << field << biscuitLabel << "6" << 7 << "Biscuit";
+                << field << biscuitLabel << "6" << LateKeys{7} << "Biscuit";
             QTest::newRow(name + ", a label at 100 ms, a key late in its middle")
-                << field << biscuitLabel << "100" << 6 << "Biscuit";
+                << field << biscuitLabel << "100" << LateKeys{6} << "Biscuit";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late near its start")
-                << field << teaLabel << "60" << 1 << "Tea";
+                << field << teaLabel << "60" << LateKeys{1} << "Tea";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
-                << field << teaLabel << "60" << 3 << "Tea";
+                << field << teaLabel << "60" << LateKeys{3} << "Tea";
             QTest::newRow(name + ", an unknown label, a key late in its middle")
-                << field << unknownLabel << "6" << 6 << "";
+                << field << unknownLabel << "6" << LateKeys{6} << "";
+            // Two keys late, in a row or apart.
+            QTest::newRow(name + ", a label, two keys in a row late")
+                << field << biscuitLabel << "6" << LateKeys{3, 4} << "Biscuit";
+            QTest::newRow(name + ", a label, its second and fourth keys late")
+                << field << biscuitLabel << "6" << LateKeys{1, 3} << "Biscuit";
+            QTest::newRow(name + ", a label, its second and third keys late")
+                << field << biscuitLabel << "6" << LateKeys{1, 2} << "Biscuit";
+            QTest::newRow(name + ", an unknown label, two keys in a row late")
+                << field << unknownLabel << "6" << LateKeys{3, 4} << "";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, two keys in a row late")
+                << field << teaLabel << "60" << LateKeys{2, 3} << "Tea";
         }
     }
 
@@ -378,7 +404,8 @@ private slots:
 
         QCOMPARE(shownIn(field, typedIn), figure);
         checkCodeTaken(till(), sent);
-        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()),
+                 PosProvider::unitPrice(before.items.first()));
         QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
         QCOMPARE(till().typedDiscount(), before.discount);
         checkNothingCompleted(field);
@@ -392,11 +419,12 @@ private slots:
         addPacedCodeColumns();
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", a label, a key late in its middle") << field << biscuitLabel << "6" << 7
-                                                                        << "Biscuit";
+            QTest::newRow(name + ", a label, a key late in its middle")
+                << field << biscuitLabel << "6" << LateKeys{7} << "Biscuit";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
-                << field << teaLabel << "60" << 3 << "Tea";
-            QTest::newRow(name + ", an unknown label at 6 ms") << field << unknownLabel << "6" << -1 << "";
+                << field << teaLabel << "60" << LateKeys{3} << "Tea";
+            QTest::newRow(name + ", an unknown label at 6 ms")
+                << field << unknownLabel << "6" << LateKeys{} << "";
         }
     }
 
@@ -427,18 +455,25 @@ private slots:
         QTest::addColumn<QString>("pace");
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("opening cash")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
-            QTest::newRow(name + ", 953 at 200 ms") << field << "953" << "200";
-            QTest::newRow(name + ", 1250 at 30 ms") << field << "1250" << "30";
-            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953"
+                                                   << "30";
+            QTest::newRow(name + ", 953 at 200 ms") << field << "953"
+                                                    << "200";
+            QTest::newRow(name + ", 1250 at 30 ms") << field << "1250"
+                                                    << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250"
+                                                     << "200";
             QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
-            QTest::newRow(name + ", 7 digits of no product at 60 ms") << field << "7654321" << "60";
+            QTest::newRow(name + ", 7 digits of no product at 60 ms") << field << "7654321"
+                                                                      << "60";
         }
         for (const QString& field :
              {QStringLiteral("cash received"), QStringLiteral("counted cash"), QStringLiteral("cash in")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
-            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953"
+                                                   << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250"
+                                                     << "200";
             QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
         }
     }
@@ -490,14 +525,28 @@ private slots:
     void aLongFigureWithoutEnter_data() {
         QTest::addColumn<QString>("field");
         addPacedCodeColumns();
-        QTest::newRow("price, eight digits") << "price" << "12345678" << "200" << -1 << "";
-        QTest::newRow("price, a label at 170 ms") << "price" << biscuitLabel << "170" << -1 << "Biscuit";
-        QTest::newRow("line discount, eight digits") << "line discount" << "12345678" << "200" << -1 << "";
-        QTest::newRow("order discount, eight digits") << "order discount" << "12345678" << "200" << -1 << "";
-        QTest::newRow("cash received, eight digits") << "cash received" << "12345678" << "200" << -1 << "";
-        QTest::newRow("opening cash, eight digits") << "opening cash" << "12345678" << "200" << -1 << "";
-        QTest::newRow("counted cash, a label at 170 ms") << "counted cash" << biscuitLabel << "170" << -1 << "Biscuit";
-        QTest::newRow("cash in, eight digits") << "cash in" << "12345678" << "200" << -1 << "";
+        QTest::newRow("price, eight digits") << "price"
+                                             << "12345678"
+                                             << "200" << LateKeys{} << "";
+        QTest::newRow("price, a label at 170 ms")
+            << "price" << biscuitLabel << "170" << LateKeys{} << "Biscuit";
+        QTest::newRow("line discount, eight digits") << "line discount"
+                                                     << "12345678"
+                                                     << "200" << LateKeys{} << "";
+        QTest::newRow("order discount, eight digits") << "order discount"
+                                                      << "12345678"
+                                                      << "200" << LateKeys{} << "";
+        QTest::newRow("cash received, eight digits") << "cash received"
+                                                     << "12345678"
+                                                     << "200" << LateKeys{} << "";
+        QTest::newRow("opening cash, eight digits") << "opening cash"
+                                                    << "12345678"
+                                                    << "200" << LateKeys{} << "";
+        QTest::newRow("counted cash, a label at 170 ms")
+            << "counted cash" << biscuitLabel << "170" << LateKeys{} << "Biscuit";
+        QTest::newRow("cash in, eight digits") << "cash in"
+                                               << "12345678"
+                                               << "200" << LateKeys{} << "";
     }
 
     void aLongFigureWithoutEnter() {
@@ -535,7 +584,8 @@ private slots:
             clickInWindow(yes);
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             // Closed as not counted: the count was never the label.
-            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
+                     std::optional<Money>());
         } else if (field == QLatin1String("cash in")) {
             clickInWindow(window->findChild<CashTransactionDialog*>()->saveButton());
             QVERIFY(toastTexts().contains(QStringLiteral("Enter valid amount")));
@@ -553,7 +603,8 @@ private slots:
         if (field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"))) {
             QCOMPARE(tillCartLines(till()), cart);
         }
-        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + sent.code), sent.joins.isEmpty());
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + sent.code),
+                 sent.joins.isEmpty());
     }
 
     // A label pasted into the field (Ctrl+V, as its menu's Paste does), then what completes the field:
@@ -577,12 +628,14 @@ private slots:
         keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
         complete(field, keys);
 
-        QTRY_VERIFY2(toastTexts().contains(QStringLiteral("Rs %1.00 is not taken: the till takes amounts below "
-                                                          "Rs 10000000.00")
-                                               .arg(biscuitLabel)),
-                     qPrintable(toastTexts().join(QLatin1Char('|'))));
+        QTRY_VERIFY2(
+            toastTexts().contains(QStringLiteral("Rs %1.00 is not taken: the till takes amounts below "
+                                                 "Rs 10000000.00")
+                                      .arg(biscuitLabel)),
+            qPrintable(toastTexts().join(QLatin1Char('|'))));
         QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
-        QCOMPARE(shell->providers().shift().activeShift().has_value(), field != QLatin1String("opening cash"));
+        QCOMPARE(shell->providers().shift().activeShift().has_value(),
+                 field != QLatin1String("opening cash"));
         QCOMPARE(tillCartLines(till()).size() + OrderService::instance().getAllOrders().size(), 1);
         for (const Order& order : OrderService::instance().getAllOrders()) {
             QCOMPARE(order.items.size(), 1);
@@ -601,13 +654,20 @@ private slots:
     // machine busy): the whole code is looked up, never its tail, and the search shows it whole.
     void aLateKeyIntoTheSearch_data() {
         addPacedCodeColumns();
-        QTest::newRow("a label, a key late near its start") << biscuitLabel << "5" << 1 << "Biscuit";
-        QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << 8 << "Biscuit";
-        QTest::newRow("a label, its last key late") << biscuitLabel << "5" << 12 << "Biscuit";
-        QTest::newRow("a 7-digit label at 60 ms, a key late") << teaLabel << "60" << 2 << "Tea";
-        QTest::newRow("a 6-digit SKU, a key late") << riceSku << "5" << 3 << "Rice";
-        QTest::newRow("an unknown label, a key late near its start") << unknownLabel << "5" << 1 << "";
-        QTest::newRow("an unknown label, a key late in its middle") << unknownLabel << "5" << 8 << "";
+        QTest::newRow("a label, a key late near its start")
+            << biscuitLabel << "5" << LateKeys{1} << "Biscuit";
+        QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << LateKeys{8} << "Biscuit";
+        QTest::newRow("a label, its last key late") << biscuitLabel << "5" << LateKeys{12} << "Biscuit";
+        QTest::newRow("a 7-digit label at 60 ms, a key late") << teaLabel << "60" << LateKeys{2} << "Tea";
+        QTest::newRow("a 6-digit SKU, a key late") << riceSku << "5" << LateKeys{3} << "Rice";
+        QTest::newRow("an unknown label, a key late near its start")
+            << unknownLabel << "5" << LateKeys{1} << "";
+        QTest::newRow("an unknown label, a key late in its middle")
+            << unknownLabel << "5" << LateKeys{8} << "";
+        QTest::newRow("a label, two keys in a row late")
+            << biscuitLabel << "5" << LateKeys{3, 4} << "Biscuit";
+        QTest::newRow("an unknown label, its second and fourth keys late")
+            << unknownLabel << "5" << LateKeys{1, 3} << "";
     }
 
     void aLateKeyIntoTheSearch() {
