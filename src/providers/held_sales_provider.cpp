@@ -42,6 +42,7 @@ bool HeldSalesProvider::resumeHeldCart(qint64 id) {
     }
     LocalHeldCartService& store = LocalHeldCartService::instance();
     HeldCart cart;
+    std::optional<QString> refusal;
     try {
         const std::optional<RowMap> row = store.getById(id);
         if (!row) {
@@ -52,14 +53,20 @@ bool HeldSalesProvider::resumeHeldCart(qint64 id) {
             throw AppError(QStringLiteral("The held cart has no JSON text"));
         }
         cart = HeldCart::fromJson(json.toString());
-        // The row goes before the till changes, so a failed delete leaves both as they were.
-        store.remove(id);
+        refusal = PosProvider::heldCartRefusal(cart);
+        if (!refusal) {
+            // The row goes before the till changes, so a failed delete leaves both as they were.
+            store.remove(id);
+        }
     } catch (const std::exception& error) {
         qWarning().noquote() << "Held sale " + QString::number(id) +
                                     " not resumed: " + AppError::messageOf(error);
         _error = QStringLiteral("Could not resume the held sale");
         emit changed();
         return false;
+    }
+    if (refusal) {
+        throw AppError(*refusal);
     }
     _till->takeHeldCart(cart);
     try {

@@ -29,7 +29,8 @@ public:
     QList<QVariantMap> getHeldCarts();
     // Replaces the till's cart by the held one and deletes the row, all or nothing. False when the
     // row is gone (error() unchanged) or cannot be read or deleted (error() "Could not resume the
-    // held sale").
+    // held sale"). A held sale with an amount the till does not take (held before it refused such
+    // amounts) is refused with AppError and why; the till and the row stay as they were.
     bool resumeHeldCart(qint64 id);
     // Raises what the store raises.
     void deleteHeldCart(qint64 id);

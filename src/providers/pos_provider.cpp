@@ -68,8 +68,6 @@ QString customerNameOf(const std::optional<Customer>& customer) {
     return customer ? customer->fullName() : QStringLiteral("Walk in Customer");
 }
 
-// What the cashier is told of the products of the sale's lines that a stored sale left at their
-// stock; nothing when none.
 // Refuses an amount the till does not take (a barcode that reached an amount field, say).
 void refuseBeyondTillAmount(Money amount) {
     if (const std::optional<QString> refusal = TillAmount::refusal(amount)) {
@@ -77,6 +75,24 @@ void refuseBeyondTillAmount(Money amount) {
     }
 }
 
+// The amounts typed for a line at the till: a price over the catalogue's, its discount, and a service
+// line's own amount (its transfer's amount, else its price) and fee.
+QList<Money> typedAmountsOf(const CartItem& item) {
+    QList<Money> typed{item.lineDiscount};
+    if (item.customPrice) {
+        typed.append(*item.customPrice);
+    }
+    if (isServiceLine(item)) {
+        typed.append(item.transferAmount.value_or(item.product.salePrice));
+    }
+    if (item.fee) {
+        typed.append(*item.fee);
+    }
+    return typed;
+}
+
+// What the cashier is told of the products of the sale's lines that a stored sale left at their
+// stock; nothing when none.
 std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::StockNotLowered>& lines,
                                            const QList<CartItem>& sold) {
     if (lines.isEmpty()) {
@@ -352,6 +368,11 @@ void PosProvider::addToCart(const Product& product) {
 }
 
 void PosProvider::addServiceToCart(const ServiceLine& line) {
+    // What the cashier typed: a transfer's amount and fee, else the price.
+    refuseBeyondTillAmount(line.transferAmount.value_or(line.price));
+    if (line.fee) {
+        refuseBeyondTillAmount(*line.fee);
+    }
     const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     Product product;
     product.id = stamp;
@@ -735,6 +756,19 @@ HeldCart PosProvider::heldCart() const {
     cart.shipping = _shipping;
     cart.paymentMethod = _paymentMethod;
     return cart;
+}
+
+std::optional<QString> PosProvider::heldCartRefusal(const HeldCart& cart) {
+    QList<Money> typed{cart.discount};
+    for (const CartItem& item : cart.items) {
+        typed.append(typedAmountsOf(item));
+    }
+    for (const Money amount : typed) {
+        if (std::optional<QString> refusal = TillAmount::refusal(amount)) {
+            return refusal;
+        }
+    }
+    return std::nullopt;
 }
 
 void PosProvider::takeHeldCart(const HeldCart& cart) {

@@ -110,6 +110,8 @@ public:
         // A digital transfer's phone, over the sale's customer's.
         std::optional<QString> customerPhone;
     };
+    // A service line of an amount or fee the till does not take (TillAmount) is refused with
+    // AppError; nothing changes then.
     void addServiceToCart(const ServiceLine& line);
     // 0 or less removes the line. A product line raised past the stock of its product (as the till
     // holds it) is refused as addToCart refuses, with AppError; nothing changes then.
@@ -182,6 +184,9 @@ public:
     HeldCart heldCart() const;
     // Replaces the sale by the held one; the tax follows today's settings.
     void takeHeldCart(const HeldCart& cart);
+    // Why the till does not take a held sale: an amount typed for it that the till refuses now
+    // (TillAmount), held before it did; nothing when it takes every one.
+    static std::optional<QString> heldCartRefusal(const HeldCart& cart);
     // Empties the till: the lines, the customer, the amounts and the payment method.
     void resetSale();
 

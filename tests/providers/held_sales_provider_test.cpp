@@ -1,3 +1,4 @@
+#include "core/shell/app_error.h"
 #include "models/held_cart.h"
 #include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
@@ -178,6 +179,61 @@ private slots:
         QCOMPARE(pos.cartItems().at(0).product.name, QStringLiteral("Tea"));
         QCOMPARE(pos.typedDiscount(), Money::fromWhole(1));
         QCOMPARE(heldRows(), 1);
+    }
+
+    // A sale held before the till refused amounts no shop's till holds (a label's figure that had
+    // reached a field): an amount typed for it of 10,000,000 or more refuses the resume with why, and
+    // the till and the held row stay as they were. A catalogue price is no typed amount.
+    void aHeldAmountTheTillDoesNotTake_data() {
+        QTest::addColumn<QString>("line");     // the held line's own values
+        QTest::addColumn<QString>("discount"); // the order discount
+        QTest::addColumn<QString>("refused");  // the amount refused, or "" when the sale is resumed
+        const QString tea = QStringLiteral(R"("product":{"name":"Tea","sku":"T","salePrice":100},"quantity":1)");
+        const QString bag = QStringLiteral(R"("product":{"name":"Bag","sku":"SVC-1","salePrice":%1,)"
+                                           R"("productType":"service"},"quantity":1)");
+        QTest::newRow("the most a price may be") << tea + R"(,"customPrice":9999999.99)" << "0" << "";
+        QTest::newRow("a label as a price") << tea + R"(,"customPrice":8961234953000)" << "0" << "8961234953000";
+        QTest::newRow("a label as a line discount") << tea + R"(,"lineDiscount":10000000)" << "0" << "10000000";
+        QTest::newRow("a label as the order discount") << tea << "96385074" << "96385074";
+        QTest::newRow("a service's price") << bag.arg(9999999) << "0" << "";
+        QTest::newRow("a label as a service's price") << bag.arg(8961234953000) << "0" << "8961234953000";
+        QTest::newRow("a label as a transfer's fee")
+            << bag.arg(500) + R"(,"accountId":4,"digitalTxType":"Cash In","transferAmount":500,"fee":10000000)"
+            << "0" << "10000000";
+        QTest::newRow("a catalogue price of twelve million")
+            << QStringLiteral(R"("product":{"name":"Car","sku":"C","salePrice":12000000},"quantity":1)") << "0"
+            << "";
+    }
+
+    void aHeldAmountTheTillDoesNotTake() {
+        QFETCH(QString, line);
+        QFETCH(QString, discount);
+        QFETCH(QString, refused);
+        const QString json = QStringLiteral(R"({"items":[{%1}],"discount":%2})").arg(line, discount);
+        const qint64 id = LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 1);
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        pos.addToCart(heldProduct(QStringLiteral("Sugar")));
+        QString refusal;
+        try {
+            QVERIFY(held.resumeHeldCart(id));
+        } catch (const AppError& error) {
+            refusal = error.message();
+        }
+        if (refused.isEmpty()) {
+            QCOMPARE(refusal, QString());
+            QCOMPARE(pos.itemCount(), 1);
+            QVERIFY(pos.cartItems().first().product.name != QLatin1String("Sugar"));
+            QCOMPARE(heldRows(), 0);
+            return;
+        }
+        QCOMPARE(refusal, QStringLiteral("Rs %1.00 is not taken: the till takes amounts below Rs 10000000.00")
+                              .arg(refused));
+        QCOMPARE(pos.itemCount(), 1);
+        QCOMPARE(pos.cartItems().first().product.name, QStringLiteral("Sugar"));
+        QCOMPARE(pos.typedDiscount(), Money());
+        QCOMPARE(heldRows(), 1);
+        QVERIFY(!held.error());
     }
 
     void missingHeldSaleIsRefusedQuietly() {

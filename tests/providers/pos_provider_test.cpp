@@ -291,11 +291,13 @@ private slots:
         QCOMPARE(till.totalPayable(), tillAmount("100") - till.discount());
     }
 
-    // A price, a discount or cash received of 10,000,000 or more is no amount at one shop's till (a
-    // label's figure that reached a field): refused with why, and the sale keeps its figures. A
-    // sale of many units may come to more, and is paid exactly.
+    // A price, a discount, cash received or a service line's amount or fee of 10,000,000 or more is
+    // no amount at one shop's till (a label's figure that reached a field): refused with why, and the
+    // sale keeps its figures. A sale of many units may come to more, and is paid exactly.
     void amountsTheTillTakes_data() {
-        QTest::addColumn<QString>("figure"); // "price", "line discount", "order discount", "cash received"
+        // "price", "line discount", "order discount", "cash received", "service price", "transfer
+        // amount", "transfer fee"
+        QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<qint64>("units");   // of product A at 6,000,000 beside B at 100
         QTest::addColumn<bool>("taken");
@@ -309,6 +311,11 @@ private slots:
         QTest::newRow("a label as cash received") << "cash received" << "8961234953000" << qint64(0) << false;
         QTest::newRow("a big sale paid exactly") << "cash received" << "12000100" << qint64(2) << true;
         QTest::newRow("a big sale paid over") << "cash received" << "12000100.01" << qint64(2) << false;
+        QTest::newRow("the most a service may be") << "service price" << "9999999.99" << qint64(0) << true;
+        QTest::newRow("a label as a service's price") << "service price" << "8961234953000" << qint64(0) << false;
+        QTest::newRow("the most a transfer may be") << "transfer amount" << "9999999.99" << qint64(0) << true;
+        QTest::newRow("a label as a transfer's amount") << "transfer amount" << "10000000" << qint64(0) << false;
+        QTest::newRow("a label as a transfer's fee") << "transfer fee" << "96385074" << qint64(0) << false;
     }
 
     void amountsTheTillTakes() {
@@ -333,8 +340,21 @@ private slots:
                 till.setLineDiscount(0, typed);
             } else if (figure == QLatin1String("order discount")) {
                 till.updateDiscount(typed);
-            } else {
+            } else if (figure == QLatin1String("cash received")) {
                 till.setCashReceived(typed);
+            } else {
+                PosProvider::ServiceLine line;
+                line.title = QStringLiteral("Service");
+                line.price = typed;
+                if (figure != QLatin1String("service price")) {
+                    line.price = Money::fromWhole(510);
+                    line.accountId = 4;
+                    line.digitalTxType = QStringLiteral("Cash In");
+                    line.transferAmount = figure == QLatin1String("transfer amount") ? typed : Money::fromWhole(500);
+                    line.fee = figure == QLatin1String("transfer fee") ? typed : Money::fromWhole(10);
+                    line.feePaymentMethod = QStringLiteral("Cash");
+                }
+                till.addServiceToCart(line);
             }
         } catch (const AppError& error) {
             refused = error.message();

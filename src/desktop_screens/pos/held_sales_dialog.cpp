@@ -171,8 +171,14 @@ void HeldSalesDialog::showHeldSales(QWidget* panel, HeldSalesProvider& held) {
     auto* dialog = new HeldSalesDialog(held, panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &HeldSalesDialog::resumeRequested, panel, [guard, &held](qint64 id) {
-        if (!held.resumeHeldCart(id) && guard) {
-            AppNotifier::error(guard, Lang::translate(QStringLiteral("Could not resume sale")));
+        try {
+            if (!held.resumeHeldCart(id) && guard) {
+                AppNotifier::error(guard, Lang::translate(QStringLiteral("Could not resume sale")));
+            }
+        } catch (const AppError& refusal) {
+            if (guard) {
+                AppNotifier::error(guard, refusal.message());
+            }
         }
     });
     dialog->open();

@@ -71,31 +71,40 @@ qsizetype ScanRule::scanStart(const Typing& typing) {
         return 0;
     }
     // A person's keys come one by one, each late after the one before; a scanner's come in runs,
-    // which a late key splits. The scanner's keys are the runs of two keys or more before the last.
+    // which late keys split anywhere, also into runs of one key. The person's keys are those that
+    // begin the typing one by one, two or more of them (a lone first key is kept apart from
+    // nothing); the scanner's begin at the first run of two keys or more.
     const QList<qsizetype> starts = runStarts(typing);
-    qsizetype start = typing.whole.size() - typing.run.code.size();
-    for (qsizetype index = starts.size() - 1; index >= 0 && start - starts.at(index) >= 2; --index) {
-        start = starts.at(index);
+    const qsizetype runStart = typing.whole.size() - typing.run.code.size();
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < starts.size(); ++index) {
+        const qsizetype next = index + 1 < starts.size() ? starts.at(index + 1) : runStart;
+        if (next - starts.at(index) >= 2) {
+            break;
+        }
+        start = next;
     }
-    return start;
+    return start >= 2 ? start : 0;
 }
 
 QStringList ScanRule::tailsBeforeRun(const Typing& typing) {
     const qsizetype start = scanStart(typing);
     QStringList tails;
     for (const qsizetype runStart : runStarts(typing)) {
-        if (runStart >= start) {
-            tails.append(typing.whole.mid(runStart));
+        const QString tail = typing.whole.mid(runStart);
+        if (runStart >= start || isLabelLongNumber(tail)) {
+            tails.append(tail);
         }
     }
     return tails;
 }
 
-// The order of choice, at the Enter: the longest tail of what the scanner typed (scanStart), from
-// its first key or a late one, that names a product (the late keys were the scanner's); else the run
-// when it names one (what was typed before it was a person's); else what the scanner typed when it
-// is label-long, which no figure is; else the run when it is a scan by itself, its Enter in time. Into the search a
-// run that went on with a person's typing and names nothing is that typing: Enter searches it.
+// The order of choice, at the Enter: the longest tail, from the typing's first key or a late one, of
+// what the scanner typed (scanStart) or as long as a label, that names a product (the late keys were
+// the scanner's); else the run when it names one (what was typed before it was a person's); else
+// what the scanner typed when it is label-long, which no figure is; else the run when it is a scan by
+// itself, its Enter in time. Into the search a run that went on with a person's typing and names
+// nothing is that typing: Enter searches it.
 std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
     if (run.code.isEmpty()) {

@@ -28,11 +28,13 @@
 //   price as likely as a label.
 // - A key may come late, the machine being busy or the scanner hesitating: the characters typed
 //   into the field moments before the run (ScanBurst's typing) belong to the scan when they came at
-//   a scanner's pace (in runs, not one by one as a person's keys come) and, with the run, are a
-//   product's whole code or a label-long number. The code is then all the scanner typed, never the
-//   run alone, which would be a label's tail; a figure typed by hand just before it stays the
-//   person's. An Enter that comes late still ends a product's whole code or a label-long number;
-//   what only the machine's pace tells is a scan only when its Enter came at that pace too.
+//   a scanner's pace (from its first run of two keys or more, however many keys came late after it;
+//   a person's keys begin the typing one by one) and, with the run, are a product's whole code or a
+//   label-long number; a label-long number that is a product's whole label is that product, however
+//   its first keys came. The code is then all the scanner typed, never the run alone, which would be
+//   a label's tail; a figure typed by hand just before it stays the person's. An Enter that comes
+//   late still ends a product's whole code or a label-long number; what only the machine's pace
+//   tells is a scan only when its Enter came at that pace too.
 //
 // Into the search a scan replaces what the field held, which costs a person little: three quick
 // characters are enough. Into a field that takes an amount a scan is never the amount, so keys are a
@@ -40,7 +42,9 @@
 // ("953") stays the figure typed, at any pace. What cannot be told from typing: a code of fewer than
 // 8 digits that names no product, or names one by fewer than 6 characters, from a scanner slower
 // than 40 ms a key (or with its Enter late), and a product's code of 6 or 7 characters from a
-// scanner slower than 150 ms a key or with two keys in a row late; it is taken as a figure.
+// scanner slower than 150 ms a key or with its second and third keys late; it is taken as a figure.
+// So are the first two keys of a label-long code that names no product when its second and third
+// came late: they are as a person's figure typed just before it.
 class ScanRule {
 public:
     static constexpr quint64 machineGap = 40;
@@ -93,10 +97,11 @@ private:
     // Where the typing's runs begin, up to its last run (excluded).
     static QList<qsizetype> runStarts(const Typing& typing);
     // Where what a scanner typed begins in the typing: at its first key when the keys before the run
-    // came at a scanner's pace; else at the runs of two keys or more that lead to the run, after a
-    // person's keys (each of which comes late after the one before).
+    // came at a scanner's pace; else at its first run of two keys or more, after a person's keys
+    // (each of which comes late after the one before).
     static qsizetype scanStart(const Typing& typing);
-    // The tails of what the scanner typed that begin at its first key or at a late key before the
-    // run, longest first.
+    // The tails of the typing that begin at its first key or at a late key before the run, longest
+    // first: those of what the scanner typed, and those as long as a label (which no person's figure
+    // is).
     static QStringList tailsBeforeRun(const Typing& typing);
 };

@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/service_sale_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
@@ -677,7 +678,13 @@ void ServiceSaleDialog::addService() {
         line.price = *amount;
     }
     if (_onAdd) {
-        _onAdd(line);
+        try {
+            _onAdd(line);
+        } catch (const AppError& refusal) {
+            // An amount the till does not take: the dialog stays, with the figures as typed.
+            AppNotifier::error(this, refusal.message());
+            return;
+        }
     }
     accept();
 }

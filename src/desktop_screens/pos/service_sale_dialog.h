@@ -25,9 +25,10 @@ class QVBoxLayout;
 // from one of the shop's SIMs, optionally as a package; a Digital Transfer through one of its
 // accounts; or a plain charged service) and fills its form; "Add to Cart" (or Enter, which the dialog
 // holds while it is open and hands back when it closes) checks the form and hands the finished line
-// to the opener's action, then closes. A refusal is an error toast and keeps everything typed. It
-// opens inside its parent's window: what is typed right after Ctrl+1 to Ctrl+8 reaches it, and the
-// keys typed right after it closes reach the till. A click beside it closes it, adding nothing.
+// to the opener's action, then closes; an action that raises AppError (the till refuses an amount)
+// is a refusal too. A refusal is an error toast and keeps everything typed. It opens inside its
+// parent's window: what is typed right after Ctrl+1 to Ctrl+8 reaches it, and the keys typed right
+// after it closes reach the till. A click beside it closes it, adding nothing.
 class ServiceSaleDialog : public OverlayDialog {
     Q_OBJECT
 public:

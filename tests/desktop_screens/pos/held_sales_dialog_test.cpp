@@ -1,6 +1,7 @@
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
@@ -11,6 +12,7 @@
 #include "services/local_product_service.h"
 #include "support/language_rows.h"
 #include "support/stock_rows.h"
+#include "support/toast_texts.h"
 #include "support/test_environment.h"
 
 #include <QLabel>
@@ -187,6 +189,32 @@ private slots:
         QVERIFY(!dialog.emptyText()->isHidden());
         QCOMPARE(dialog.emptyText()->text(), QStringLiteral("No held sales."));
         QCOMPARE(LocalHeldCartService::instance().count(), 0);
+    }
+
+    // Resuming a sale held with an amount the till no longer takes (a label's figure in its price)
+    // says why it is not resumed; the till and the held sale stay as they were.
+    void aHeldSaleTheTillRefusesSaysWhy() {
+        AppNotifier::reset();
+        LocalHeldCartService::instance().insert(
+            QStringLiteral(R"({"items":[{"product":{"name":"Tea","sku":"T","salePrice":100},"quantity":1,)"
+                           R"("customPrice":8961234953000}]})"),
+            std::nullopt, std::nullopt, 1, std::nullopt, 8961234953000.0);
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        pos.addToCart(heldDialogProduct(QStringLiteral("Milk")));
+        QWidget panel;
+        panel.show();
+        HeldSalesDialog::showHeldSales(&panel, held);
+        auto* dialog = panel.findChild<HeldSalesDialog*>();
+        QVERIFY(dialog);
+
+        emit dialog->table()->cellClicked(0, HeldSalesDialog::resumeColumn);
+
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Rs 8961234953000.00 is not taken: the till takes "
+                                                          "amounts below Rs 10000000.00")});
+        QCOMPARE(pos.itemCount(), 1);
+        QCOMPARE(pos.cartItems().first().product.name, QStringLiteral("Milk"));
+        QCOMPARE(LocalHeldCartService::instance().count(), 1);
     }
 
     // A list that cannot be read says so and why, in place of the progress mark.

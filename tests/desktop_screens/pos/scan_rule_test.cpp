@@ -105,6 +105,22 @@ private slots:
             << "5|0|896|4001234567" << 6 << 200 << "8964001234567" << "8964001234567";
         QTest::newRow("an unknown label, two keys late")
             << "89|64001|234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        // Two keys late in a row, or a lone first key then a late one: a run of one key between the
+        // scanner's keys is theirs all the same.
+        QTest::newRow("a label, two keys in a row late in its middle")
+            << "896|1|234953000" << 6 << 200 << biscuit << biscuit;
+        QTest::newRow("a label, its second and fourth keys late")
+            << "8|96|1234953000" << 6 << 200 << biscuit << biscuit;
+        QTest::newRow("an unknown label, two keys in a row late in its middle")
+            << "896|4|001234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        QTest::newRow("an unknown label, its second and fourth keys late")
+            << "8|96|4001234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        QTest::newRow("a 7-digit label at 60 ms, two keys in a row late in its middle")
+            << "12|3|4565" << 60 << 200 << "1234565" << "1234565";
+        // Its second and third keys late: its first two keys are as a person's figure, but a
+        // label-long whole that names a product is that product.
+        QTest::newRow("a label, its second and third keys late")
+            << "8|9|61234953000" << 6 << 200 << biscuit << biscuit;
         // A person's keys, and a quick end to them.
         QTest::newRow("a name and a quick ending") << "B|i|s|cuit" << 30 << 200 << "" << "cuit";
         QTest::newRow("a name typed quickly, and Enter") << "Biscuit" << 30 << 0 << "Biscuit" << "Biscuit";

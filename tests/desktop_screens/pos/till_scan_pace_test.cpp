@@ -26,6 +26,8 @@
 #include "support/toast_texts.h"
 #include "support/window_clicks.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -56,16 +58,60 @@ int gapBefore(const QString& pace, int key) {
     return low + (key * 11) % (high - low + 1);
 }
 
-// The code's keys at the pace, one of them (late, unless -1) 200 ms after the key before it, then
-// Enter at the pace (late, when it is the late key), or no Enter at all.
-void sendCode(TimedKeys& keys, const QString& code, const QString& pace, int late, bool withEnter = true) {
-    for (int key = 0; key < code.size(); ++key) {
-        keys.typeCharacter(code.at(key), key == late ? 200 : gapBefore(pace, key));
+// The keys of a code that come 200 ms after the key before each (its length: its Enter).
+using LateKeys = QList<int>;
+
+// A code a case sends: its keys at a pace, some of them maybe late, and the product it names.
+struct PacedCode {
+    QString code;
+    QString pace;
+    LateKeys late;
+    // The product that joins the sale, or "" (the code is said to name none).
+    QString joins;
+};
+
+// The columns of a PacedCode, after those of the case's own.
+void addPacedCodeColumns() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("pace");
+    QTest::addColumn<LateKeys>("late");
+    QTest::addColumn<QString>("joins");
+}
+
+PacedCode fetchPacedCode() {
+    QFETCH(QString, code);
+    QFETCH(QString, pace);
+    QFETCH(LateKeys, late);
+    QFETCH(QString, joins);
+    return PacedCode{code, pace, late, joins};
+}
+
+// The code's keys at the pace, the late ones 200 ms after the key before each, then Enter at the
+// pace (late, when it is a late key), or no Enter at all.
+void sendCode(TimedKeys& keys, const PacedCode& sent, bool withEnter = true) {
+    const auto gap = [&sent](int key) {
+        return sent.late.contains(key) ? 200 : gapBefore(sent.pace, key);
+    };
+    for (int key = 0; key < sent.code.size(); ++key) {
+        keys.typeCharacter(sent.code.at(key), gap(key));
     }
     if (withEnter) {
-        const int enter = static_cast<int>(code.size());
-        keys.press(Qt::Key_Return, enter == late ? 200 : gapBefore(pace, enter));
+        keys.press(Qt::Key_Return, gap(static_cast<int>(sent.code.size())));
     }
+}
+
+// The cart once the code is taken: Sugar, and the product the code names.
+QStringList cartWith(const PacedCode& sent) {
+    return sent.joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", sent.joins + " x1"};
+}
+
+// The product the whole code names joined the sale; when none, the whole code is said, never a part
+// of it, once.
+void checkCodeTaken(const PosProvider& till, const PacedCode& sent) {
+    QCOMPARE(tillCartLines(till), cartWith(sent));
+    QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
+             sent.joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + sent.code}
+                                  : QStringList{});
 }
 
 } // namespace
@@ -99,6 +145,12 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         return tillCartLines(till()) == QStringList{"Sugar x1"};
     }
 
+    // The fields that take an amount, as openAmountField names them.
+    static QStringList amountFields() {
+        return {"price",        "line discount", "order discount", "cash received",
+                "opening cash", "counted cash",  "cash in",        "service amount"};
+    }
+
     // The field named, with the focus, on the till opened for it: "price" and "line discount" of
     // Sugar's line, "order discount", "cash received" (the cash calculator), "opening cash" and
     // "counted cash" (the cash register), "cash in", "service amount" (a bag sold at the till).
@@ -115,11 +167,12 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
             const QRect cell = lines->visualRect(lines->model()->index(0, column));
             clickInWindow(lines->viewport(),
-                    CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField : CartLineDelegate::discountField,
-                                               column, cell)
-                        .center());
-            typedIn = lines->viewport()->findChild<QLineEdit*>(onPrice ? QStringLiteral("cartPriceEditor")
-                                                                       : QStringLiteral("cartDiscountEditor"));
+                          CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField
+                                                             : CartLineDelegate::discountField,
+                                                     column, cell)
+                              .center());
+            typedIn = lines->viewport()->findChild<QLineEdit*>(
+                onPrice ? QStringLiteral("cartPriceEditor") : QStringLiteral("cartDiscountEditor"));
         } else if (field == QLatin1String("order discount")) {
             typedIn = panel->discountField();
             clickInWindow(typedIn);
@@ -157,8 +210,9 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     QString shownIn(const QString& field, const QPointer<QLineEdit>& typedIn) const {
         if (field == QLatin1String("price") || field == QLatin1String("line discount")) {
             const QModelIndex line = _screen->orderList()->cartView()->model()->index(0, 0);
-            return line.data(field == QLatin1String("price") ? PosCartModel::PriceTextRole
-                                                             : PosCartModel::DiscountTextRole)
+            return line
+                .data(field == QLatin1String("price") ? PosCartModel::PriceTextRole
+                                                      : PosCartModel::DiscountTextRole)
                 .toString();
         }
         return typedIn ? typedIn->text() : QStringLiteral("(closed)");
@@ -183,7 +237,8 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     void checkNothingCompleted(const QString& field) {
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
         QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
-        QCOMPARE(shell->providers().shift().activeShift().has_value(), field != QLatin1String("opening cash"));
+        QCOMPARE(shell->providers().shift().activeShift().has_value(),
+                 field != QLatin1String("opening cash"));
         for (const CartItem& item : till().cartItems()) {
             QVERIFY(item.product.productType != QLatin1String("service"));
         }
@@ -192,44 +247,55 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         }
     }
 
-    // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
-    // paid by card (a price or discount), paid in cash (the cash received), the shift started or
-    // closed, the cash entry saved, the bag sold. `extra` products joined the sale at 100 each.
-    void finishAndCheck(const QString& field, const QString& figure, int extra) {
+    // What completes the field: Enter, where it completes at once; else its buttons (Close Shift and
+    // its confirmation for the counted cash, Card then Payment for the sale's own figures).
+    void complete(const QString& field, TimedKeys& keys) {
         QWidget* window = _screen->window();
-        TimedKeys keys(window);
-        keys.wait(2000);
-        const Money typed = *Money::parse(figure);
-        const Money others = Money::fromWhole(100).times(qint64(extra));
-        if (field == QLatin1String("cash received")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
-            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
-            const Order order = OrderService::instance().getAllOrders().first();
-            QCOMPARE(order.cashReceived, typed);
-            QCOMPARE(order.totalAmount, Money::fromWhole(100) + others);
-        } else if (field == QLatin1String("opening cash")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
-            QTRY_VERIFY(shell->providers().shift().activeShift());
-            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
-        } else if (field == QLatin1String("counted cash")) {
+        if (field == QLatin1String("counted cash")) {
             auto* shift = window->findChild<CashRegisterDialog*>();
             QVERIFY(shift);
             clickInWindow(shift->closeShiftButton());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
             QVERIFY(yes);
             clickInWindow(yes);
-            QTRY_VERIFY(!shell->providers().shift().activeShift());
-            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>(typed));
-        } else if (field == QLatin1String("cash in")) {
+        } else if (field == QLatin1String("price") || field.endsWith(QLatin1String("discount"))) {
+            PosOrderList* panel = _screen->orderList();
+            clickInWindow(panel->methodButton(QStringLiteral("Card")));
+            clickInWindow(panel->paymentButton());
+        } else {
             keys.press(Qt::Key_Return, TimedKeys::personGap);
+        }
+    }
+
+    // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
+    // paid by card (a price or discount), paid in cash (the cash received), the shift started or
+    // closed, the cash entry saved, the bag sold. `extra` products joined the sale at 100 each.
+    void finishAndCheck(const QString& field, const QString& figure, int extra) {
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+        const Money typed = *Money::parse(figure);
+        const Money others = Money::fromWhole(100).times(qint64(extra));
+        complete(field, keys);
+        if (field == QLatin1String("cash received")) {
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
+            const Order order = OrderService::instance().getAllOrders().first();
+            QCOMPARE(order.cashReceived, typed);
+            QCOMPARE(order.totalAmount, Money::fromWhole(100) + others);
+        } else if (field == QLatin1String("opening cash")) {
+            QTRY_VERIFY(shell->providers().shift().activeShift());
+            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, typed);
+        } else if (field == QLatin1String("counted cash")) {
+            QTRY_VERIFY(!shell->providers().shift().activeShift());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
+                     std::optional<Money>(typed));
+        } else if (field == QLatin1String("cash in")) {
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
             QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, typed);
         } else if (field == QLatin1String("service amount")) {
-            keys.press(Qt::Key_Return, TimedKeys::personGap);
             QTRY_COMPARE(till().itemCount(), 2 + extra);
             QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), typed);
         } else {
-            payByCard();
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
             const Order order = OrderService::instance().getAllOrders().first();
             const OrderLine& sugar = order.items.first();
             QCOMPARE(sugar.productName(), QStringLiteral("Sugar"));
@@ -241,14 +307,6 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QCOMPARE(order.discount, orderDiscount);
             QCOMPARE(order.totalAmount, price - lineDiscount + others - orderDiscount);
         }
-    }
-
-    // Card, then Payment: the sale is stored with the figures it holds.
-    void payByCard() {
-        PosOrderList* panel = _screen->orderList();
-        clickInWindow(panel->methodButton(QStringLiteral("Card")));
-        clickInWindow(panel->paymentButton());
-        QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
     }
 
 private slots:
@@ -267,59 +325,69 @@ private slots:
     // stored.
     void aCodeIntoAnAmountField_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");  // ms before each key
-        QTest::addColumn<int>("late");      // the key 200 ms late (the code's length: its Enter), or -1
-        QTest::addColumn<QString>("joins"); // the product that joins the sale, or "" (the code is said)
-        const QStringList fields{"price",        "line discount", "order discount", "cash received",
-                                 "opening cash", "counted cash",  "cash in",        "service amount"};
-        for (const QString& field : fields) {
+        addPacedCodeColumns();
+        for (const QString& field : amountFields()) {
             const QByteArray name = field.toUtf8();
             // A label at the slowest scanner's pace taken, and slower than that.
-            QTest::newRow(name + ", a label at 150 ms") << field << biscuitLabel << "150" << -1 << "Biscuit";
-            QTest::newRow(name + ", a label at 151-180 ms") << field << biscuitLabel << "151-180" << -1 << "Biscuit";
+            QTest::newRow(name + ", a label at 150 ms")
+                << field << biscuitLabel << "150" << LateKeys{} << "Biscuit";
+            QTest::newRow(name + ", a label at 151-180 ms")
+                << field << biscuitLabel << "151-180" << LateKeys{} << "Biscuit";
             // A product's whole code of six characters or more, at a wireless scanner's pace.
-            QTest::newRow(name + ", a 7-digit label at 60 ms") << field << teaLabel << "60" << -1 << "Tea";
-            QTest::newRow(name + ", a 6-digit SKU at 60 ms") << field << riceSku << "60" << -1 << "Rice";
+            QTest::newRow(name + ", a 7-digit label at 60 ms")
+                << field << teaLabel << "60" << LateKeys{} << "Tea";
+            QTest::newRow(name + ", a 6-digit SKU at 60 ms")
+                << field << riceSku << "60" << LateKeys{} << "Rice";
             // Eight digits typed by hand, with Enter: a code.
-            QTest::newRow(name + ", eight digits at 200 ms") << field << "12345678" << "200" << -1 << "";
+            QTest::newRow(name + ", eight digits at 200 ms") << field << "12345678"
+                                                             << "200" << LateKeys{} << "";
         }
-        QTest::newRow("price, a label at 130 ms") << "price" << biscuitLabel << "130" << -1 << "Biscuit";
-        QTest::newRow("counted cash, a label at 130 ms") << "counted cash" << biscuitLabel << "130" << -1
-                                                         << "Biscuit";
-        QTest::newRow("cash received, a label at 130 ms") << "cash received" << biscuitLabel << "130" << -1
-                                                          << "Biscuit";
+        QTest::newRow("price, a label at 130 ms")
+            << "price" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
+        QTest::newRow("counted cash, a label at 130 ms")
+            << "counted cash" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
+        QTest::newRow("cash received, a label at 130 ms")
+            << "cash received" << biscuitLabel << "130" << LateKeys{} << "Biscuit";
         QTest::newRow("opening cash, a 7-digit label at 60 ms, its Enter late")
-            << "opening cash" << teaLabel << "60" << int(teaLabel.size()) << "Tea";
+            << "opening cash" << teaLabel << "60" << LateKeys{int(teaLabel.size())} << "Tea";
         QTest::newRow("cash received, a 6-digit SKU at 60 ms, its Enter late")
-            << "cash received" << riceSku << "60" << int(riceSku.size()) << "Rice";
-        QTest::newRow("price, an unknown label at 151-180 ms") << "price" << unknownLabel << "151-180" << -1 << "";
+            << "cash received" << riceSku << "60" << LateKeys{int(riceSku.size())} << "Rice";
+        QTest::newRow("price, an unknown label at 151-180 ms")
+            << "price" << unknownLabel << "151-180" << LateKeys{} << "";
         QTest::newRow("opening cash, an unknown label at 151-180 ms")
-            << "opening cash" << unknownLabel << "151-180" << -1 << "";
+            << "opening cash" << unknownLabel << "151-180" << LateKeys{} << "";
         // One key late, near the start and in the middle.
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
             const QByteArray name = field.toUtf8();
             QTest::newRow(name + ", a label, a key late near its start")
-                << field << biscuitLabel << "6" << 1 << "Biscuit";
+                << field << biscuitLabel << "6" << LateKeys{1} << "Biscuit";
             QTest::newRow(name + ", a label, a key late in its middle")
-                << field << biscuitLabel << "6" << 7 << "Biscuit";
+                << field << biscuitLabel << "6" << LateKeys{7} << "Biscuit";
             QTest::newRow(name + ", a label at 100 ms, a key late in its middle")
-                << field << biscuitLabel << "100" << 6 << "Biscuit";
+                << field << biscuitLabel << "100" << LateKeys{6} << "Biscuit";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late near its start")
-                << field << teaLabel << "60" << 1 << "Tea";
+                << field << teaLabel << "60" << LateKeys{1} << "Tea";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
-                << field << teaLabel << "60" << 3 << "Tea";
+                << field << teaLabel << "60" << LateKeys{3} << "Tea";
             QTest::newRow(name + ", an unknown label, a key late in its middle")
-                << field << unknownLabel << "6" << 6 << "";
+                << field << unknownLabel << "6" << LateKeys{6} << "";
+            // Two keys late, in a row or apart.
+            QTest::newRow(name + ", a label, two keys in a row late")
+                << field << biscuitLabel << "6" << LateKeys{3, 4} << "Biscuit";
+            QTest::newRow(name + ", a label, its second and fourth keys late")
+                << field << biscuitLabel << "6" << LateKeys{1, 3} << "Biscuit";
+            QTest::newRow(name + ", a label, its second and third keys late")
+                << field << biscuitLabel << "6" << LateKeys{1, 2} << "Biscuit";
+            QTest::newRow(name + ", an unknown label, two keys in a row late")
+                << field << unknownLabel << "6" << LateKeys{3, 4} << "";
+            QTest::newRow(name + ", a 7-digit label at 60 ms, two keys in a row late")
+                << field << teaLabel << "60" << LateKeys{2, 3} << "Tea";
         }
     }
 
     void aCodeIntoAnAmountField() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
@@ -332,49 +400,37 @@ private slots:
         keys.wait(2000);
         const HeldCart before = till().heldCart();
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
         QCOMPARE(shownIn(field, typedIn), figure);
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
+        checkCodeTaken(till(), sent);
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()),
+                 PosProvider::unitPrice(before.items.first()));
         QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
         QCOMPARE(till().typedDiscount(), before.discount);
-        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
-        for (const QString& text : toastTexts()) {
-            // Never a part of the code.
-            QVERIFY2(!text.startsWith(QLatin1String("No product has the code")) ||
-                         text == QStringLiteral("No product has the code ") + code,
-                     qPrintable(text));
-        }
         checkNothingCompleted(field);
-        finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
+        finishAndCheck(field, figure, sent.joins.isEmpty() ? 0 : 1);
     }
 
     // A person types a figure into the field, and a scan follows at once, one of its keys late: the
     // figure stays the person's, the code is the scan's whole code.
     void aFigureTypedJustBeforeAScan_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<int>("late");
-        QTest::addColumn<QString>("joins");
+        addPacedCodeColumns();
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("counted cash")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", a label, a key late in its middle") << field << biscuitLabel << "6" << 7
-                                                                        << "Biscuit";
+            QTest::newRow(name + ", a label, a key late in its middle")
+                << field << biscuitLabel << "6" << LateKeys{7} << "Biscuit";
             QTest::newRow(name + ", a 7-digit label at 60 ms, a key late in its middle")
-                << field << teaLabel << "60" << 3 << "Tea";
-            QTest::newRow(name + ", an unknown label at 6 ms") << field << unknownLabel << "6" << -1 << "";
+                << field << teaLabel << "60" << LateKeys{3} << "Tea";
+            QTest::newRow(name + ", an unknown label at 6 ms")
+                << field << unknownLabel << "6" << LateKeys{} << "";
         }
     }
 
     void aFigureTypedJustBeforeAScan() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
@@ -382,15 +438,12 @@ private slots:
         keys.type(QStringLiteral("48"));
         keys.wait(TimedKeys::personGap);
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
         QCOMPARE(shownIn(field, typedIn), QStringLiteral("48"));
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
-                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkCodeTaken(till(), sent);
         checkNothingCompleted(field);
-        finishAndCheck(field, QStringLiteral("48"), joins.isEmpty() ? 0 : 1);
+        finishAndCheck(field, QStringLiteral("48"), sent.joins.isEmpty() ? 0 : 1);
     }
 
     // A figure typed into the field, quickly or not, then Enter at the same pace: it stays the
@@ -402,18 +455,25 @@ private slots:
         QTest::addColumn<QString>("pace");
         for (const QString& field : {QStringLiteral("price"), QStringLiteral("opening cash")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
-            QTest::newRow(name + ", 953 at 200 ms") << field << "953" << "200";
-            QTest::newRow(name + ", 1250 at 30 ms") << field << "1250" << "30";
-            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953"
+                                                   << "30";
+            QTest::newRow(name + ", 953 at 200 ms") << field << "953"
+                                                    << "200";
+            QTest::newRow(name + ", 1250 at 30 ms") << field << "1250"
+                                                    << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250"
+                                                     << "200";
             QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
-            QTest::newRow(name + ", 7 digits of no product at 60 ms") << field << "7654321" << "60";
+            QTest::newRow(name + ", 7 digits of no product at 60 ms") << field << "7654321"
+                                                                      << "60";
         }
         for (const QString& field :
              {QStringLiteral("cash received"), QStringLiteral("counted cash"), QStringLiteral("cash in")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", 953 at 30 ms") << field << "953" << "30";
-            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250" << "200";
+            QTest::newRow(name + ", 953 at 30 ms") << field << "953"
+                                                   << "30";
+            QTest::newRow(name + ", 1250 at 200 ms") << field << "1250"
+                                                     << "200";
             QTest::newRow(name + ", a 5-digit label at 60 ms") << field << saltLabel << "60";
         }
     }
@@ -464,24 +524,34 @@ private slots:
     // the field held before it; the code is said, or its product joins the sale, at the click.
     void aLongFigureWithoutEnter_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<QString>("joins");
-        QTest::newRow("price, eight digits") << "price" << "12345678" << "200" << "";
-        QTest::newRow("price, a label at 170 ms") << "price" << biscuitLabel << "170" << "Biscuit";
-        QTest::newRow("line discount, eight digits") << "line discount" << "12345678" << "200" << "";
-        QTest::newRow("order discount, eight digits") << "order discount" << "12345678" << "200" << "";
-        QTest::newRow("cash received, eight digits") << "cash received" << "12345678" << "200" << "";
-        QTest::newRow("opening cash, eight digits") << "opening cash" << "12345678" << "200" << "";
-        QTest::newRow("counted cash, a label at 170 ms") << "counted cash" << biscuitLabel << "170" << "Biscuit";
-        QTest::newRow("cash in, eight digits") << "cash in" << "12345678" << "200" << "";
+        addPacedCodeColumns();
+        QTest::newRow("price, eight digits") << "price"
+                                             << "12345678"
+                                             << "200" << LateKeys{} << "";
+        QTest::newRow("price, a label at 170 ms")
+            << "price" << biscuitLabel << "170" << LateKeys{} << "Biscuit";
+        QTest::newRow("line discount, eight digits") << "line discount"
+                                                     << "12345678"
+                                                     << "200" << LateKeys{} << "";
+        QTest::newRow("order discount, eight digits") << "order discount"
+                                                      << "12345678"
+                                                      << "200" << LateKeys{} << "";
+        QTest::newRow("cash received, eight digits") << "cash received"
+                                                     << "12345678"
+                                                     << "200" << LateKeys{} << "";
+        QTest::newRow("opening cash, eight digits") << "opening cash"
+                                                    << "12345678"
+                                                    << "200" << LateKeys{} << "";
+        QTest::newRow("counted cash, a label at 170 ms")
+            << "counted cash" << biscuitLabel << "170" << LateKeys{} << "Biscuit";
+        QTest::newRow("cash in, eight digits") << "cash in"
+                                               << "12345678"
+                                               << "200" << LateKeys{} << "";
     }
 
     void aLongFigureWithoutEnter() {
         QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         const QString before = shownIn(field, typedIn);
@@ -489,14 +559,14 @@ private slots:
         TimedKeys keys(_screen->window());
         keys.wait(2000);
 
-        sendCode(keys, code, pace, -1, false);
+        sendCode(keys, sent, false);
         QCOMPARE(shownIn(field, typedIn), before);
         QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), price);
         QCOMPARE(till().typedDiscount(), Money());
         QCOMPARE(till().cartItems().first().lineDiscount, Money());
 
         QWidget* window = _screen->window();
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
+        const QStringList cart = cartWith(sent);
         if (field == QLatin1String("cash received")) {
             auto* calculator = window->findChild<CashCalculatorDialog*>();
             QVERIFY(calculator);
@@ -514,13 +584,15 @@ private slots:
             clickInWindow(yes);
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             // Closed as not counted: the count was never the label.
-            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash, std::optional<Money>());
+            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
+                     std::optional<Money>());
         } else if (field == QLatin1String("cash in")) {
             clickInWindow(window->findChild<CashTransactionDialog*>()->saveButton());
             QVERIFY(toastTexts().contains(QStringLiteral("Enter valid amount")));
             QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
         } else {
-            payByCard();
+            complete(field, keys);
+            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
             const Order order = OrderService::instance().getAllOrders().first();
             QCOMPARE(order.items.first().price(), price);
             QCOMPARE(order.items.first().lenient().lineDiscount, Money());
@@ -531,41 +603,83 @@ private slots:
         if (field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"))) {
             QCOMPARE(tillCartLines(till()), cart);
         }
-        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + code), joins.isEmpty());
+        QCOMPARE(toastTexts().contains(QStringLiteral("No product has the code ") + sent.code),
+                 sent.joins.isEmpty());
+    }
+
+    // A label pasted into the field (Ctrl+V, as its menu's Paste does), then what completes the field:
+    // the till refuses the figure and says why, and nothing stored holds it; the sale's own figures
+    // are stored as they were.
+    void aLabelPastedIntoAnAmountField_data() {
+        QTest::addColumn<QString>("field");
+        for (const QString& field : amountFields()) {
+            QTest::newRow(qPrintable(field)) << field;
+        }
+    }
+
+    void aLabelPastedIntoAnAmountField() {
+        QFETCH(QString, field);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        QGuiApplication::clipboard()->setText(biscuitLabel);
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+
+        keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
+        complete(field, keys);
+
+        QTRY_VERIFY2(
+            toastTexts().contains(QStringLiteral("Rs %1.00 is not taken: the till takes amounts below "
+                                                 "Rs 10000000.00")
+                                      .arg(biscuitLabel)),
+            qPrintable(toastTexts().join(QLatin1Char('|'))));
+        QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
+        QCOMPARE(shell->providers().shift().activeShift().has_value(),
+                 field != QLatin1String("opening cash"));
+        QCOMPARE(tillCartLines(till()).size() + OrderService::instance().getAllOrders().size(), 1);
+        for (const Order& order : OrderService::instance().getAllOrders()) {
+            QCOMPARE(order.items.size(), 1);
+            QCOMPARE(order.items.first().price(), Money::fromWhole(100));
+            QCOMPARE(order.items.first().lenient().lineDiscount, Money());
+            QCOMPARE(order.discount, Money());
+            QCOMPARE(order.totalAmount, Money::fromWhole(100));
+        }
+        for (const ShiftModel& shift : LocalShiftService::instance().getAllShifts()) {
+            QVERIFY(!shift.closingCash);
+            QVERIFY(shift.cashInHand < Money::fromWhole(10'000'000));
+        }
     }
 
     // A code scanned into the till's search at a scanner's pace, one key of it 200 ms late (the
     // machine busy): the whole code is looked up, never its tail, and the search shows it whole.
     void aLateKeyIntoTheSearch_data() {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<int>("late");
-        QTest::addColumn<QString>("joins");
-        QTest::newRow("a label, a key late near its start") << biscuitLabel << "5" << 1 << "Biscuit";
-        QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << 8 << "Biscuit";
-        QTest::newRow("a label, its last key late") << biscuitLabel << "5" << 12 << "Biscuit";
-        QTest::newRow("a 7-digit label at 60 ms, a key late") << teaLabel << "60" << 2 << "Tea";
-        QTest::newRow("a 6-digit SKU, a key late") << riceSku << "5" << 3 << "Rice";
-        QTest::newRow("an unknown label, a key late near its start") << unknownLabel << "5" << 1 << "";
-        QTest::newRow("an unknown label, a key late in its middle") << unknownLabel << "5" << 8 << "";
+        addPacedCodeColumns();
+        QTest::newRow("a label, a key late near its start")
+            << biscuitLabel << "5" << LateKeys{1} << "Biscuit";
+        QTest::newRow("a label, a key late in its middle") << biscuitLabel << "5" << LateKeys{8} << "Biscuit";
+        QTest::newRow("a label, its last key late") << biscuitLabel << "5" << LateKeys{12} << "Biscuit";
+        QTest::newRow("a 7-digit label at 60 ms, a key late") << teaLabel << "60" << LateKeys{2} << "Tea";
+        QTest::newRow("a 6-digit SKU, a key late") << riceSku << "5" << LateKeys{3} << "Rice";
+        QTest::newRow("an unknown label, a key late near its start")
+            << unknownLabel << "5" << LateKeys{1} << "";
+        QTest::newRow("an unknown label, a key late in its middle")
+            << unknownLabel << "5" << LateKeys{8} << "";
+        QTest::newRow("a label, two keys in a row late")
+            << biscuitLabel << "5" << LateKeys{3, 4} << "Biscuit";
+        QTest::newRow("an unknown label, its second and fourth keys late")
+            << unknownLabel << "5" << LateKeys{1, 3} << "";
     }
 
     void aLateKeyIntoTheSearch() {
-        QFETCH(QString, code);
-        QFETCH(QString, pace);
-        QFETCH(int, late);
-        QFETCH(QString, joins);
+        const PacedCode sent = fetchPacedCode();
         QVERIFY(openTill());
         TimedKeys keys(_screen->window());
         keys.wait(2000);
 
-        sendCode(keys, code, pace, late);
+        sendCode(keys, sent);
 
-        const QStringList cart = joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(_screen->searchField()->text(), code);
-        QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
-                 joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code} : QStringList{});
+        checkCodeTaken(till(), sent);
+        QCOMPARE(_screen->searchField()->text(), sent.code);
     }
 };
 
