@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/shell/detached_task.h"
 #include "providers/sync/sync_manager.h"
+#include "services/row_names.h"
 
 #include <QDebug>
 
@@ -139,7 +140,11 @@ QString SyncStatus::tooltip() const {
     }
     const QStringList waiting = _waitingForRights ? _waitingForRights() : QStringList();
     if (!waiting.isEmpty()) {
-        QString names = waiting.mid(0, named).join(QStringLiteral(", "));
+        QStringList shown;
+        for (const QString& name : waiting.mid(0, named)) {
+            shown.append(RowNames::shortened(name, RowNames::nameLength));
+        }
+        QString names = shown.join(QStringLiteral(", "));
         if (waiting.size() > named) {
             names += QStringLiteral(", +%1").arg(waiting.size() - named);
         }

@@ -53,7 +53,8 @@ public:
     // (as it stands).
     QString label() const;
     // The waiting changes' tooltip names the rows that wait for an account with the right to send
-    // them, and the changes the server refused for good with its reason, in the language shown.
+    // them, and the changes the server refused for good with its reason, in the language shown; each
+    // name cut to a line's part (RowNames::shortened).
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
