@@ -170,6 +170,13 @@ bool SyncStatus::onlyRefusedWait() const {
     return face() == Face::pending && _manager->onlyRefusedWait();
 }
 
+std::optional<QString> SyncStatus::giveUpRefusal(const QList<RefusedRows::Row>& listed) const {
+    if (!_manager) {
+        return Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
+    }
+    return _manager->giveUpRefusal(listed);
+}
+
 int SyncStatus::giveUpRefused(const QList<RefusedRows::Row>& listed) {
     return _manager ? _manager->giveUp(listed) : 0;
 }
