@@ -96,11 +96,11 @@ inline QString refusalNaming(const QStringList& modules) {
     if (modules.isEmpty()) {
         return QString();
     }
-    QString said = QStringLiteral("You don't have permission to give up these changes.");
-    for (const QString& module : modules) {
-        said += QStringLiteral(" Missing right: %1 (delete).").arg(module);
+    const QString said = QStringLiteral("You don't have permission to give up these changes.");
+    if (modules.size() == 1) {
+        return said + QStringLiteral(" Missing right: %1 (delete).").arg(modules.first());
     }
-    return said;
+    return said + QStringLiteral(" Missing rights: %1 (delete).").arg(modules.join(QStringLiteral(" (delete), ")));
 }
 
 // Rows: account × the kinds of rows listed (tables), with the modules whose delete right the account

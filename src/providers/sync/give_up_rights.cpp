@@ -59,9 +59,16 @@ std::optional<QString> GiveUpRights::refusal(const PermissionTest& test, const Q
     if (missing.isEmpty()) {
         return std::nullopt;
     }
-    QString said = Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
-    for (const QString& module : missing) {
-        said += QLatin1Char(' ') + Lang::translate(QStringLiteral("Missing right: %1 (%2).")).arg(module, rightToDelete);
+    const QString said = Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
+    // Named as the users screen grants them: "purchases (delete)".
+    if (missing.size() == 1) {
+        return said + QLatin1Char(' ') +
+               Lang::translate(QStringLiteral("Missing right: %1 (%2).")).arg(missing.first(), rightToDelete);
     }
-    return said;
+    QStringList rights;
+    for (const QString& module : missing) {
+        rights.append(QStringLiteral("%1 (%2)").arg(module, rightToDelete));
+    }
+    return said + QLatin1Char(' ') +
+           Lang::translate(QStringLiteral("Missing rights: %1.")).arg(rights.join(QStringLiteral(", ")));
 }
