@@ -85,6 +85,18 @@ inline qint64 storeRefusedRow(const QString& table, std::optional<qint64> seller
     return id;
 }
 
+// Signs in as the account (signInToGiveUp), then stores a refused row of each table given
+// (storeRefusedRow). Answers whether the session was restored.
+inline bool signInBesideRefusedRows(UserProvider& users, const QString& account, const QStringList& tables) {
+    if (!signInToGiveUp(users, account)) {
+        return false;
+    }
+    for (const QString& table : tables) {
+        storeRefusedRow(table);
+    }
+    return true;
+}
+
 // How many rows of these tables the server refused and still wait here.
 inline qint64 refusedRowsLeft() {
     return SqlRows::scalar(DatabaseService::db(),
@@ -142,5 +154,6 @@ inline void addGivingUpRows() {
 using test_support::addGivingUpRows;
 using test_support::refusalNaming;
 using test_support::refusedRowsLeft;
+using test_support::signInBesideRefusedRows;
 using test_support::signInToGiveUp;
 using test_support::storeRefusedRow;

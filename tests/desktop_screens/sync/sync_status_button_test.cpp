@@ -42,6 +42,38 @@ namespace {
 qint64 storedRows(const QString& tableAndWhere) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + tableAndWhere);
 }
+
+// The header's button alone in a shown window, with room for the questions it opens in it, as the
+// program's window has.
+SyncStatusButton* shownInWindow(QWidget& window, AppProviders& providers) {
+    auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(button);
+    window.resize(900, 600);
+    window.show();
+    return button;
+}
+
+// Clicks the button and waits for the question about the refused changes it opens (none when it does
+// not come).
+MessageDialog* giveUpQuestionOf(SyncStatusButton* button, QWidget& window) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    MessageDialog* question = nullptr;
+    const bool came = QTest::qWaitFor([&] {
+        question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"));
+        return question != nullptr;
+    });
+    return came ? question : nullptr;
+}
+
+// The texts of the labels of a dialog.
+QStringList labelTexts(const QWidget* dialog) {
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
 } // namespace
 
 // The header's sync button shows the manager's state; a tap starts a run; it cannot be tapped while
@@ -277,11 +309,7 @@ private slots:
         QVERIFY(signInToGiveUp(providers.user(), QStringLiteral("owner")));
         const int waiting = anotherWaits ? 3 : 2;
         QWidget window;
-        auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
-        auto* row = new QHBoxLayout(&window);
-        row->addWidget(button);
-        window.resize(900, 600);
-        window.show();
+        SyncStatusButton* button = shownInWindow(window, providers);
         QTRY_COMPARE(button->caption(), Lang::translate(QStringLiteral("Sync (%1)")).arg(waiting));
         const QString lead = anotherWaits ? QStringLiteral("3 change(s) pending — tap to sync")
                                           : Lang::translate(QStringLiteral("%1 change(s) the server refused — tap to review")).arg(2);
@@ -298,13 +326,9 @@ private slots:
             QTRY_COMPARE(providers.syncStatus().refusedChanges().size(), 2);
             QCOMPARE(providers.syncStatus().giveUpRefused(providers.syncStatus().refusedChanges()), 2);
         } else {
-            QTest::mouseClick(button, Qt::LeftButton);
-            MessageDialog* question = nullptr;
-            QTRY_VERIFY((question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"))) != nullptr);
-            QStringList shown;
-            for (const QLabel* label : question->findChildren<QLabel*>()) {
-                shown << label->text();
-            }
+            MessageDialog* question = giveUpQuestionOf(button, window);
+            QVERIFY(question != nullptr);
+            const QStringList shown = labelTexts(question);
             QVERIFY(shown.contains(Lang::translate(QStringLiteral("Changes the server refused"))));
             const auto* listed = question->findChild<QListView*>(QStringLiteral("messageList"));
             QVERIFY(listed != nullptr);
@@ -355,27 +379,16 @@ private slots:
         monitor->setConnected(false); // nothing is sent meanwhile
         SettingsProvider settings;
         AppProviders providers(&settings);
-        QVERIFY(signInToGiveUp(providers.user(), account));
-        for (const QString& table : tables) {
-            storeRefusedRow(table);
-        }
+        QVERIFY(signInBesideRefusedRows(providers.user(), account, tables));
         QWidget window;
-        auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
-        auto* row = new QHBoxLayout(&window);
-        row->addWidget(button);
-        window.resize(900, 600);
-        window.show();
+        SyncStatusButton* button = shownInWindow(window, providers);
         providers.syncManager().refreshPendingCount();
         QTRY_VERIFY(providers.syncStatus().onlyRefusedWait());
         QCOMPARE(providers.syncStatus().refusedChanges().size(), tables.size());
 
-        QTest::mouseClick(button, Qt::LeftButton);
-        MessageDialog* question = nullptr;
-        QTRY_VERIFY((question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"))) != nullptr);
-        QStringList shown;
-        for (const QLabel* label : question->findChildren<QLabel*>()) {
-            shown << label->text();
-        }
+        MessageDialog* question = giveUpQuestionOf(button, window);
+        QVERIFY(question != nullptr);
+        const QStringList shown = labelTexts(question);
         const auto* listed = question->findChild<QListView*>(QStringLiteral("messageList"));
         QVERIFY(listed != nullptr);
         QCOMPARE(listed->model()->rowCount(), tables.size());

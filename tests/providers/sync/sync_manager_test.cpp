@@ -251,10 +251,7 @@ private slots:
         monitor->setConnected(false); // nothing is sent meanwhile
         SettingsProvider settings;
         AppProviders providers(&settings);
-        QVERIFY(signInToGiveUp(providers.user(), account));
-        for (const QString& table : tables) {
-            storeRefusedRow(table);
-        }
+        QVERIFY(signInBesideRefusedRows(providers.user(), account, tables));
         SyncManager& manager = providers.syncManager();
         manager.refreshPendingCount();
         QTRY_COMPARE(manager.refusedChanges().size(), tables.size());
