@@ -100,8 +100,9 @@ QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
         present.insert(table);
         for (const IdempotencyKey::Refused& refused : IdempotencyKey::refusedUnsent(db, table)) {
             const QString label = refusedRowName(db, table, refused.localId);
-            rows.append({table, refused.localId, label,
-                         label + QStringLiteral(": ") + RowNames::shortened(refused.reason, RowNames::reasonLength)});
+            rows.append(
+                {table, refused.localId, label,
+                 label + QStringLiteral(": ") + RowNames::shortened(refused.reason, RowNames::reasonLength)});
             listed.insert({table, refused.localId});
         }
     }

@@ -126,7 +126,10 @@ QString RowNames::shortened(const QString& text, qsizetype longest) {
     characters.setPosition(room);
     qsizetype cut = characters.isAtBoundary() ? room : characters.toPreviousBoundary();
     if (cut <= 0) {
-        cut = room > 0 && head.at(room).isLowSurrogate() && head.at(room - 1).isHighSurrogate() ? room - 1 : room;
+        // One character longer than the room: cut between its code points.
+        const bool insidePair =
+            room > 0 && head.at(room).isLowSurrogate() && head.at(room - 1).isHighSurrogate();
+        cut = insidePair ? room - 1 : room;
     }
     return head.left(cut).simplified() + QChar(0x2026);
 }

@@ -177,8 +177,8 @@ private slots:
         addProduct(test_support::newShopProduct(QStringLiteral("Tea")));
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         QCOMPARE(namesOf(RefusedRows::on(DatabaseService::db())),
-                 QStringList{QStringLiteral("Product Tea: The SKU is taken by ") + QString(139, QLatin1Char('x')) +
-                             QChar(0x2026)});
+                 QStringList{QStringLiteral("Product Tea: The SKU is taken by ") +
+                             QString(139, QLatin1Char('x')) + QChar(0x2026)});
     }
 
     // A SIM and a digital account the server refused hold up their package and their transfer.

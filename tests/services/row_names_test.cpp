@@ -85,10 +85,10 @@ private slots:
         QTest::newRow("a letter with twenty accents")
             << QStringLiteral("e") + QString(20, QChar(0x0301)) << 6
             << QStringLiteral("e") + QString(4, QChar(0x0301)) + more;
-        const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+        const QString family =
+            QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
         // Four units kept would end inside the woman's pair: three are.
-        QTest::newRow("a family emoji in five units")
-            << family << 5 << family.left(3) + more;
+        QTest::newRow("a family emoji in five units") << family << 5 << family.left(3) + more;
         QTest::newRow("no room") << QStringLiteral("abc") << 0 << QString();
     }
 

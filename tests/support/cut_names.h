@@ -12,7 +12,9 @@ inline void addCutNameRows(const QString& prefix, qsizetype longest) {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
     const QString more(QChar(0x2026));
-    const auto letters = [](qsizetype count) { return QString(count, QLatin1Char('a')); };
+    const auto letters = [](qsizetype count) {
+        return QString(count, QLatin1Char('a'));
+    };
     // The units the name may take whole; cut, it keeps one fewer, for the ellipsis.
     const qsizetype room = longest - prefix.size();
     QTest::newRow("ASCII under the room") << letters(room - 1) << prefix + letters(room - 1);
@@ -33,13 +35,13 @@ inline void addCutNameRows(const QString& prefix, qsizetype longest) {
     QTest::newRow("a flag across the cut")
         << letters(room - 3) + flag + QStringLiteral("x") << prefix + letters(room - 3) + more;
     // Man, woman and girl joined into one family (8 units): the cut would fall before the second joiner.
-    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     QTest::newRow("a family emoji across the cut")
         << letters(room - 5) + family + QStringLiteral("x") << prefix + letters(room - 5) + more;
     // Urdu letters, then a meem with its damma (پیش) where the mark would be past the cut.
     const QString urdu = QStringLiteral("چائے").repeated(room).left(room - 2);
-    QTest::newRow("Urdu with a mark at the cut")
-        << urdu + QStringLiteral("مُرغ") << prefix + urdu + more;
+    QTest::newRow("Urdu with a mark at the cut") << urdu + QStringLiteral("مُرغ") << prefix + urdu + more;
 }
 
 } // namespace test_support

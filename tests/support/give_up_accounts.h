@@ -27,8 +27,8 @@ namespace test_support {
 // the dashboard's view right. The accounts count as pulled from the server, so that
 // only the refused rows wait. Answers whether the session was restored.
 inline bool signInToGiveUp(UserProvider& users, const QString& account) {
-    const qint64 owner =
-        ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+    const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
+                                               QStringLiteral("owner"));
     qint64 id = owner;
     if (account != QLatin1String("owner")) {
         const bool admin = account.startsWith(QLatin1String("admin"));
@@ -112,7 +112,8 @@ inline QString refusalNaming(const QStringList& modules) {
     if (modules.size() == 1) {
         return said + QStringLiteral(" Missing right: %1 (delete).").arg(modules.first());
     }
-    return said + QStringLiteral(" Missing rights: %1 (delete).").arg(modules.join(QStringLiteral(" (delete), ")));
+    return said +
+           QStringLiteral(" Missing rights: %1 (delete).").arg(modules.join(QStringLiteral(" (delete), ")));
 }
 
 // Rows: account × the kinds of rows listed (tables), with the modules whose delete right the account
@@ -137,7 +138,8 @@ inline void addGivingUpRows() {
     QTest::newRow("admin, all three") << admin << all << none;
     const QString productsOnly = QStringLiteral("staff deleting products");
     QTest::newRow("staff deleting products, products") << productsOnly << products << none;
-    QTest::newRow("staff deleting products, purchases") << productsOnly << purchases << QStringList{"purchases"};
+    QTest::newRow("staff deleting products, purchases")
+        << productsOnly << purchases << QStringList{"purchases"};
     QTest::newRow("staff deleting products, sales") << productsOnly << sales << QStringList{"sales"};
     QTest::newRow("staff deleting products, all three")
         << productsOnly << all << QStringList{"purchases", "sales"};

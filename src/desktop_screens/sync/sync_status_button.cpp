@@ -120,16 +120,18 @@ QCoro::Task<void> SyncStatusButton::offerToGiveUp() {
     }
     if (salesListed) {
         question.textAfterList =
-            Lang::translate(QStringLiteral("Give them up? Everything listed is deleted on this computer, sales included, "
-                                           "and leaves the reports; the stock stays as it is, and nothing that is not "
-                                           "listed changes.")) +
+            Lang::translate(
+                QStringLiteral("Give them up? Everything listed is deleted on this computer, sales included, "
+                               "and leaves the reports; the stock stays as it is, and nothing that is not "
+                               "listed changes.")) +
             QLatin1Char(' ') +
-            Lang::translate(QStringLiteral("A sale given up also leaves the figures of its shift: while that shift is "
-                                           "open, the cash taken for it counts as over when the shift is closed."));
+            Lang::translate(
+                QStringLiteral("A sale given up also leaves the figures of its shift: while that shift is "
+                               "open, the cash taken for it counts as over when the shift is closed."));
     } else {
-        question.textAfterList =
-            Lang::translate(QStringLiteral("Give them up? Everything listed is deleted on this computer and leaves the "
-                                           "reports; the stock stays as it is, and nothing that is not listed changes."));
+        question.textAfterList = Lang::translate(
+            QStringLiteral("Give them up? Everything listed is deleted on this computer and leaves the "
+                           "reports; the stock stays as it is, and nothing that is not listed changes."));
     }
     question.noLabel = Lang::translate(QStringLiteral("Keep them"));
     question.noName = QStringLiteral("giveUpRefusedKeep");

@@ -48,7 +48,8 @@ QString GiveUpRights::moduleOf(const QString& table) {
     return table;
 }
 
-std::optional<QString> GiveUpRights::refusal(const PermissionTest& test, const QList<RefusedRows::Row>& rows) {
+std::optional<QString> GiveUpRights::refusal(const PermissionTest& test,
+                                             const QList<RefusedRows::Row>& rows) {
     QStringList missing;
     for (const RefusedRows::Row& row : rows) {
         const QString module = moduleOf(row.table);
@@ -59,7 +60,8 @@ std::optional<QString> GiveUpRights::refusal(const PermissionTest& test, const Q
     if (missing.isEmpty()) {
         return std::nullopt;
     }
-    const QString said = Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
+    const QString said =
+        Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
     // Named as the users screen grants them: "purchases (delete)".
     if (missing.size() == 1) {
         return said + QLatin1Char(' ') +

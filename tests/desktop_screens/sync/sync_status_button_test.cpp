@@ -46,7 +46,8 @@ qint64 storedRows(const QString& tableAndWhere) {
 // The header's button alone in a shown window, with room for the questions it opens in it, as the
 // program's window has.
 SyncStatusButton* shownInWindow(QWidget& window, AppProviders& providers) {
-    auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
+    auto* button =
+        new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
     auto* row = new QHBoxLayout(&window);
     row->addWidget(button);
     window.resize(900, 600);
@@ -393,15 +394,18 @@ private slots:
         QVERIFY(listed != nullptr);
         QCOMPARE(listed->model()->rowCount(), tables.size());
         auto* confirm = question->findChild<QPushButton*>(QStringLiteral("giveUpRefusedConfirm"));
-        const QString shiftSaid = QStringLiteral("A sale given up also leaves the figures of its shift: while that "
-                                                 "shift is open, the cash taken for it counts as over when the "
-                                                 "shift is closed.");
+        const QString shiftSaid =
+            QStringLiteral("A sale given up also leaves the figures of its shift: while that "
+                           "shift is open, the cash taken for it counts as over when the "
+                           "shift is closed.");
         if (!missing.isEmpty()) {
             QVERIFY(confirm == nullptr);
-            QVERIFY2(shown.contains(refusalNaming(missing) +
-                                    QStringLiteral(" An account with the right to delete them can give them up.")),
-                     qPrintable(shown.join(QLatin1Char('\n'))));
-            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("giveUpRefusedClose")), Qt::LeftButton);
+            QVERIFY2(
+                shown.contains(refusalNaming(missing) +
+                               QStringLiteral(" An account with the right to delete them can give them up.")),
+                qPrintable(shown.join(QLatin1Char('\n'))));
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("giveUpRefusedClose")),
+                              Qt::LeftButton);
             QTRY_VERIFY(window.findChild<MessageDialog*>() == nullptr);
             QCOMPARE(refusedRowsLeft(), tables.size());
             QVERIFY(ShellFixture::toastMessages().isEmpty());
@@ -414,7 +418,8 @@ private slots:
         }
         QCOMPARE(toldOfShift, tables.contains(QStringLiteral("orders")));
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("%1 change(s) given up").arg(tables.size())});
+        QTRY_COMPARE(ShellFixture::toastMessages(),
+                     QStringList{QStringLiteral("%1 change(s) given up").arg(tables.size())});
         QCOMPARE(refusedRowsLeft(), 0);
         QTRY_COMPARE(button->caption(), QStringLiteral("Synced"));
     }

@@ -184,7 +184,8 @@ private slots:
         emojiSecond.insert(QStringLiteral("email"), emailWithEmoji);
         QTest::newRow("an e-mail with an emoji at the cut")
             << "customers" << emojiFirst << emojiSecond << "Customer Sara Ahmed"
-            << QStringLiteral("another customer has the e-mail ") + QString(58, QLatin1Char('y')) + QChar(0x2026);
+            << QStringLiteral("another customer has the e-mail ") + QString(58, QLatin1Char('y')) +
+                   QChar(0x2026);
         QJsonObject again = sara;
         again.insert(QStringLiteral("id"), 9100);
         again.insert(QStringLiteral("email"), QStringLiteral("sara@shop.test"));
@@ -216,9 +217,15 @@ private slots:
     void aLongNameLeftOutIsCutBetweenWholeCharacters() {
         QFETCH(QString, name);
         QFETCH(QString, shown);
-        const QJsonObject first{{"id", 9100}, {"firstName", "Ali"}, {"email", "ali@shop.test"}, {"status", 1},
+        const QJsonObject first{{"id", 9100},
+                                {"firstName", "Ali"},
+                                {"email", "ali@shop.test"},
+                                {"status", 1},
                                 {"createdOn", createdOn}};
-        const QJsonObject second{{"id", 9101}, {"firstName", name}, {"email", "ali@shop.test"}, {"status", 1},
+        const QJsonObject second{{"id", 9101},
+                                 {"firstName", name},
+                                 {"email", "ali@shop.test"},
+                                 {"status", 1},
                                  {"createdOn", createdOn}};
         owner.serveBackup(QJsonObject{{"customers", QJsonArray{first, second}}});
         SyncProvider restore(nullptr, owner.users());

@@ -141,7 +141,8 @@ private slots:
         SqlRows::execute(DatabaseService::db(),
                          QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES (?, 1, ?)"),
                          {name, createdOn});
-        const qint64 category = SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MAX(id) FROM categories"));
+        const qint64 category =
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MAX(id) FROM categories"));
         IdempotencyKey::renew(QStringLiteral("categories"), category, createdOn);
         IdempotencyKey::noteRefusal(QStringLiteral("categories"), category,
                                     QStringLiteral("The name has already been taken (422)"));
@@ -151,11 +152,14 @@ private slots:
         status.setWaitingForRights([&name] { return QStringList{QStringLiteral("Category ") + name}; });
         manager.refreshPendingCount();
         QTRY_COMPARE(manager.refusedChanges().size(), 1);
-        QCOMPARE(status.tooltip(),
-                 QStringLiteral("1 change(s) the server refused — tap to review\nRefused by the server:\n• ") + shown +
-                     QStringLiteral(": The name has already been taken (422)\nWaiting for an account with the right "
-                                    "to send them: ") +
-                     shown);
+        QCOMPARE(
+            status.tooltip(),
+            QStringLiteral("1 change(s) the server refused — tap to review\nRefused by the server:\n• ") +
+                shown +
+                QStringLiteral(
+                    ": The name has already been taken (422)\nWaiting for an account with the right "
+                    "to send them: ") +
+                shown);
     }
 
 private:
