@@ -303,6 +303,8 @@ AttendanceProvider& AppProviders::attendance() {
 SyncManager& AppProviders::syncManager() {
     return lazy(_syncManager, "SyncManager", [this] {
         auto* manager = new SyncManager;
+        // Giving up refused changes deletes them: only an account that may delete them all does it.
+        manager->setPermissionTest(permissionTestOf(user()));
         // Every family through its holder's own push, so that a run and a screen never send a row
         // twice; each holder is made when first needed.
         for (const FamilyPush& family : FamilyPushes::all()) {

@@ -341,10 +341,6 @@ RowMap valuesForNaming(const QJsonValue& element, const TableColumns& columns, c
     return values;
 }
 
-// How much of a row left out is told: its name and the reason, each on a line of its own.
-constexpr qsizetype namedLength = 80;
-constexpr qsizetype reasonLength = 160;
-
 // One table being filled from the backup's list of its rows. The rows it leaves out are named, up to
 // the limit of the list they go to.
 class TableFilling {
@@ -392,9 +388,9 @@ public:
             if (_named.size() < BackupRebuild::namedSkippedLimit) {
                 const RowMap values = row.isEmpty() ? valuesForNaming(element, _columns, _family) : row;
                 _named.append({_family.table,
-                               BackupRowRefusal::shortened(RowNames::ofValues(_db, _family.table, values, id),
-                                                           namedLength),
-                               BackupRowRefusal::shortened(refused.refusal.said, reasonLength)});
+                               RowNames::shortened(RowNames::ofValues(_db, _family.table, values, id),
+                                                   RowNames::nameLength),
+                               RowNames::shortened(refused.refusal.said, RowNames::reasonLength)});
             }
             return false;
         }

@@ -1,6 +1,7 @@
 #include "services/backup_row_refusal.h"
 
 #include "core/localization/app_language.h"
+#include "services/row_names.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
@@ -29,7 +30,7 @@ const RepeatedValue repeatedValues[] = {
 
 // A value as the owner reads it, cut to a line's part.
 QString shownValue(const QVariant& value) {
-    return BackupRowRefusal::shortened(value.toString(), 60);
+    return RowNames::shortened(value.toString(), 60);
 }
 
 QString plainWords(const char* text) {
@@ -60,14 +61,6 @@ QString repeatedSaid(const QString& table, const QString& column, const RowMap& 
 }
 
 } // namespace
-
-QString BackupRowRefusal::shortened(const QString& text, qsizetype longest) {
-    if (text.size() <= longest) {
-        return text.simplified();
-    }
-    // Only the part shown is looked at: a value of megabytes is not copied whole.
-    return text.left(longest - 1).simplified() + QChar(0x2026);
-}
 
 BackupRowRefusal BackupRowRefusal::notAnObject() {
     return {QStringLiteral("not an object"), plainWords("the backup's entry is not a row")};

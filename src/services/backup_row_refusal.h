@@ -24,8 +24,4 @@ struct BackupRowRefusal {
     static BackupRowRefusal unreadable(const QString& message);
     // The database refused the row of `table` whose values were `row`.
     static BackupRowRefusal ofDatabase(const SQLite::Exception& error, const QString& table, const RowMap& row);
-
-    // The text on one line, cut to at most `longest` characters (the last an ellipsis): what is told of
-    // a row stays small, whatever the row holds.
-    static QString shortened(const QString& text, qsizetype longest);
 };

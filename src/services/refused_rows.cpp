@@ -82,6 +82,11 @@ bool knownToTheServer(SQLite::Database& db, const QString& table, qint64 localId
     return row && !row->value(QStringLiteral("serverId")).isNull();
 }
 
+// The row's name as a list shows it: on one line, cut to a line's part.
+QString refusedRowName(SQLite::Database& db, const QString& table, qint64 localId) {
+    return RowNames::shortened(RowNames::ofStored(db, table, localId), RowNames::nameLength);
+}
+
 } // namespace
 
 QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
@@ -94,8 +99,10 @@ QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
         }
         present.insert(table);
         for (const IdempotencyKey::Refused& refused : IdempotencyKey::refusedUnsent(db, table)) {
-            const QString label = RowNames::ofStored(db, table, refused.localId);
-            rows.append({table, refused.localId, label, label + QStringLiteral(": ") + refused.reason});
+            const QString label = refusedRowName(db, table, refused.localId);
+            rows.append(
+                {table, refused.localId, label,
+                 label + QStringLiteral(": ") + RowNames::shortened(refused.reason, RowNames::reasonLength)});
             listed.insert({table, refused.localId});
         }
     }
@@ -118,7 +125,7 @@ QList<RefusedRows::Row> RefusedRows::on(SQLite::Database& db) {
                     continue;
                 }
                 listed.insert({table, localId});
-                const QString label = RowNames::ofStored(db, table, localId);
+                const QString label = refusedRowName(db, table, localId);
                 rows.append({table, localId, label, waitsForText.arg(label, cause.label)});
             }
         }

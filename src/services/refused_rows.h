@@ -19,7 +19,8 @@ class Database;
 // Each row is named as the program shows it ("Product Green tea", "Order #ORD-12", in the window's
 // language), with the server's reason after a refused create ("Product Green tea: The SKU has already
 // been taken (422)") and the row it waits for after the others ("Order #ORD-12 (waits for Product
-// Green tea)").
+// Green tea)"). A name is cut to 80 characters and a reason to 160 (RowNames::shortened), so that a
+// name of thousands of characters makes no huge list or tooltip.
 class RefusedRows {
 public:
     struct Row {

@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <optional>
@@ -107,4 +108,28 @@ QString RowNames::ofValues(SQLite::Database& db, const QString& table, const Row
         label = row ? row->value(QStringLiteral("label")).toString() : QString();
     }
     return namedWith(*naming, label, shownNumber);
+}
+
+QString RowNames::shortened(const QString& text, qsizetype longest) {
+    if (longest < 1) {
+        return QString();
+    }
+    if (text.size() <= longest) {
+        return text.simplified();
+    }
+    // Only the part shown is looked at: a value of megabytes is not copied whole. Whether a character
+    // ends at the cut depends only on what comes before it and the code point just after it (two
+    // units at most).
+    const QString head = text.left(longest + 1);
+    const qsizetype room = longest - 1;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    characters.setPosition(room);
+    qsizetype cut = characters.isAtBoundary() ? room : characters.toPreviousBoundary();
+    if (cut <= 0) {
+        // One character longer than the room: cut between its code points.
+        const bool insidePair =
+            room > 0 && head.at(room).isLowSurrogate() && head.at(room - 1).isHighSurrogate();
+        cut = insidePair ? room - 1 : room;
+    }
+    return head.left(cut).simplified() + QChar(0x2026);
 }

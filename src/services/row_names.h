@@ -21,4 +21,16 @@ public:
     // with them: the database may have ended its transaction).
     static QString ofValues(SQLite::Database& db, const QString& table, const RowMap& values,
                             const QString& number);
+
+    // How long a name, and the reason told after it, may be where rows are listed to the user (the
+    // restore's result, the changes the server refused and the sync button's tooltip).
+    static constexpr qsizetype nameLength = 80;
+    static constexpr qsizetype reasonLength = 160;
+
+    // The text on one line, cut to at most `longest` UTF-16 units, the last an ellipsis: what is told
+    // of a row stays small, whatever it holds. The cut falls between whole characters as the reader
+    // sees them: never inside a surrogate pair, a letter with its combining marks, an emoji with its
+    // modifiers or joined parts, or a flag. Only a first character longer than the room itself is cut
+    // between its code points.
+    static QString shortened(const QString& text, qsizetype longest);
 };

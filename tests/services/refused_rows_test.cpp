@@ -15,6 +15,8 @@
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
 #include "services/refused_rows.h"
+#include "services/row_names.h"
+#include "support/cut_names.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
@@ -148,6 +150,35 @@ private slots:
         QCOMPARE(namesOf(RefusedRows::on(DatabaseService::db())),
                  (QStringList{QStringLiteral("پروڈکٹ Tea: The SKU has already been taken (422)"),
                               QStringLiteral("آرڈر #%1 (پروڈکٹ Tea کا منتظر)").arg(orderNumber)}));
+    }
+
+    // A long name is cut before the first character that would not fit whole, where the refused row
+    // is named and where a row waiting for it names it: "Product " and the name, 80 characters at most.
+    void aLongNameIsCutBetweenWholeCharacters_data() {
+        addCutNameRows(QStringLiteral("Product "), RowNames::nameLength);
+    }
+
+    void aLongNameIsCutBetweenWholeCharacters() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(422, skuTaken));
+        Product product = test_support::newShopProduct(name);
+        product.sku = QStringLiteral("TEA-1");
+        const QString orderNumber = sell({addProduct(product)});
+        QCOMPARE(namesOf(RefusedRows::on(DatabaseService::db())),
+                 (QStringList{shown + QStringLiteral(": The SKU has already been taken (422)"),
+                              QStringLiteral("Order #%1 (waits for %2)").arg(orderNumber, shown)}));
+    }
+
+    // The server's reason is cut too, to 160 characters, whatever it says.
+    void aLongReasonIsCut() {
+        const QString said = QStringLiteral("The SKU is taken by ") + QString(5000, QLatin1Char('x'));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), refusal(422, said));
+        addProduct(test_support::newShopProduct(QStringLiteral("Tea")));
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        QCOMPARE(namesOf(RefusedRows::on(DatabaseService::db())),
+                 QStringList{QStringLiteral("Product Tea: The SKU is taken by ") +
+                             QString(139, QLatin1Char('x')) + QChar(0x2026)});
     }
 
     // A SIM and a digital account the server refused hold up their package and their transfer.

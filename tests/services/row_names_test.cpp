@@ -1,6 +1,7 @@
 #include "core/localization/app_language.h"
 #include "services/database/database_service.h"
 #include "services/row_names.h"
+#include "support/cut_names.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -63,6 +64,39 @@ private slots:
         QFETCH(RowMap, values);
         QFETCH(QString, named);
         QCOMPARE(RowNames::ofValues(DatabaseService::db(), table, values, QStringLiteral("9101")), named);
+    }
+
+    // A name too long for its line is cut before the first character that would not fit whole.
+    void aLongNameIsCutBetweenWholeCharacters_data() { addCutNameRows(QString(), RowNames::nameLength); }
+
+    void aLongNameIsCutBetweenWholeCharacters() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(RowNames::shortened(name, RowNames::nameLength), shown);
+    }
+
+    // A first character longer than the whole room is cut between its code points, never inside a
+    // surrogate pair, rather than showing nothing but the ellipsis.
+    void aFirstCharacterLongerThanTheRoomIsCutBetweenCodePoints_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QString>("shown");
+        const QString more(QChar(0x2026));
+        QTest::newRow("a letter with twenty accents")
+            << QStringLiteral("e") + QString(20, QChar(0x0301)) << 6
+            << QStringLiteral("e") + QString(4, QChar(0x0301)) + more;
+        const QString family =
+            QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+        // Four units kept would end inside the woman's pair: three are.
+        QTest::newRow("a family emoji in five units") << family << 5 << family.left(3) + more;
+        QTest::newRow("no room") << QStringLiteral("abc") << 0 << QString();
+    }
+
+    void aFirstCharacterLongerThanTheRoomIsCutBetweenCodePoints() {
+        QFETCH(QString, text);
+        QFETCH(int, longest);
+        QFETCH(QString, shown);
+        QCOMPARE(RowNames::shortened(text, longest), shown);
     }
 
 private:

@@ -88,8 +88,11 @@ QCoro::Task<bool> MessageDialog::ask(QWidget* context, Question question) {
         after->setProperty("role", "subtitle");
         message->addContent(after);
     }
-    message->addButton(question.noLabel, question.noName, Answer::reject, false);
-    message->addButton(question.yesLabel, question.yesName, Answer::accept, true);
+    const bool asks = !question.yesLabel.isEmpty();
+    message->addButton(question.noLabel, question.noName, Answer::reject, !asks);
+    if (asks) {
+        message->addButton(question.yesLabel, question.yesName, Answer::accept, true);
+    }
     QPointer<QDialog> dialog = message;
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

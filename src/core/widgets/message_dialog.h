@@ -30,7 +30,8 @@ public:
     void addList(const QStringList& items);
 
     // A question with two answers over the context's window: "yes" (accepts) and "no" (rejects);
-    // every text arrives translated, the names are the buttons' object names.
+    // every text arrives translated, the names are the buttons' object names. Without a yes label it
+    // only tells: its one button is the no.
     struct Question {
         QString title;
         QString text;

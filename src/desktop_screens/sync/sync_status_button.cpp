@@ -101,18 +101,42 @@ QCoro::Task<void> SyncStatusButton::offerToGiveUp() {
     question.title = Lang::translate(QStringLiteral("Changes the server refused"));
     question.text =
         Lang::translate(QStringLiteral("The server refused these changes for good; they cannot be sent as they are:"));
+    bool salesListed = false;
     for (const RefusedRows::Row& row : listed) {
         question.listed.append(row.name);
+        salesListed = salesListed || row.table == QLatin1String("orders");
     }
-    question.textAfterList = Lang::translate(
-        QStringLiteral("Give them up? Everything listed is deleted on this computer, sales included, and leaves "
-                       "the reports; the stock stays as it is, and nothing that is not listed changes."));
     question.objectName = QStringLiteral("giveUpRefusedDialog");
+    question.designWidth = 560;
+    // Giving up deletes them: without the right to delete every kind listed, the list is only told.
+    if (const std::optional<QString> refusal = _status->giveUpRefusal(listed)) {
+        question.textAfterList =
+            *refusal + QLatin1Char(' ') +
+            Lang::translate(QStringLiteral("An account with the right to delete them can give them up."));
+        question.noLabel = Lang::translate(QStringLiteral("Close"));
+        question.noName = QStringLiteral("giveUpRefusedClose");
+        co_await MessageDialog::ask(this, question);
+        co_return;
+    }
+    if (salesListed) {
+        question.textAfterList =
+            Lang::translate(
+                QStringLiteral("Give them up? Everything listed is deleted on this computer, sales included, "
+                               "and leaves the reports; the stock stays as it is, and nothing that is not "
+                               "listed changes.")) +
+            QLatin1Char(' ') +
+            Lang::translate(
+                QStringLiteral("A sale given up also leaves the figures of its shift: while that shift is "
+                               "open, the cash taken for it counts as over when the shift is closed."));
+    } else {
+        question.textAfterList = Lang::translate(
+            QStringLiteral("Give them up? Everything listed is deleted on this computer and leaves the "
+                           "reports; the stock stays as it is, and nothing that is not listed changes."));
+    }
     question.noLabel = Lang::translate(QStringLiteral("Keep them"));
     question.noName = QStringLiteral("giveUpRefusedKeep");
     question.yesLabel = Lang::translate(QStringLiteral("Give them up"));
     question.yesName = QStringLiteral("giveUpRefusedConfirm");
-    question.designWidth = 560;
     const bool givenUp = co_await MessageDialog::ask(this, question);
     if (!self || !givenUp || !_status) {
         co_return;

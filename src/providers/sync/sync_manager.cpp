@@ -344,6 +344,10 @@ QCoro::Task<void> SyncManager::countOnReader() {
     }
 }
 
+std::optional<QString> SyncManager::giveUpRefusal(const QList<RefusedRows::Row>& rows) const {
+    return GiveUpRights::refusal(_permissions, rows);
+}
+
 int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
     QSet<std::pair<QString, qint64>> chosen;
     for (const RefusedRows::Row& row : rows) {
@@ -354,11 +358,18 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
     {
         NestedTransaction unit(db);
         QMap<QString, QList<qint64>> still;
+        QList<RefusedRows::Row> going;
         for (const RefusedRows::Row& row : RefusedRows::on(db)) {
             if (chosen.contains({row.table, row.localId})) {
                 still[row.table].append(row.localId);
+                going.append(row);
                 ++dropped;
             }
+        }
+        // What goes is judged as it stands now, whoever listed it and whenever.
+        if (const std::optional<QString> refusal = giveUpRefusal(going)) {
+            qWarning().noquote() << "Sync: refused changes not given up: " + *refusal;
+            throw AppError(*refusal);
         }
         RefusedRows::drop(db, still);
         unit.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/sync/give_up_rights.h"
 #include "providers/sync/run_alarm.h"
 #include "services/refused_rows.h"
 
@@ -76,12 +77,18 @@ public:
     const QList<RefusedRows::Row>& refusedChanges() const { return _refused; }
     // Whether they are all that waits: nothing else is left to send.
     bool onlyRefusedWait() const { return !_refused.isEmpty() && _refused.size() >= _pendingCount; }
+    // The signed-in account's permission test (UserProvider::hasPermission): who may give changes up.
+    // Without one nobody may.
+    void setPermissionTest(GiveUpRights::PermissionTest test) { _permissions = std::move(test); }
+    // Why the signed-in account may not give up these rows (GiveUpRights: it lacks the delete right
+    // of a kind of row among them), in the window's language; nothing when it may.
+    std::optional<QString> giveUpRefusal(const QList<RefusedRows::Row>& rows) const;
     // Gives up those of these rows that are still refused or waiting for a refused one (a push may
     // have sent one again since they were listed): they are deleted here with their lines, keys and
     // the server's reasons, in one transaction (RefusedRows::drop: the stock stays as it is, as when a
     // bill is deleted); every other change stays. The lists shown take them out; then the changes are
-    // counted again. Answers how many rows went. Raises the database's errors, and then nothing is
-    // given up.
+    // counted again. Answers how many rows went. Raises AppError with giveUpRefusal's text when the
+    // signed-in account may not delete them all, and the database's errors; then nothing is given up.
     int giveUp(const QList<RefusedRows::Row>& rows);
 
     bool isSyncing() const { return _isSyncing; }
@@ -153,6 +160,7 @@ private:
     quint64 _runsWithToken = 0;
     int _pendingCount = 0;
     QList<RefusedRows::Row> _refused;
+    GiveUpRights::PermissionTest _permissions;
     // Counts asked so far: an answer of an older one than the last is dropped.
     quint64 _countsAsked = 0;
     QTimer* _countTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/shell/detached_task.h"
 #include "providers/sync/sync_manager.h"
+#include "services/row_names.h"
 
 #include <QDebug>
 
@@ -139,7 +140,11 @@ QString SyncStatus::tooltip() const {
     }
     const QStringList waiting = _waitingForRights ? _waitingForRights() : QStringList();
     if (!waiting.isEmpty()) {
-        QString names = waiting.mid(0, named).join(QStringLiteral(", "));
+        QStringList shown;
+        for (const QString& name : waiting.mid(0, named)) {
+            shown.append(RowNames::shortened(name, RowNames::nameLength));
+        }
+        QString names = shown.join(QStringLiteral(", "));
         if (waiting.size() > named) {
             names += QStringLiteral(", +%1").arg(waiting.size() - named);
         }
@@ -163,6 +168,13 @@ QList<RefusedRows::Row> SyncStatus::refusedChanges() const {
 
 bool SyncStatus::onlyRefusedWait() const {
     return face() == Face::pending && _manager->onlyRefusedWait();
+}
+
+std::optional<QString> SyncStatus::giveUpRefusal(const QList<RefusedRows::Row>& listed) const {
+    if (!_manager) {
+        return Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
+    }
+    return _manager->giveUpRefusal(listed);
 }
 
 int SyncStatus::giveUpRefused(const QList<RefusedRows::Row>& listed) {

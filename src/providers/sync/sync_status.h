@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class SyncManager;
 
@@ -53,7 +54,8 @@ public:
     // (as it stands).
     QString label() const;
     // The waiting changes' tooltip names the rows that wait for an account with the right to send
-    // them, and the changes the server refused for good with its reason, in the language shown.
+    // them, and the changes the server refused for good with its reason, in the language shown; each
+    // name cut to a line's part (RowNames::shortened).
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
@@ -67,8 +69,11 @@ public:
     QList<RefusedRows::Row> refusedChanges() const;
     // Only those wait, nothing that a push could still send.
     bool onlyRefusedWait() const;
+    // Why the signed-in account may not give up these changes (SyncManager::giveUpRefusal: it lacks
+    // the delete right of a kind of row among them); nothing when it may.
+    std::optional<QString> giveUpRefusal(const QList<RefusedRows::Row>& listed) const;
     // Gives up those of the listed changes that are still refused (SyncManager::giveUp); answers how
-    // many went. Raises the database's errors, and then nothing is given up.
+    // many went. Raises the refusal above, or the database's errors, and then nothing is given up.
     int giveUpRefused(const QList<RefusedRows::Row>& listed);
 
     // The names of the rows that wait for an account with the right to send them (a cashier's session

@@ -3,6 +3,7 @@
 #include "core/network/connectivity_monitor.h"
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
@@ -17,6 +18,7 @@
 #include "services/local_product_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/give_up_accounts.h"
 #include "support/held_step.h"
 #include "support/purchase_bills.h"
 #include "support/run_task.h"
@@ -39,6 +41,39 @@ namespace {
 // Rows of the open database: "table WHERE ...".
 qint64 storedRows(const QString& tableAndWhere) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + tableAndWhere);
+}
+
+// The header's button alone in a shown window, with room for the questions it opens in it, as the
+// program's window has.
+SyncStatusButton* shownInWindow(QWidget& window, AppProviders& providers) {
+    auto* button =
+        new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(button);
+    window.resize(900, 600);
+    window.show();
+    return button;
+}
+
+// Clicks the button and waits for the question about the refused changes it opens (none when it does
+// not come).
+MessageDialog* giveUpQuestionOf(SyncStatusButton* button, QWidget& window) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    MessageDialog* question = nullptr;
+    const bool came = QTest::qWaitFor([&] {
+        question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"));
+        return question != nullptr;
+    });
+    return came ? question : nullptr;
+}
+
+// The texts of the labels of a dialog.
+QStringList labelTexts(const QWidget* dialog) {
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
 }
 } // namespace
 
@@ -271,13 +306,11 @@ private slots:
         // The purchases' list as its screen shows it.
         QVERIFY(runTask(providers.purchase().syncedRows().load()));
         QCOMPARE(providers.purchase().purchases().size(), 2);
+        // The shop's owner, who may give them up.
+        QVERIFY(signInToGiveUp(providers.user(), QStringLiteral("owner")));
         const int waiting = anotherWaits ? 3 : 2;
         QWidget window;
-        auto* button = new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
-        auto* row = new QHBoxLayout(&window);
-        row->addWidget(button);
-        window.resize(900, 600);
-        window.show();
+        SyncStatusButton* button = shownInWindow(window, providers);
         QTRY_COMPARE(button->caption(), Lang::translate(QStringLiteral("Sync (%1)")).arg(waiting));
         const QString lead = anotherWaits ? QStringLiteral("3 change(s) pending — tap to sync")
                                           : Lang::translate(QStringLiteral("%1 change(s) the server refused — tap to review")).arg(2);
@@ -294,13 +327,9 @@ private slots:
             QTRY_COMPARE(providers.syncStatus().refusedChanges().size(), 2);
             QCOMPARE(providers.syncStatus().giveUpRefused(providers.syncStatus().refusedChanges()), 2);
         } else {
-            QTest::mouseClick(button, Qt::LeftButton);
-            MessageDialog* question = nullptr;
-            QTRY_VERIFY((question = window.findChild<MessageDialog*>(QStringLiteral("giveUpRefusedDialog"))) != nullptr);
-            QStringList shown;
-            for (const QLabel* label : question->findChildren<QLabel*>()) {
-                shown << label->text();
-            }
+            MessageDialog* question = giveUpQuestionOf(button, window);
+            QVERIFY(question != nullptr);
+            const QStringList shown = labelTexts(question);
             QVERIFY(shown.contains(Lang::translate(QStringLiteral("Changes the server refused"))));
             const auto* listed = question->findChild<QListView*>(QStringLiteral("messageList"));
             QVERIFY(listed != nullptr);
@@ -333,6 +362,66 @@ private slots:
         QCOMPARE(quantityOf(tea), 5 + 2 + 1);
         QCOMPARE(storedRows(QStringLiteral("pending_deletes")), anotherWaits ? 1 : 0);
         runTask(TokenStore::clear());
+    }
+
+    // Giving them up is offered only to an account that may delete every kind of row listed; any
+    // other is shown the list, told which right it lacks and that an account with the right to delete
+    // them can give them up, and nothing changes. The question says that a sale given up leaves its
+    // shift's figures when a sale is listed.
+    void theOfferFollowsTheRightToDeleteEveryKindListed_data() { addGivingUpRows(); }
+
+    void theOfferFollowsTheRightToDeleteEveryKindListed() {
+        QFETCH(QString, account);
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, missing);
+        AppNotifier::reset(); // the toast of the row before is no repeat of this one's
+        auto* monitor = new FakeConnectivityMonitor;
+        ConnectivityMonitor::setInstance(monitor);
+        monitor->setConnected(false); // nothing is sent meanwhile
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(signInBesideRefusedRows(providers.user(), account, tables));
+        QWidget window;
+        SyncStatusButton* button = shownInWindow(window, providers);
+        providers.syncManager().refreshPendingCount();
+        QTRY_VERIFY(providers.syncStatus().onlyRefusedWait());
+        QCOMPARE(providers.syncStatus().refusedChanges().size(), tables.size());
+
+        MessageDialog* question = giveUpQuestionOf(button, window);
+        QVERIFY(question != nullptr);
+        const QStringList shown = labelTexts(question);
+        const auto* listed = question->findChild<QListView*>(QStringLiteral("messageList"));
+        QVERIFY(listed != nullptr);
+        QCOMPARE(listed->model()->rowCount(), tables.size());
+        auto* confirm = question->findChild<QPushButton*>(QStringLiteral("giveUpRefusedConfirm"));
+        const QString shiftSaid =
+            QStringLiteral("A sale given up also leaves the figures of its shift: while that "
+                           "shift is open, the cash taken for it counts as over when the "
+                           "shift is closed.");
+        if (!missing.isEmpty()) {
+            QVERIFY(confirm == nullptr);
+            QVERIFY2(
+                shown.contains(refusalNaming(missing) +
+                               QStringLiteral(" An account with the right to delete them can give them up.")),
+                qPrintable(shown.join(QLatin1Char('\n'))));
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("giveUpRefusedClose")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(window.findChild<MessageDialog*>() == nullptr);
+            QCOMPARE(refusedRowsLeft(), tables.size());
+            QVERIFY(ShellFixture::toastMessages().isEmpty());
+            return;
+        }
+        QVERIFY(confirm != nullptr);
+        bool toldOfShift = false;
+        for (const QString& text : shown) {
+            toldOfShift = toldOfShift || text.endsWith(shiftSaid);
+        }
+        QCOMPARE(toldOfShift, tables.contains(QStringLiteral("orders")));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(),
+                     QStringList{QStringLiteral("%1 change(s) given up").arg(tables.size())});
+        QCOMPARE(refusedRowsLeft(), 0);
+        QTRY_COMPARE(button->caption(), QStringLiteral("Synced"));
     }
 
     // Offline, a run says nothing about the token: the network is the reason, and the chip says so.

@@ -1,6 +1,8 @@
 #include "providers/sync/sync_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/row_names.h"
+#include "support/cut_names.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/restoring_owner.h"
@@ -173,6 +175,17 @@ private slots:
         QTest::newRow("a name and an e-mail of 100,000 letters")
             << "customers" << hugeFirst << huge << QStringLiteral("Customer ") + QString(70, QLatin1Char('x')) + QChar(0x2026)
             << QStringLiteral("another customer has the e-mail ") + QString(59, QLatin1Char('y')) + QChar(0x2026);
+        // The e-mail is cut to 60 characters in the reason: an emoji there goes whole or not at all.
+        const QString emailWithEmoji = QString(58, QLatin1Char('y')) + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                                       QStringLiteral("@shop.test");
+        QJsonObject emojiFirst = ali;
+        emojiFirst.insert(QStringLiteral("email"), emailWithEmoji);
+        QJsonObject emojiSecond = sara;
+        emojiSecond.insert(QStringLiteral("email"), emailWithEmoji);
+        QTest::newRow("an e-mail with an emoji at the cut")
+            << "customers" << emojiFirst << emojiSecond << "Customer Sara Ahmed"
+            << QStringLiteral("another customer has the e-mail ") + QString(58, QLatin1Char('y')) +
+                   QChar(0x2026);
         QJsonObject again = sara;
         again.insert(QStringLiteral("id"), 9100);
         again.insert(QStringLiteral("email"), QStringLiteral("sara@shop.test"));
@@ -193,6 +206,32 @@ private slots:
         const QJsonObject greenTea{{"id", 52}, {"name", "Green tea"}, {"sku", "TEA-1"}, {"createdOn", createdOn}};
         QTest::newRow("two products, one SKU")
             << "products" << tea << greenTea << "Product Green tea" << "another product has the SKU TEA-1";
+    }
+
+    // A long name is cut in the restore's result before the first character that would not fit
+    // whole: "Customer " and the name, 80 characters at most.
+    void aLongNameLeftOutIsCutBetweenWholeCharacters_data() {
+        addCutNameRows(QStringLiteral("Customer "), RowNames::nameLength);
+    }
+
+    void aLongNameLeftOutIsCutBetweenWholeCharacters() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QJsonObject first{{"id", 9100},
+                                {"firstName", "Ali"},
+                                {"email", "ali@shop.test"},
+                                {"status", 1},
+                                {"createdOn", createdOn}};
+        const QJsonObject second{{"id", 9101},
+                                 {"firstName", name},
+                                 {"email", "ali@shop.test"},
+                                 {"status", 1},
+                                 {"createdOn", createdOn}};
+        owner.serveBackup(QJsonObject{{"customers", QJsonArray{first, second}}});
+        SyncProvider restore(nullptr, owner.users());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(restore.lastSkippedRows().size(), 1);
+        QCOMPARE(restore.lastSkippedRows().constFirst().name, shown);
     }
 
     void eachRowLeftOutIsNamedWithWhy() {

@@ -8,6 +8,7 @@
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
 #include "providers/user_provider.h"
@@ -19,8 +20,9 @@
 #include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
-#include "support/held_reader.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/give_up_accounts.h"
+#include "support/held_reader.h"
 #include "support/held_step.h"
 #include "support/log_capture.h"
 #include "support/manual_run_alarm.h"
@@ -235,6 +237,60 @@ private slots:
         QCOMPARE(manager.refusedChanges().first().name,
                  QStringLiteral("Category Snacks: The name has already been taken (422)"));
         QVERIFY(manager.onlyRefusedWait());
+    }
+
+    // Giving up refused changes deletes them here: the holder does it only for an account that may
+    // delete every kind of row among them (the owner may), and otherwise refuses, naming the rights
+    // missing, with nothing deleted. Rows of one kind alone ask that kind's right alone.
+    void givingUpAsksTheRightToDeleteEveryKindListed_data() { addGivingUpRows(); }
+
+    void givingUpAsksTheRightToDeleteEveryKindListed() {
+        QFETCH(QString, account);
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, missing);
+        monitor->setConnected(false); // nothing is sent meanwhile
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(signInBesideRefusedRows(providers.user(), account, tables));
+        SyncManager& manager = providers.syncManager();
+        manager.refreshPendingCount();
+        QTRY_COMPARE(manager.refusedChanges().size(), tables.size());
+        const QList<RefusedRows::Row> listed = manager.refusedChanges();
+        const QString refusal = refusalNaming(missing);
+        QCOMPARE(manager.giveUpRefusal(listed).value_or(QString()), refusal);
+        QString said;
+        int gone = 0;
+        try {
+            gone = manager.giveUp(listed);
+        } catch (const AppError& error) {
+            said = error.message();
+        }
+        QCOMPARE(said, refusal);
+        QCOMPARE(gone, missing.isEmpty() ? int(tables.size()) : 0);
+        QCOMPARE(refusedRowsLeft(), missing.isEmpty() ? 0 : tables.size());
+        QCOMPARE(manager.refusedChanges().size(), missing.isEmpty() ? 0 : tables.size());
+    }
+
+    // A sale given up leaves the figures of the open shift it was rung up in: the drawer's expected
+    // cash drops by it, so the cash taken for it counts as over when the shift is closed.
+    void aSaleGivenUpLeavesTheOpenShiftsFigures() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(signInToGiveUp(providers.user(), QStringLiteral("owner")));
+        const qint64 owner = *providers.user().currentUser()->id;
+        ShiftProvider& shift = providers.shift();
+        QVERIFY(runTask(shift.startShift(owner, QStringLiteral("owner"), Money::fromWhole(500))));
+        storeRefusedRow(QStringLiteral("orders"), owner);
+        shift.refreshSummary();
+        QCOMPARE(shift.expectedCash(), Money::fromWhole(600));
+        SyncManager& manager = providers.syncManager();
+        manager.refreshPendingCount();
+        QTRY_COMPARE(manager.refusedChanges().size(), 1);
+        QCOMPARE(manager.giveUp(manager.refusedChanges()), 1);
+        shift.refreshSummary();
+        QCOMPARE(shift.expectedCash(), Money::fromWhole(500));
+        QCOMPARE(shift.shiftSummary().totalOrders, 0);
     }
 
     // What a run does, by its kind, the time since the last run, the network and the token.

@@ -8,6 +8,9 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/idempotency_key.h"
+#include "services/row_names.h"
+#include "support/cut_names.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/product_rows.h"
@@ -121,6 +124,42 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().toObject().value(QStringLiteral("productId")).toInteger(), teaServerId);
         runTask(TokenStore::clear());
+    }
+
+    // The tooltip of waiting changes names each refused one cut before the first character that would
+    // not fit whole ("Category " and the name, 80 characters at most), and so each row waiting for an
+    // account with the right to send it: a name of thousands of characters makes no huge tooltip.
+    void theTooltipCutsLongNamesBetweenWholeCharacters_data() {
+        addCutNameRows(QStringLiteral("Category "), RowNames::nameLength);
+    }
+
+    void theTooltipCutsLongNamesBetweenWholeCharacters() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        env.resetDatabase();
+        const QString createdOn = QStringLiteral("2026-01-02T09:00:00.000");
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES (?, 1, ?)"),
+                         {name, createdOn});
+        const qint64 category =
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MAX(id) FROM categories"));
+        IdempotencyKey::renew(QStringLiteral("categories"), category, createdOn);
+        IdempotencyKey::noteRefusal(QStringLiteral("categories"), category,
+                                    QStringLiteral("The name has already been taken (422)"));
+        SyncManager manager;
+        SyncStatus status(
+            manager, [] { return true; }, [] { return true; });
+        status.setWaitingForRights([&name] { return QStringList{QStringLiteral("Category ") + name}; });
+        manager.refreshPendingCount();
+        QTRY_COMPARE(manager.refusedChanges().size(), 1);
+        QCOMPARE(
+            status.tooltip(),
+            QStringLiteral("1 change(s) the server refused — tap to review\nRefused by the server:\n• ") +
+                shown +
+                QStringLiteral(
+                    ": The name has already been taken (422)\nWaiting for an account with the right "
+                    "to send them: ") +
+                shown);
     }
 
 private:
