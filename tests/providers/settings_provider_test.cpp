@@ -1,6 +1,6 @@
 #include "core/network/api_client.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_service.h"
 #include "services/local_settings_service.h"
@@ -8,6 +8,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -301,9 +302,8 @@ private slots:
     void sectionSaveTimingOutFailsButKeepsTheLocalWrite() {
         signIn(QStringLiteral("slow@shop.test"));
         ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-        DevFault slow;
-        slow.delayMs = 1000;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+        HeldAnswer slow;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow.on());
         SettingsProvider settings;
         settings.init();
         SettingsProvider::TaxEdit tax;
@@ -526,6 +526,7 @@ private slots:
     void saveAllFailingBetweenSections() {
         QFETCH(bool, localWriteFails);
         signIn(QStringLiteral("between%1@shop.test").arg(localWriteFails));
+        HeldAnswer slow;
         SettingsProvider settings;
         settings.init();
         monitor->setConnected(false);
@@ -544,9 +545,7 @@ private slots:
                           QStringLiteral("currency"));
         } else {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-            DevFault slow;
-            slow.delayMs = 1000;
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow.on());
         }
         LogCapture log;
         const bool saved = runTask(settings.saveAll());

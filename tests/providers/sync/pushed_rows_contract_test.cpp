@@ -21,6 +21,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fault_families.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/tea_sale.h"
@@ -345,13 +346,11 @@ private slots:
         prepare(test);
         addUnsent(test, 1);
         ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late;
-        late.delayMs = 400;
-        late.times = 1;
-        server.faults().set(QStringLiteral("POST"), test.family.rows.createRoute, late);
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("POST"), test.family.rows.createRoute, late.onNext());
         runTask(test.push().push());
         QCOMPARE(unsent(test.family.rows), 1);
-        server.finishReceived();
+        late.release(server);
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         const qint64 id = lowestId(test.family.rows);
         if (test.family.changeHere) {

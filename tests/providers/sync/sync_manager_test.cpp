@@ -19,8 +19,9 @@
 #include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
-#include "support/held_reader.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
+#include "support/held_reader.h"
 #include "support/held_step.h"
 #include "support/log_capture.h"
 #include "support/manual_run_alarm.h"
@@ -615,11 +616,12 @@ private slots:
             });
         }
         LocalPendingDeleteService::instance().add(entity, serverId);
+        HeldAnswer late;
         if (failure > 0) {
             server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(failure));
         } else if (failure < 0) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(0, {}, 400));
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), late.on());
         }
         server.clearRequests();
         SyncManager manager;
@@ -630,14 +632,12 @@ private slots:
         QCOMPARE(
             log.mentions(QStringLiteral("Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
             logged);
+        late.release(server); // the late answer, before the requests are read
         bool deleteSent = false;
         for (const DevRecordedRequest& request : server.requests()) {
             deleteSent = deleteSent || request.method == QLatin1String("DELETE");
         }
         QCOMPARE(deleteSent, requested);
-        if (failure < 0) {
-            server.finishReceived(); // the late answer, before the next case
-        }
     }
 };
 

@@ -59,7 +59,8 @@ private slots:
                                                : sanitizer + QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("providers/sync/synced_list_base_test")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("providers/sync/synced_list_base_test")});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
