@@ -74,8 +74,6 @@ private slots:
         QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("topProductsCard")));
         const QWidget* card = page->findChild<QWidget*>(QStringLiteral("topProductsCard"));
         QTRY_VERIFY(card->findChild<ElidedLabel*>(QStringLiteral("listRowName")));
-        // Once the style sheet follows the window's size and the layouts have settled.
-        QTest::qWait(300);
         const auto* shown = card->findChild<ElidedLabel*>(QStringLiteral("listRowName"));
         const auto* badge = card->findChild<QLabel*>(QStringLiteral("listRowBadge"));
         QVERIFY(shown->isVisible() && badge->isVisible());
@@ -83,8 +81,10 @@ private slots:
         QCOMPARE(shown->fullText(), name);
         QCOMPARE(shown->toolTip(), name);
 
+        // The text laid out once the style sheet follows the window's size and the layouts have
+        // settled: the name cut to the label's width.
+        QTRY_VERIFY2(shown->text().endsWith(QChar(0x2026)), qPrintable(shown->text()));
         const QString laidOut = shown->text();
-        QVERIFY2(laidOut.endsWith(QChar(0x2026)), qPrintable(laidOut));
         QVERIFY2(name.startsWith(laidOut.chopped(1)), qPrintable(laidOut));
         QVERIFY(shown->fontMetrics().horizontalAdvance(laidOut) <= shown->contentsRect().width());
         const QRect nameArea(shown->mapTo(card, QPoint(0, 0)), shown->size());
