@@ -582,11 +582,13 @@ private slots:
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         const qint64 id = *storedByCode(QStringLiteral("E-1"))->id;
         goOnline(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(0, {}, 600));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), travelling.on());
         QCoro::Task<void> push = holder.syncUnsyncedEmployees();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 1);
         QVERIFY(runTask(holder.deleteEmployee(id)));
         QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
+        travelling.release(server);
         runTask(std::move(push));
         const QList<PendingDelete> pending = LocalPendingDeleteService::instance().getAll();
         QCOMPARE(pending.size(), 1);

@@ -262,16 +262,16 @@ private slots:
     void rowChangedDuringItsSendIsUpdatedAfterItsCreate() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Telenor"), 5000);
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), slow);
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), travelling.on());
         ServiceModuleProvider sims;
         auto push = sims.syncSims();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 1);
         Sim sold = storedSim(id);
         sold.balance = Money::fromWhole(4850);
         sold.serverId.reset();
         simRows().updateSim(sold);
+        travelling.release(server);
         runTask(std::move(push));
 
         QVERIFY(storedSim(id).serverId.has_value());
@@ -285,13 +285,13 @@ private slots:
     void rowDeletedDuringItsCreateIsQueued() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Gone"));
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), slow);
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), travelling.on());
         ServiceModuleProvider sims;
         auto push = sims.syncSims();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 1);
         simRows().deleteSim(id);
+        travelling.release(server);
         runTask(std::move(push));
         const QList<PendingDelete> queued = queuedDeletes();
         QCOMPARE(queued.size(), 1);

@@ -367,27 +367,28 @@ private slots:
         QVERIFY(runTask(settings.saveBusiness()));
         QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(0));
         monitor->setConnected(true);
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), slow);
-        // Saved again once the last section reached the server, while its answer is held back.
+        HeldAnswer held;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), held.on());
+        // Once the last section reached the server, while its answer is held back: saved again (or
+        // not), then the answer goes.
         QTimer meanwhile;
-        if (savedMeanwhile) {
-            meanwhile.setInterval(5);
-            QObject::connect(&meanwhile, &QTimer::timeout, [this, &meanwhile] {
-                const QList<DevRecordedRequest> sent = server.requests();
-                if (std::none_of(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
-                        return request.path == QLatin1String("/settings/security");
-                    })) {
-                    return;
-                }
-                meanwhile.stop();
+        meanwhile.setInterval(5);
+        QObject::connect(&meanwhile, &QTimer::timeout, [this, &meanwhile, &held, savedMeanwhile] {
+            const QList<DevRecordedRequest> sent = server.requests();
+            if (std::none_of(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
+                    return request.path == QLatin1String("/settings/security");
+                })) {
+                return;
+            }
+            meanwhile.stop();
+            if (savedMeanwhile) {
                 Settings later = *LocalSettingsService::instance().getSettings();
                 later.companyName = QStringLiteral("Second Name");
                 LocalSettingsService::instance().saveBusiness(later);
-            });
-            meanwhile.start();
-        }
+            }
+            held.release(server);
+        });
+        meanwhile.start();
         QSignalSpy changed(&settings, &SettingsProvider::changed);
         runTask(settings.syncUnsyncedSettings());
         const qint64 sent = savedMeanwhile ? 0 : 1;

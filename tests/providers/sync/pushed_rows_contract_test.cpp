@@ -419,10 +419,12 @@ private slots:
         const qint64 id = lowestId(test.family.rows);
         test.family.changeHere(id, 1);
         server.clearRequests();
-        server.faults().set(QStringLiteral("POST"), test.family.changeRoute, fault(0, {}, 200));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), test.family.changeRoute, travelling.on());
         QCoro::Task<SyncReport> sending = test.push().push();
         QTRY_VERIFY(!server.requests().isEmpty());
         test.family.changeHere(id, 2);
+        travelling.release(server);
         runTask(std::move(sending));
         QCOMPARE(unsent(test.family.rows), 1);
         server.faults().clear();
@@ -440,11 +442,12 @@ private slots:
         auto test = std::make_unique<Case>(pushOnlyFamily(family));
         prepare(*test);
         addUnsent(*test, 1);
-        server.faults().set(QStringLiteral("POST"), test->family.rows.createRoute, fault(0, {}, 300));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), test->family.rows.createRoute, travelling.on());
         DetachedTask::start(test->push().push(), QStringLiteral("Push"));
         QTRY_VERIFY(!creates(test->family).isEmpty());
         test.reset();
-        server.finishReceived();
+        travelling.release(server);
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
         const PushOnlyFamily rows = pushOnlyFamily(family);
         QCOMPARE(unsent(rows.rows), 1);
