@@ -12,7 +12,6 @@
 #include "services/local_product_service.h"
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 #include <string>
@@ -164,8 +163,7 @@ void labelListInterfaceBlock(benchmark::State& state) {
 void sheetOfAThousandCards(benchmark::State& state) {
     const QList<GeneratedBarcode> all = LocalBarcodeService::instance().getAllBarcodes();
     const QList<GeneratedBarcode> rows = all.mid(0, 1000);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
+    const QString path = bench::inRunFolder(QStringLiteral("sheet.pdf"));
     int pages = 0;
     QElapsedTimer timer;
     qint64 elapsedNs = 0;

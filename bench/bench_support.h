@@ -12,9 +12,11 @@
 // VAZURIR_BENCH_PURCHASES and VAZURIR_BENCH_EMPLOYEES ask for others (smaller for a quick run);
 // VAZURIR_BENCH_CUSTOMERS sets the number of customers (the dataset's own default otherwise).
 // VAZURIR_BENCH_DATASET names a file make_dataset wrote: the run works on a copy of it instead.
+// The file lives in the folder of the run (run_folder.h), which goes however the run ends.
 
 #include "core/values/iso_date_time.h"
 #include "dataset_builder.h"
+#include "run_folder.h"
 #include "services/database/database_service.h"
 
 #include <QByteArray>
@@ -28,7 +30,6 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <unordered_map>
@@ -66,8 +68,7 @@ struct Shop {
 // making a million orders; the sizes are those of the copy. The benchmarks write to the copy only.
 inline void useExistingDataset(const QString& existing, Shop& made) {
     if (!QFile::copy(existing, made.path)) {
-        std::fprintf(stderr, "Cannot copy the dataset %s\n", qPrintable(existing));
-        std::exit(2);
+        throw std::runtime_error("Cannot copy the dataset " + existing.toStdString());
     }
     DatabaseService::instance().setDatabasePath(made.path);
     SQLite::Database& db = DatabaseService::instance().database();
@@ -89,17 +90,15 @@ inline void useExistingDataset(const QString& existing, Shop& made) {
 // The shop's database, opened through DatabaseService (so with the program's own open hook) and
 // filled once.
 inline const Shop& shop() {
-    static std::unique_ptr<QTemporaryDir> folder;
     static Shop made;
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>();
+    if (made.path.isEmpty()) {
         made.size.products = sizeFromEnvironment("VAZURIR_BENCH_PRODUCTS", 100000);
         made.size.orders = sizeFromEnvironment("VAZURIR_BENCH_ORDERS", 1000000);
         made.size.suppliers = sizeFromEnvironment("VAZURIR_BENCH_SUPPLIERS", 5000);
         made.size.purchases = sizeFromEnvironment("VAZURIR_BENCH_PURCHASES", 100000);
         made.size.customers = sizeFromEnvironment("VAZURIR_BENCH_CUSTOMERS", made.size.customers);
         made.size.employees = sizeFromEnvironment("VAZURIR_BENCH_EMPLOYEES", 2000);
-        made.path = folder->filePath(QStringLiteral("vazurir.db"));
+        made.path = inRunFolder(QStringLiteral("vazurir.db"));
         const QString existing = qEnvironmentVariable("VAZURIR_BENCH_DATASET");
         if (!existing.isEmpty()) {
             useExistingDataset(existing, made);
@@ -582,12 +581,66 @@ private:
     QSet<QString> _medians;
 };
 
+// What a benchmark keeps for the whole run (a state holder loaded once): the objects' ends, the last
+// kept first. Never destroyed itself, so that nothing depends on the order of the exit handlers.
+inline std::vector<std::function<void()>>& runObjectEnds() {
+    static auto* const ends = new std::vector<std::function<void()>>;
+    return *ends;
+}
+
+// Ends what the cases kept, the last kept first: runIn does it once the cases ran, while the database
+// is open and the application lives.
+inline void endRunObjects() {
+    std::vector<std::function<void()>>& ends = runObjectEnds();
+    while (!ends.empty()) {
+        const std::function<void()> end = std::move(ends.back());
+        ends.pop_back();
+        end();
+    }
+}
+
+// An object of the program a benchmark makes once and keeps for the run, in a static of its own:
+//     static bench::RunKept<PosProvider> till;
+//     if (!till) { till.keep(std::make_unique<PosProvider>()); ... }
+// It goes with the others after the cases (endRunObjects), never with the exit handlers, which would
+// run it after the application and the database it needs, in an order nobody chose. A RunKept itself
+// has nothing to destroy.
+template <typename T> class RunKept {
+public:
+    explicit operator bool() const { return _object != nullptr; }
+    T& operator*() const { return *_object; }
+    T* operator->() const { return _object; }
+
+    T& keep(std::unique_ptr<T> object) {
+        T* const kept = object.release();
+        _object = kept;
+        runObjectEnds().push_back([this, kept] {
+            _object = nullptr;
+            delete kept;
+        });
+        return *kept;
+    }
+
+private:
+    T* _object = nullptr;
+};
+
 // The application a benchmark runs in, made from main's arguments.
 using ApplicationMaker = std::function<std::unique_ptr<QCoreApplication>(int&, char**)>;
 
+// What the cases kept goes, then the database closes and the run's folder goes, before the
+// application does.
+inline void endRun() {
+    endRunObjects();
+    DatabaseService::instance().closeDatabase();
+    removeRunFolder();
+}
+
 // The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
 // application, and those that show screens give their widget application; both on the offscreen
-// platform unless another is chosen.
+// platform unless another is chosen. Whatever ends the run (the cases' end, a failure raised in
+// them), what they kept and the run's folder go before the application; a fatal signal takes the
+// folder (run_folder.h).
 inline int runIn(int argc, char** argv, const ApplicationMaker& makeApplication) {
     // As the program does at start.
     IsoDateTime::keepLocalZoneLoaded();
@@ -597,12 +650,25 @@ inline int runIn(int argc, char** argv, const ApplicationMaker& makeApplication)
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     benchmark::Initialize(&argc, argv);
-    shop();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    DatabaseService::instance().closeDatabase();
+    const auto stopped = [](const char* why) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "The run stopped: %s\n", why);
+        endRun();
+        return 1;
+    };
+    try {
+        shop();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios();
+        std::fflush(stdout);
+        benchmark::Shutdown();
+        endRun();
+    } catch (const std::exception& failure) {
+        return stopped(failure.what());
+    } catch (...) {
+        return stopped("a failure of an unknown kind");
+    }
     return 0;
 }
 

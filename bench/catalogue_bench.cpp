@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
@@ -144,9 +143,9 @@ std::string lowered(std::string value) {
     return value;
 }
 
-QTemporaryDir& workFolder() {
-    static QTemporaryDir folder;
-    return folder;
+// Where the cases write their files: the folder of the run, which goes with it.
+QDir workFolder() {
+    return QDir(bench::runFolder());
 }
 
 // --- low stock ---------------------------------------------------------------------------------

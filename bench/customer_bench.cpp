@@ -36,13 +36,13 @@ struct PlainCustomer {
 };
 
 CustomerProvider& loadedRegister() {
-    static CustomerProvider* customers = [] {
+    static bench::RunKept<CustomerProvider> customers;
+    if (!customers) {
+        // Owned by the application.
         ConnectivityMonitor::setInstance(new BenchOffline);
-        auto* made = new CustomerProvider;
-        QCoro::waitFor(made->init());
-        QCoro::waitFor(made->loadCustomers());
-        return made;
-    }();
+        QCoro::waitFor(customers.keep(std::make_unique<CustomerProvider>()).init());
+        QCoro::waitFor(customers->loadCustomers());
+    }
     return *customers;
 }
 

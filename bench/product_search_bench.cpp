@@ -38,13 +38,12 @@ const QString typedWord = QStringLiteral("kitchen king");
 constexpr int visibleRows = 20;
 
 ProductProvider& catalogue() {
-    static std::unique_ptr<ProductProvider> holder;
+    static bench::RunKept<ProductProvider> holder;
     if (!holder) {
-        static OfflineMonitor* monitor = new OfflineMonitor;
-        ConnectivityMonitor::setInstance(monitor);
+        // Owned by the application.
+        ConnectivityMonitor::setInstance(new OfflineMonitor);
         SecureStore::setInstance(std::make_unique<MemorySecureStore>());
-        holder = std::make_unique<ProductProvider>(nullptr);
-        holder->init();
+        holder.keep(std::make_unique<ProductProvider>(nullptr)).init();
         QCoro::waitFor(holder->loadProducts());
     }
     return *holder;

@@ -521,14 +521,13 @@ void productPickerInterfaceBlock(benchmark::State& state) {
 
 // One keystroke in the purchase list's search over every purchase, loaded once.
 void purchaseSearchKeystroke(benchmark::State& state) {
-    static PurchaseProvider* purchases = [] {
+    static bench::RunKept<PurchaseProvider> purchases;
+    if (!purchases) {
         // No account: the load reads the store and leaves everything unsent.
         withoutAccount();
-        auto* holder = new PurchaseProvider;
-        holder->init();
-        QCoro::waitFor(holder->loadPurchases());
-        return holder;
-    }();
+        purchases.keep(std::make_unique<PurchaseProvider>()).init();
+        QCoro::waitFor(purchases->loadPurchases());
+    }
     const QStringList typed{QStringLiteral("po-00"), QStringLiteral("po-000"), QStringLiteral("po-0001"),
                             QStringLiteral("unpaid"), QStringLiteral("acme")};
     qsizetype n = 0;
@@ -541,11 +540,10 @@ void purchaseSearchKeystroke(benchmark::State& state) {
 
 // One keystroke in the purchase dialog's product field over every product, loaded once.
 void productSuggestionKeystroke(benchmark::State& state) {
-    static ProductSuggestions* products = [] {
-        auto* suggestions = new ProductSuggestions;
-        QCoro::waitFor(loadPicker(*suggestions));
-        return suggestions;
-    }();
+    static bench::RunKept<ProductSuggestions> products;
+    if (!products) {
+        QCoro::waitFor(loadPicker(products.keep(std::make_unique<ProductSuggestions>())));
+    }
     const QStringList typed{QStringLiteral("s"), QStringLiteral("sku-01"), QStringLiteral("tea"),
                             QStringLiteral("500"), QStringLiteral("fresh")};
     qsizetype n = 0;

@@ -52,10 +52,9 @@
 namespace {
 
 ReportsProvider& reportEngine() {
-    static std::unique_ptr<ReportsProvider> engine;
+    static bench::RunKept<ReportsProvider> engine;
     if (!engine) {
-        engine = std::make_unique<ReportsProvider>();
-        QCoro::waitFor(engine->loadAll());
+        QCoro::waitFor(engine.keep(std::make_unique<ReportsProvider>()).loadAll());
     }
     return *engine;
 }

@@ -143,7 +143,9 @@ public:
     }
 
 private:
-    QTemporaryDir _folder;
+    // The window's own preferences, inside the folder of the run (which goes with the run whatever
+    // happens to the window).
+    QTemporaryDir _folder{inRunFolder(QStringLiteral("window-XXXXXX"))};
     std::unique_ptr<SettingsProvider> _settings;
     std::unique_ptr<MyApp> _root;
 };

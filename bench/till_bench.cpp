@@ -71,11 +71,10 @@ TillBenchMonitor& tillMonitor() {
 const QString tillTypedWord = QStringLiteral("kitchen king");
 
 PosProvider& till() {
-    static std::unique_ptr<PosProvider> holder;
+    static bench::RunKept<PosProvider> holder;
     if (!holder) {
         tillMonitor();
-        holder = std::make_unique<PosProvider>();
-        QCoro::waitFor(holder->loadProducts());
+        QCoro::waitFor(holder.keep(std::make_unique<PosProvider>()).loadProducts());
     }
     return *holder;
 }

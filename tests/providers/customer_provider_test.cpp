@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
-#include "core/values/iso_date_time.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
+#include "core/values/iso_date_time.h"
 #include "providers/customer_filter.h"
 #include "providers/customer_provider.h"
 #include "services/database/database_service.h"
@@ -11,6 +11,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -401,18 +402,19 @@ private slots:
         QFETCH(bool, timesOut);
         QFETCH(QVariant, serverId);
         signIn();
-        auto answer = [&] {
+        auto answer = [&](const HeldAnswer& late) {
             server.faults().clear();
             if (timesOut) {
                 ApiClient::setTimeLimit(std::chrono::milliseconds(100));
-                server.faults().set("POST", "/customers", fault(0, {}, 400));
+                server.faults().set("POST", "/customers", late.on());
             } else {
                 server.faults().set("POST", "/customers", fault(status, body));
             }
         };
         CustomerProvider holder;
         for (const bool throughPush : {false, true}) {
-            answer();
+            HeldAnswer late;
+            answer(late);
             // Through the add (online), or stored offline and sent by the push.
             monitor->setConnected(!throughPush);
             Customer customer = customerNamed(throughPush ? "Pushed" : "Added");
@@ -423,7 +425,7 @@ private slots:
                 runTask(holder.syncUnsyncedCustomers());
             }
             ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-            server.finishReceived(); // the held answer goes by
+            late.release(server); // the held answer goes by
             QTest::qWait(0);
             const Customer row = *customerRows().getCustomerById(*customer.id);
             if (serverId.isValid()) {

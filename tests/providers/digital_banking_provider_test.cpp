@@ -1,12 +1,13 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
 #include "providers/digital_banking_provider.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/server_side_services/remote_digital_banking_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/holder_server_case.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
@@ -132,9 +133,10 @@ private slots:
         signIn();
         const QList<qint64> ids{unsentAccount(QStringLiteral("EasyPaisa")), unsentAccount(QStringLiteral("JazzCash"))};
         DevFault first = fault(422);
+        HeldAnswer late;
         if (firstAnswer == QLatin1String("timeout")) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(300));
-            first = fault(0, {}, 1500);
+            first = late.on();
         }
         first.times = 1;
         if (firstAnswer != QLatin1String("ok")) {

@@ -8,6 +8,7 @@
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -301,20 +302,20 @@ private slots:
         QTest::addColumn<QString>("road"); // "add": the send of the add; "push": a later push
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<qint64>("serverId"); // 0: none stored, the row stays unsynced
 
         for (const char* road : {"add", "push"}) {
             QTest::addRow("%s: integer id", road)
-                << road << 200 << QByteArray(R"({"id":7})") << 0 << qint64(7);
-            QTest::addRow("%s: no id", road) << road << 200 << QByteArray("{}") << 0 << qint64(0);
+                << road << 200 << QByteArray(R"({"id":7})") << false << qint64(7);
+            QTest::addRow("%s: no id", road) << road << 200 << QByteArray("{}") << false << qint64(0);
             QTest::addRow("%s: id as text", road)
-                << road << 200 << QByteArray(R"({"id":"7"})") << 0 << qint64(0);
+                << road << 200 << QByteArray(R"({"id":"7"})") << false << qint64(0);
             QTest::addRow("%s: fractional id", road)
-                << road << 200 << QByteArray(R"({"id":7.5})") << 0 << qint64(0);
-            QTest::addRow("%s: server error", road) << road << 500 << QByteArray() << 0 << qint64(0);
+                << road << 200 << QByteArray(R"({"id":7.5})") << false << qint64(0);
+            QTest::addRow("%s: server error", road) << road << 500 << QByteArray() << false << qint64(0);
             QTest::addRow("%s: time-out", road)
-                << road << 200 << QByteArray(R"({"id":7})") << 1500 << qint64(0);
+                << road << 200 << QByteArray(R"({"id":7})") << true << qint64(0);
         }
     }
 
@@ -322,17 +323,20 @@ private slots:
         QFETCH(QString, road);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(qint64, serverId);
+        HeldAnswer lateAnswer;
         EmployeeProvider holder;
         if (road == QLatin1String("push")) {
             QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         }
         goOnline(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"),
-                            fault(status, body, delayMs));
-        if (delayMs > 0) {
+        if (late) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"),
+                                lateAnswer.on(fault(status, body)));
             ApiClient::setTimeLimit(300ms);
+        } else {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(status, body));
         }
         if (road == QLatin1String("add")) {
             QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
@@ -344,6 +348,7 @@ private slots:
         QCOMPARE(stored.isSynced, serverId != 0 ? 1 : 0);
 
         // What did not get there goes with the next push, and only once.
+        lateAnswer.release(server);
         server.faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
@@ -577,11 +582,13 @@ private slots:
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         const qint64 id = *storedByCode(QStringLiteral("E-1"))->id;
         goOnline(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(0, {}, 600));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), travelling.on());
         QCoro::Task<void> push = holder.syncUnsyncedEmployees();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 1);
         QVERIFY(runTask(holder.deleteEmployee(id)));
         QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
+        travelling.release(server);
         runTask(std::move(push));
         const QList<PendingDelete> pending = LocalPendingDeleteService::instance().getAll();
         QCOMPARE(pending.size(), 1);

@@ -11,6 +11,7 @@
 #include "services/restore_gate.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/restoring_owner.h"
 #include "support/run_task.h"
@@ -130,10 +131,8 @@ private slots:
         const qint64 before =
             SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table);
         // The server's answer comes once the restore has counted what waits, before its backup.
-        DevFault slow;
-        slow.delayMs = 1500;
-        slow.times = 1;
-        server.faults().set(QStringLiteral("GET"), path, slow);
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("GET"), path, late.onNext());
         owner.serveBackup(QJsonObject{});
         CategoryProvider categories;
         SalesDashboardProvider dashboard;
@@ -147,6 +146,8 @@ private slots:
         QTRY_COMPARE(requestsTo(server.requests(), QStringLiteral("GET"), path), 1);
         SyncProvider restore(nullptr, owner.users());
         QCoro::Task<bool> running = restore.restoreFromCloud();
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+        late.release(server);
         runTask(std::move(loading));
         QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
         QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table),

@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
-#include "core/security/token_store.h"
 #include "models/order_line_transfer.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
@@ -15,6 +15,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
 #include "support/full_disk.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
@@ -737,42 +738,47 @@ private slots:
     void pushAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body"); // empty with status 0: the server answers itself
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<bool>("synced");
         QTest::addColumn<qint64>("serverId"); // 0: the server's own; -1: none stored
 
-        QTest::newRow("stored by the server") << 0 << QByteArray() << 0 << true << qint64(0);
-        QTest::newRow("already there") << 200 << QByteArray(R"({"success": true, "existing": true, "id": 77})") << 0
-                                       << true << qint64(77);
-        QTest::newRow("success false") << 200 << QByteArray(R"({"success": false, "id": 5})") << 0 << false
-                                       << qint64(-1);
-        QTest::newRow("no id") << 200 << QByteArray(R"({"success": true})") << 0 << true << qint64(-1);
-        QTest::newRow("id as text") << 200 << QByteArray(R"({"success": true, "id": "5"})") << 0 << true
+        QTest::newRow("stored by the server") << 0 << QByteArray() << false << true << qint64(0);
+        QTest::newRow("already there")
+            << 200 << QByteArray(R"({"success": true, "existing": true, "id": 77})") << false << true
+            << qint64(77);
+        QTest::newRow("success false")
+            << 200 << QByteArray(R"({"success": false, "id": 5})") << false << false << qint64(-1);
+        QTest::newRow("no id") << 200 << QByteArray(R"({"success": true})") << false << true << qint64(-1);
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"success": true, "id": "5"})") << false << true
                                     << qint64(-1);
-        QTest::newRow("id with a fraction") << 200 << QByteArray(R"({"success": true, "id": 5.5})") << 0 << true
-                                            << qint64(-1);
-        QTest::newRow("id zero") << 200 << QByteArray(R"({"success": true, "id": 0})") << 0 << true << qint64(-1);
-        QTest::newRow("negative id") << 200 << QByteArray(R"({"success": true, "id": -3})") << 0 << true
+        QTest::newRow("id with a fraction")
+            << 200 << QByteArray(R"({"success": true, "id": 5.5})") << false << true << qint64(-1);
+        QTest::newRow("id zero") << 200 << QByteArray(R"({"success": true, "id": 0})") << false << true
+                                 << qint64(-1);
+        QTest::newRow("negative id") << 200 << QByteArray(R"({"success": true, "id": -3})") << false << true
                                      << qint64(-1);
-        QTest::newRow("success as text") << 200 << QByteArray(R"({"success": "true", "id": 5})") << 0 << false
-                                         << qint64(-1);
-        QTest::newRow("server error") << 500 << QByteArray() << 0 << false << qint64(-1);
+        QTest::newRow("success as text")
+            << 200 << QByteArray(R"({"success": "true", "id": 5})") << false << false << qint64(-1);
+        QTest::newRow("server error") << 500 << QByteArray() << false << false << qint64(-1);
         QTest::newRow("session superseded")
-            << 401 << QByteArray(R"({"success": false, "code": "SESSION_SUPERSEDED"})") << 0 << false << qint64(-1);
-        QTest::newRow("no answer in time") << 0 << QByteArray() << 1500 << false << qint64(-1);
+            << 401 << QByteArray(R"({"success": false, "code": "SESSION_SUPERSEDED"})") << false << false
+            << qint64(-1);
+        QTest::newRow("no answer in time") << 0 << QByteArray() << true << false << qint64(-1);
     }
 
     void pushAnswers() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(bool, synced);
         QFETCH(qint64, serverId);
-        if (status != 0 || delayMs != 0) {
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(status, body, delayMs));
-        }
-        if (delayMs != 0) {
+        HeldAnswer lateAnswer;
+        if (late) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"),
+                                lateAnswer.on(fault(status, body)));
             ApiClient::setTimeLimit(std::chrono::milliseconds(300));
+        } else if (status != 0) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(status, body));
         }
         PosProvider till;
         till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("TEA"), 100, 5)));
@@ -791,6 +797,7 @@ private slots:
             QCOMPARE(*stored.serverId, expected);
         }
         // The next push sends only what is still unsent.
+        lateAnswer.release(server);
         const int posted = orderPosts(server.requests());
         server.faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
@@ -803,11 +810,8 @@ private slots:
     // The answer of the first send is lost after the server stored the order: the next push sends
     // the same order number, the server answers the order it has, and there is one server order.
     void aLostAnswerLeavesOneServerOrder() {
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), [] {
-            DevFault lost = fault(0, {}, 1200);
-            lost.times = 1;
-            return lost;
-        }());
+        HeldAnswer lost;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), lost.onNext());
         ApiClient::setTimeLimit(std::chrono::milliseconds(300));
         monitor->setConnected(true);
         PosProvider till;
@@ -816,7 +820,8 @@ private slots:
         QVERIFY(order);
         waitForOrderPush(till);
         QCOMPARE(OrderService::instance().getOrderById(*order->id)->isSynced, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(serverOrders().size(), 1, 5000); // the server did store it
+        lost.release(server);
+        QCOMPARE(serverOrders().size(), 1); // the server did store it
 
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         runTask(till.syncUnsyncedOrders());
@@ -954,9 +959,11 @@ private slots:
         }
         waitForOrderPush(till);
         monitor->setConnected(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(0, {}, 1500));
+        HeldAnswer unanswered;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), unanswered.on());
         ApiClient::setTimeLimit(std::chrono::milliseconds(300));
         runTask(till.syncUnsyncedOrders());
+        unanswered.release(server); // what else was sent meanwhile is carried out and counted
         QCOMPARE(orderPosts(server.requests()), 1);
         QCOMPARE(OrderService::instance().getUnsyncedOrders().size(), 120);
 

@@ -1,15 +1,16 @@
-#include "services/csv_exporter.h"
-#include "core/values/iso_date_time.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
+#include "core/values/iso_date_time.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "services/csv_exporter.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -446,12 +447,14 @@ private slots:
         const qint64 serverId = createOnServer(QStringLiteral("Tea"));
         const Product tea = keptProduct(QStringLiteral("Tea"), QStringLiteral("General"), serverId);
         ProductProvider holder(nullptr);
-        server.faults().set(QStringLiteral("PUT"), QStringLiteral("/products/{id}"), fault(0, {}, 300));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("PUT"), QStringLiteral("/products/{id}"), travelling.on());
         Product edited = tea;
         edited.name = QStringLiteral("Green Tea");
         auto update = holder.updateProduct(edited);
         QTRY_VERIFY(!productRequestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/products/%1").arg(serverId)).isEmpty());
         catalogueStore().increaseStock(*tea.id, 4, QStringLiteral("bill"), std::nullopt); // a purchase meanwhile
+        travelling.release(server);
         QVERIFY(runTask(std::move(update)));
         QCOMPARE(catalogueStore().getProductById(*tea.id)->isSynced, 0);
         QCOMPARE(onServer(serverId).value(QStringLiteral("name")).toString(), QStringLiteral("Green Tea"));
@@ -506,12 +509,14 @@ private slots:
     // deletion, so it does not come back.
     void deleteDuringTheCreateQueuesTheServersCopy() {
         signIn();
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), fault(0, {}, 300));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), travelling.on());
         ProductProvider holder(nullptr);
         auto add = holder.addProduct(newProduct(QStringLiteral("Tea")));
         QTRY_VERIFY(catalogueStore().getProductBySku(QStringLiteral("NEW-Tea")).has_value());
         const qint64 id = *catalogueStore().getProductBySku(QStringLiteral("NEW-Tea"))->id;
         QVERIFY(runTask(holder.deleteProduct(id)));
+        travelling.release(server);
         QVERIFY(runTask(std::move(add)));
         const QList<PendingDelete> queue = LocalPendingDeleteService::instance().getAll();
         QCOMPARE(queue.size(), 1);

@@ -1,8 +1,8 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/values/iso_date_time.h"
-#include "providers/purchase_entry.h"
 #include "providers/product_provider.h"
+#include "providers/purchase_entry.h"
 #include "providers/purchase_provider.h"
 #include "providers/supplier_provider.h"
 #include "services/database/database_service.h"
@@ -14,6 +14,7 @@
 #include "services/refused_rows.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/held_reader.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -383,29 +384,34 @@ private slots:
     void pushByAnswer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late"); // answered only after the client gave up
         QTest::addColumn<bool>("synced");
         QTest::addColumn<bool>("withServerId");
-        QTest::newRow("200 with an id") << 0 << QByteArray() << 0 << true << true;
-        QTest::newRow("200 without an id") << 200 << QByteArray(R"({"success":true})") << 0 << false << false;
-        QTest::newRow("id as text") << 200 << QByteArray(R"({"id":"41"})") << 0 << false << false;
-        QTest::newRow("422") << 422 << QByteArray() << 0 << false << false;
-        QTest::newRow("time-out") << 0 << QByteArray() << 600 << false << false;
+        QTest::newRow("200 with an id") << 0 << QByteArray() << false << true << true;
+        QTest::newRow("200 without an id")
+            << 200 << QByteArray(R"({"success":true})") << false << false << false;
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"id":"41"})") << false << false << false;
+        QTest::newRow("422") << 422 << QByteArray() << false << false << false;
+        QTest::newRow("time-out") << 0 << QByteArray() << true << false << false;
     }
 
     void pushByAnswer() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(bool, synced);
         QFETCH(bool, withServerId);
         signIn();
         const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
                                     QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
-        if (status != 0 || delayMs != 0) {
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), fault(status, body, delayMs));
+        HeldAnswer lateAnswer;
+        if (late) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"),
+                                lateAnswer.on(fault(status, body)));
+            ApiClient::setTimeLimit(300ms);
+        } else if (status != 0) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), fault(status, body));
         }
-        ApiClient::setTimeLimit(300ms);
         PurchaseProvider purchases;
         const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
         const Purchase stored = purchaseRows().getPurchaseById(id).value();

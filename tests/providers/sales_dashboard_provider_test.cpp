@@ -1,10 +1,11 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
 #include "providers/pos_provider.h"
 #include "providers/sales_dashboard_provider.h"
 #include "services/order_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/report_shop.h"
@@ -201,7 +202,8 @@ private slots:
     void olderLoadNeverOverwritesNewer() {
         storeOnServer(QStringLiteral("SRV-1"), QStringLiteral("2025-01-01T09:00:00.000"), 40);
         runTask(TokenStore::setToken(owner.token));
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/orders"), fault(0, {}, 600));
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/orders"), late.on());
         SalesDashboardProvider sales;
         bool olderDone = false;
         QCoro::Task<void> older = salesMarkWhenDone(sales.loadDashboardData(), &olderDone);
@@ -213,6 +215,8 @@ private slots:
         runTask(sales.loadDashboardData());
         QCOMPARE(sales.totalOrders(), 1);
         QVERIFY(!sales.isLoading());
+        QVERIFY(!olderDone);
+        late.release(server);
         QTRY_VERIFY_WITH_TIMEOUT(olderDone, 5000);
         runTask(std::move(older));
         // The older load stored what the server sent, but its figures were not shown.

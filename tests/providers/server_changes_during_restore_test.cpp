@@ -8,6 +8,7 @@
 #include "services/restore_gate.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/held_restore.h"
 #include "support/remote_failures.h"
 #include "support/restoring_owner.h"
@@ -122,8 +123,9 @@ private slots:
     void aRestoreWaitsForADeletionUnderWay() {
         const qint64 serverId = putOnBothSides(QStringLiteral("customers"));
         const qint64 id = localIdOf(QStringLiteral("customers"), serverId);
-        // The server deletes it, after a while.
-        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/customers/{id}"), fault(0, {}, 800));
+        // The server deletes it; its answer is held until the restore has been seen waiting.
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/customers/{id}"), late.on());
         CustomerProvider customers;
         QTRY_VERIFY(!customers.isLoading());
         QCoro::Task<bool> deletion = customers.deleteCustomer(id);
@@ -135,6 +137,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(restore.progress(), QStringLiteral("Checking connection…"));
         QCOMPARE(requestsTo(server.requests(), QStringLiteral("GET"), QStringLiteral("/sync/full")), 0);
+        late.release(server);
         QVERIFY(runTask(std::move(deletion)));
         QVERIFY2(runTask(std::move(restoring)), qPrintable(restore.errorText().value_or(QString())));
         QCOMPARE(rowsOf(QStringLiteral("customers"), QStringLiteral("id = ?"), {id}), 0);

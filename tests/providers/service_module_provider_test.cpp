@@ -9,6 +9,7 @@
 #include "services/server_side_services/remote_service_module_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/holder_server_case.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
@@ -173,14 +174,14 @@ private slots:
         const QList<qint64> ids{unsentSim(QStringLiteral("A")), unsentSim(QStringLiteral("B")),
                                 unsentSim(QStringLiteral("C"))};
         DevFault first;
-        first.times = 1;
+        HeldAnswer late;
         if (firstAnswer == QLatin1String("422")) {
             first = fault(422);
         } else if (firstAnswer == QLatin1String("no id")) {
             first = fault(200, R"({"success":true})");
         } else if (firstAnswer == QLatin1String("timeout")) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(300));
-            first = fault(0, {}, 1500);
+            first = late.on();
         }
         first.times = 1;
         if (firstAnswer != QLatin1String("ok")) {
@@ -261,16 +262,16 @@ private slots:
     void rowChangedDuringItsSendIsUpdatedAfterItsCreate() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Telenor"), 5000);
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), slow);
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), travelling.on());
         ServiceModuleProvider sims;
         auto push = sims.syncSims();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 1);
         Sim sold = storedSim(id);
         sold.balance = Money::fromWhole(4850);
         sold.serverId.reset();
         simRows().updateSim(sold);
+        travelling.release(server);
         runTask(std::move(push));
 
         QVERIFY(storedSim(id).serverId.has_value());
@@ -284,13 +285,13 @@ private slots:
     void rowDeletedDuringItsCreateIsQueued() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Gone"));
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), slow);
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), travelling.on());
         ServiceModuleProvider sims;
         auto push = sims.syncSims();
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        QTRY_COMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 1);
         simRows().deleteSim(id);
+        travelling.release(server);
         runTask(std::move(push));
         const QList<PendingDelete> queued = queuedDeletes();
         QCOMPARE(queued.size(), 1);

@@ -1,6 +1,6 @@
 #include "core/network/api_client.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_service.h"
 #include "services/local_settings_service.h"
@@ -8,6 +8,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -301,9 +302,8 @@ private slots:
     void sectionSaveTimingOutFailsButKeepsTheLocalWrite() {
         signIn(QStringLiteral("slow@shop.test"));
         ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-        DevFault slow;
-        slow.delayMs = 1000;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+        HeldAnswer slow;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow.on());
         SettingsProvider settings;
         settings.init();
         SettingsProvider::TaxEdit tax;
@@ -367,27 +367,28 @@ private slots:
         QVERIFY(runTask(settings.saveBusiness()));
         QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(0));
         monitor->setConnected(true);
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), slow);
-        // Saved again once the last section reached the server, while its answer is held back.
+        HeldAnswer held;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), held.on());
+        // Once the last section reached the server, while its answer is held back: saved again (or
+        // not), then the answer goes.
         QTimer meanwhile;
-        if (savedMeanwhile) {
-            meanwhile.setInterval(5);
-            QObject::connect(&meanwhile, &QTimer::timeout, [this, &meanwhile] {
-                const QList<DevRecordedRequest> sent = server.requests();
-                if (std::none_of(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
-                        return request.path == QLatin1String("/settings/security");
-                    })) {
-                    return;
-                }
-                meanwhile.stop();
+        meanwhile.setInterval(5);
+        QObject::connect(&meanwhile, &QTimer::timeout, [this, &meanwhile, &held, savedMeanwhile] {
+            const QList<DevRecordedRequest> sent = server.requests();
+            if (std::none_of(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
+                    return request.path == QLatin1String("/settings/security");
+                })) {
+                return;
+            }
+            meanwhile.stop();
+            if (savedMeanwhile) {
                 Settings later = *LocalSettingsService::instance().getSettings();
                 later.companyName = QStringLiteral("Second Name");
                 LocalSettingsService::instance().saveBusiness(later);
-            });
-            meanwhile.start();
-        }
+            }
+            held.release(server);
+        });
+        meanwhile.start();
         QSignalSpy changed(&settings, &SettingsProvider::changed);
         runTask(settings.syncUnsyncedSettings());
         const qint64 sent = savedMeanwhile ? 0 : 1;
@@ -526,6 +527,7 @@ private slots:
     void saveAllFailingBetweenSections() {
         QFETCH(bool, localWriteFails);
         signIn(QStringLiteral("between%1@shop.test").arg(localWriteFails));
+        HeldAnswer slow;
         SettingsProvider settings;
         settings.init();
         monitor->setConnected(false);
@@ -544,9 +546,7 @@ private slots:
                           QStringLiteral("currency"));
         } else {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-            DevFault slow;
-            slow.delayMs = 1000;
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow.on());
         }
         LogCapture log;
         const bool saved = runTask(settings.saveAll());

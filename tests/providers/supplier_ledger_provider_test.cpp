@@ -1,6 +1,6 @@
 #include "core/network/api_client.h"
-#include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/values/iso_date_time.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
@@ -10,6 +10,7 @@
 #include "services/local_supplier_ledger_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/stock_rows.h"
@@ -197,33 +198,35 @@ private slots:
     void postsByAnswer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late"); // answered only after the client gave up
         QTest::addColumn<bool>("synced");
         QTest::addColumn<bool>("serverIdKept");
-        QTest::newRow("200 with id") << 0 << QByteArray() << 0 << true << true;
+        QTest::newRow("200 with id") << 0 << QByteArray() << false << true << true;
         // These rows are never edited, so posting again would only duplicate it.
-        QTest::newRow("200 without id") << 200 << QByteArray(R"({"success": true})") << 0 << true << false;
-        QTest::newRow("422") << 422 << QByteArray() << 0 << false << false;
-        QTest::newRow("no answer in time") << 0 << QByteArray() << 3000 << false << false;
+        QTest::newRow("200 without id")
+            << 200 << QByteArray(R"({"success": true})") << false << true << false;
+        QTest::newRow("422") << 422 << QByteArray() << false << false << false;
+        QTest::newRow("no answer in time") << 0 << QByteArray() << true << false << false;
     }
 
     void postsByAnswer() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(bool, synced);
         QFETCH(bool, serverIdKept);
-        if (delayMs > 0) {
-            ApiClient::setTimeLimit(1s);
-        }
         const qint64 acme = ledgerSupplier(QStringLiteral("Acme"));
+        HeldAnswer lateAnswer;
         DevFault fault;
         fault.status = status;
         fault.body = body;
-        fault.delayMs = delayMs;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"), fault);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"),
+                            late ? lateAnswer.on(fault) : fault);
         SupplierLedgerProvider ledger;
         runTask(ledger.loadLedger(acme));
+        if (late) {
+            ApiClient::setTimeLimit(1s);
+        }
         QVERIFY(runTask(ledger.addPayment(paymentOf(acme, 40))));
         QCOMPARE(ledgerPosts(server.requests(), QStringLiteral("/payments")).size(), 1);
         const SupplierPayment stored = ledgerRows().getPayments(acme).first();
@@ -265,11 +268,11 @@ private slots:
         runTask(ledger.loadLedger(acme));
         ApiClient::setTimeLimit(1500ms);
         // The note's first answer is lost: the server took it but answered too late.
-        DevFault late;
-        late.delayMs = 3000;
-        late.times = 1;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"), late);
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"),
+                            late.onNext());
         QVERIFY(runTask(ledger.addReturn(creditReturnOf(acme, tea, 2))));
+        late.release(server);
         QCOMPARE(quantityOf(tea), 8);
         QCOMPARE(ledger.balance()->credit, Money::fromWhole(20));
         const QList<DevRecordedRequest> returns = ledgerPosts(server.requests(), QStringLiteral("/returns"));
@@ -277,7 +280,7 @@ private slots:
         const qint64 returnServerId = serverRows(QStringLiteral("supplier_returns")).first()[QStringLiteral("id")].toInteger();
         QCOMPARE(ledgerRows().getReturns(acme).first().serverId, returnServerId);
         QCOMPARE(unsyncedLedgerRows(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(serverRows(QStringLiteral("supplier_credit_notes")).size(), 1, 5000);
+        QCOMPARE(serverRows(QStringLiteral("supplier_credit_notes")).size(), 1);
         runTask(ledger.syncAllPending());
         const QList<DevRecordedRequest> notes = ledgerPosts(server.requests(), QStringLiteral("/credit-notes"));
         QCOMPARE(notes.size(), 2);

@@ -15,6 +15,7 @@
 #include "services/local_user_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/holder_server_case.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -500,6 +501,7 @@ private slots:
             matrixWith({QStringLiteral("products:view"), QStringLiteral("users:view")}), sana)));
 
         qint64 id = *sana.id;
+        HeldAnswer late;
         if (target == QLatin1String("self")) {
             id = adminId;
         } else if (target == QLatin1String("owner")) {
@@ -513,11 +515,9 @@ private slots:
             refusal.status = 500;
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), refusal);
         } else if (target == QLatin1String("late")) {
-            // The server takes the rights away after this computer gave up waiting for its answer.
+            // The server takes the rights away; its answer comes after this computer gave up waiting.
             ApiClient::setTimeLimit(std::chrono::milliseconds(150));
-            DevFault late;
-            late.delayMs = 400;
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), late);
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), late.on());
         }
         const bool known = sana.serverId.has_value();
         monitor->setConnected(online);
@@ -534,7 +534,7 @@ private slots:
                 // The account keeps its rights here; the next push gives them back to it there.
                 server.faults().clear();
                 QTRY_VERIFY(!server.requests().isEmpty());
-                server.finishReceived();
+                late.release(server);
                 QCOMPARE(grantedOf(serverRightsOf(*sana.serverId)), QStringList());
                 QCOMPARE(LocalUserService::instance().getUserById(id)->isSynced, 0);
                 runTask(users->syncUnsyncedUsers());

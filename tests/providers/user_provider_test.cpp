@@ -1,10 +1,10 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
-#include "core/shell/app_error.h"
-#include "core/shell/preferences.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
+#include "core/shell/app_error.h"
+#include "core/shell/preferences.h"
 #include "providers/session_password.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
@@ -15,6 +15,7 @@
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -559,13 +560,11 @@ private slots:
         QVERIFY(runTask(TokenStore::getToken()).has_value());
         addLocalUser(tillEmail, QStringLiteral("secret1"), QStringLiteral("staff"), users.currentUser()->id);
 
-        DevFault slow;
-        slow.delayMs = 400;
-        slow.times = 1;
+        HeldAnswer late;
         server.faults().set(QStringLiteral("POST"),
                             road == QLatin1String("password check") ? QStringLiteral("/auth/login")
                                                                     : QStringLiteral("/auth/change-password"),
-                            slow);
+                            late.onNext());
         bool renewed = false;
         static_cast<void>(renewToken(&users, road, &renewed));
         // The answer is on its way when the owner signs out.
@@ -573,6 +572,7 @@ private slots:
         QVERIFY(!renewed);
         runTask(users.logout());
         QVERIFY(runTask(users.loginUser(tillEmail, QStringLiteral("secret1"), false)));
+        late.release(server);
         QTRY_VERIFY(renewed);
         QCOMPARE(users.currentUser()->email, tillEmail);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);

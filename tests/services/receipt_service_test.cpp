@@ -1,6 +1,7 @@
 #include "core/network/logo_validator.h"
 #include "services/receipt_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -460,14 +461,11 @@ private slots:
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), huge);
         QVERIFY(!runTask(LogoValidator::getValidImage(url)));
 
-        DevFault slow = picture;
-        slow.delayMs = 1500;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), slow);
+        // The picture is held back until the end: the validator gives up rather than wait for it.
+        HeldAnswer slow;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), slow.on(picture));
         LogoValidator::setTimeLimit(std::chrono::milliseconds(300));
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!runTask(LogoValidator::getValidImage(url)));
-        QVERIFY(clock.elapsed() < 1400);
 
         // A refused answer renders without the logo: A4 shows the shop's initial.
         Settings settings = receiptSettings(QString());

@@ -221,7 +221,12 @@ inline bool awaitTheStep(QCoro::Task<void> step, KeychainLockRecord& record, std
     if (record.answer != KeychainLockRecord::Answer::Later) {
         return QTest::qWaitFor([&ended] { return ended; }, 10000);
     }
-    QTest::qWait(static_cast<int>(timeLimit.count()) * 2);
+    // Once the step raised its prompt (or ended without one), however slow the machine, it is seen
+    // still waiting past the time limit.
+    (void)QTest::qWaitFor([&ended, &record] { return ended || record.promptsOnScreen > 0; }, 10000);
+    if (!ended) {
+        QTest::qWait(static_cast<int>(timeLimit.count()) * 2);
+    }
     if (ended) {
         // The step asked for no unlock (the keyring open, or its unlock refused before).
         return record.promptsOnScreen == 0;

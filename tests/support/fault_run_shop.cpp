@@ -48,7 +48,9 @@ void FaultRunShop::failRandomly(quint32 seed, double share) {
 }
 
 void FaultRunShop::recover(SyncManager& manager) {
-    QTest::qWait(lateAnswer().delayMs * 3);
+    // Every request the run made has ended (answered or given up), and the server has carried out
+    // every one it received, the late ones included.
+    QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
     _server.finishReceived();
     _server.faults().clear();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);

@@ -29,8 +29,9 @@ public:
     // up (the request time limit is cut to 250 ms, the answer comes after 400), answered 503, or the
     // connection closed after the server did its work.
     void failRandomly(quint32 seed, double share = 1.0 / 3.0);
-    // The server comes back whole: late answers are waited out, the faults cleared and the usual time
-    // limit restored, then everything waiting is sent (twice, as the sync button would be pressed).
+    // The server comes back whole: the requests under way end and late answers are written, the
+    // faults cleared and the usual time limit restored, then everything waiting is sent (twice, as the sync
+    // button would be pressed).
     void recover(SyncManager& manager);
 
     // The server ids of the owner's rows of a collection on the server.

@@ -1,6 +1,8 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/run_task.h"
 #include "support/server_calls.h"
 #include "support/test_environment.h"
@@ -27,6 +29,7 @@ private slots:
     void init() { server.faults().clear(); }
 
     void cleanup() {
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         server.inServer([](DevAccountServer& dev) {
             dev.setBodyLimit(DevAccountServer::defaultBodyLimit);
             dev.setRecordLimits(DevAccountServer::defaultRecordedCount,
@@ -193,6 +196,22 @@ private slots:
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 503);
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 401);
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("fault@shop.test"))).status, 201);
+    }
+
+    // A held answer: the route does its work at once, and nothing of its answer comes before the test
+    // lets it go (the client gives up however long it would wait); the requests after it are answered.
+    void aHeldAnswerComesOnlyOnceLetGo() {
+        HeldAnswer held;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/register"), held.onNext());
+        ApiClient::setTimeLimit(std::chrono::milliseconds(300));
+        QVERIFY_THROWS_EXCEPTION(TimeoutError,
+                                 test_support::postJson(QStringLiteral("/auth/register"),
+                                                        owner(QStringLiteral("held@shop.test"))));
+        held.release(server);
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        const QJsonObject credentials{{QStringLiteral("email"), QStringLiteral("held@shop.test")},
+                                      {QStringLiteral("password"), QStringLiteral("secret12")}};
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 200);
     }
 
     void bodiesAboveTheLimitAreRefused() {

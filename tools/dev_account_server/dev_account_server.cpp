@@ -173,6 +173,11 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
         request.params = match->params;
         response = dispatch(request, *match->route);
     }
+    if (fault && fault->answerHold) {
+        while (!fault->answerHold->isOpen() && !_stopping) {
+            QThread::msleep(5);
+        }
+    }
     if (_stopping) {
         return;
     }

@@ -43,6 +43,10 @@ struct DevFault {
     // a slow network would; every request after it waits too.
     std::shared_ptr<DevHold> hold = nullptr;
     qint64 sentBeforeHold = 0;
+    // The route acts (and writes) as usual, or the status and body above are chosen, and nothing of
+    // the answer leaves until this hold is opened, as a server that answers after its client gave
+    // up; every request after it waits too. Then the answer goes as the other fields say.
+    std::shared_ptr<DevHold> answerHold = nullptr;
     // 0 or more: the answer (the route's, or the status and body above) announces its whole length
     // but sends only its first cutShortAfter bytes, then the connection is closed, as when a
     // connection breaks in the middle of a download.

@@ -7,10 +7,11 @@
 #include <QSet>
 
 namespace {
-// Every list there is (all of them live on the interface thread).
+// Every list there is (all of them live on the interface thread). Never destroyed: a list kept in a
+// static of its own may go after every other static, and still takes itself out.
 QSet<SyncedListBase*>& everyList() {
-    static QSet<SyncedListBase*> lists;
-    return lists;
+    static auto* const lists = new QSet<SyncedListBase*>;
+    return *lists;
 }
 } // namespace
 

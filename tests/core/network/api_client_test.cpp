@@ -6,6 +6,7 @@
 #include "core/shell/app_error.h"
 #include "support/dev_server_fixture.h"
 #include "support/file_mode.h"
+#include "support/held_answer.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -226,22 +227,24 @@ private slots:
 
     void slowAnswerRunsOutOfTime() {
         ApiClient::setTimeLimit(300ms);
-        DevFault fault;
-        fault.delayMs = 1500;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), late.on());
         QVERIFY_THROWS_EXCEPTION(
             TimeoutError, runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))))));
     }
 
+    // An answer held by the server after the request reached it, let go within the limit, is taken.
     void answerWithinTheLimitArrives() {
-        ApiClient::setTimeLimit(3000ms);
+        HeldAnswer held;
         DevFault fault;
-        fault.delayMs = 100;
         fault.status = 200;
         fault.body = "{}";
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
-        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))))).status,
-                 200);
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held.on(fault));
+        QCoro::Task<ApiResponse> sent =
+            ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))));
+        QTRY_VERIFY(!server.requests().isEmpty());
+        held.release(server);
+        QCOMPARE(runTask(std::move(sent)).status, 200);
     }
 
     // The bearer token goes with a redirect to the same origin, and never to another one: such a

@@ -1,10 +1,11 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
-#include "core/shell/app_error.h"
 #include "core/network/server_answer_monitor.h"
 #include "core/network/server_reachability.h"
+#include "core/shell/app_error.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -15,13 +16,16 @@ namespace {
 enum class Outcome { answered, serverFailure, timedOut };
 
 // One request to the development server, acted out as the outcome says; true when it got an answer.
-bool request(DevServerFixture& server, Outcome outcome) {
+// Out of time: the server holds its answers at `late` (every request's, until the test lets them go)
+// and the request gives up after 150 ms.
+bool request(DevServerFixture& server, Outcome outcome, const HeldAnswer& late) {
     server.faults().clear();
     DevFault fault;
     if (outcome == Outcome::serverFailure) {
         fault.status = 503;
     } else if (outcome == Outcome::timedOut) {
-        fault.delayMs = 400;
+        fault = late.on();
+        ApiClient::setTimeLimit(std::chrono::milliseconds(150));
     }
     if (outcome != Outcome::answered) {
         server.faults().set(QStringLiteral("*"), QStringLiteral("*"), fault);
@@ -32,10 +36,15 @@ bool request(DevServerFixture& server, Outcome outcome) {
     } catch (const AppError&) {
         answered = false;
     }
-    if (outcome == Outcome::timedOut) {
-        // The server answers one request at a time: let it finish the late one.
-        server.finishReceived();
-    }
+    ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    return answered;
+}
+
+// A request as above whose late answer, if any, the server then writes (to nobody).
+bool requestAndLetGo(DevServerFixture& server, Outcome outcome) {
+    HeldAnswer late;
+    const bool answered = request(server, outcome, late);
+    late.release(server);
     return answered;
 }
 } // namespace
@@ -48,7 +57,7 @@ class ServerAnswerMonitorTest : public QObject {
 
 private slots:
     void init() {
-        ApiClient::setTimeLimit(std::chrono::milliseconds(150));
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         ServerReachability::instance().endRun();
         ServerReachability::instance().recordAnswer();
     }
@@ -72,7 +81,7 @@ private slots:
         ServerAnswerMonitor monitor;
         QSignalSpy reported(&monitor, &ConnectivityMonitor::reported);
         for (const Outcome outcome : outcomes) {
-            request(server, outcome);
+            requestAndLetGo(server, outcome);
         }
         QCOMPARE(monitor.isConnected(), online);
         if (!reported.isEmpty()) {
@@ -109,7 +118,9 @@ private slots:
         monitor.setProbeInterval(std::chrono::milliseconds(50));
         QSignalSpy reported(&monitor, &ConnectivityMonitor::reported);
         QSignalSpy failing(&reachability, &ServerReachability::failingChanged);
-        request(server, outcomes.first());
+        // Unanswered: the probes meanwhile get no answer either, until the server comes back.
+        HeldAnswer late;
+        request(server, outcomes.first(), late);
         QCOMPARE(monitor.isConnected(), failed);
         QCOMPARE(reachability.serverFailing(), failed);
         server.clearRequests();
@@ -119,6 +130,7 @@ private slots:
             QVERIFY(reachability.serverFailing());
         }
         server.faults().clear();
+        late.release(server);
         QTRY_VERIFY_WITH_TIMEOUT(reachability.lastAnswered() && !reachability.serverFailing(), 3000);
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(monitor.isConnected());
@@ -155,15 +167,15 @@ private slots:
         QFETCH(bool, sent);
         ServerReachability::instance().startRun();
         for (const Outcome outcome : before) {
-            request(server, outcome);
+            requestAndLetGo(server, outcome);
         }
         server.faults().clear();
         server.clearRequests();
-        QCOMPARE(request(server, Outcome::answered), sent);
+        QCOMPARE(requestAndLetGo(server, Outcome::answered), sent);
         QCOMPARE(server.requests().size(), sent ? 1 : 0);
         // Outside the run every request goes out again.
         ServerReachability::instance().endRun();
-        QVERIFY(request(server, Outcome::answered));
+        QVERIFY(requestAndLetGo(server, Outcome::answered));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "support/language_rows.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -184,7 +185,7 @@ private slots:
         const bool takesClicks = under == QLatin1String("button") || under == QLatin1String("card");
         AppNotifier::success(window.get(), QStringLiteral("Order placed successfully!"));
         ToastCard* card = AppNotifier::overlay()->cards().first();
-        QTest::qWait(ToastCard::animationMs + 40); // in its place
+        QTRY_COMPARE(card->closeButton()->parentWidget()->x(), 0); // slid into its place
         QWidget* place = clicked == QLatin1String("cross") ? static_cast<QWidget*>(card->closeButton())
                                                            : card->findChild<QLabel*>(QStringLiteral("toastMessage"));
         const QRect spot(place->mapTo(window.get(), QPoint(0, 0)), place->size());
@@ -221,11 +222,17 @@ private slots:
         }
     }
 
+    // It stays at least two seconds, then leaves with nobody touching it.
     void aToastLeavesByItselfAfterItsTime() {
+        QElapsedTimer shown;
+        shown.start();
         AppNotifier::success(window.get(), QStringLiteral("Done"));
-        QTest::qWait(2000);
         QCOMPARE(cardsOnScreen(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!AppNotifier::overlay(), 3000);
+        qint64 leftAfterMs = -1;
+        connect(AppNotifier::overlay()->cards().first(), &ToastCard::leaving, this,
+                [&leftAfterMs, &shown] { leftAfterMs = shown.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!AppNotifier::overlay(), 20000);
+        QVERIFY2(leftAfterMs >= 2000, qPrintable(QString::number(leftAfterMs)));
     }
 
     void aToastFromADialogJoinsTheWindowsColumn() {

@@ -8,6 +8,7 @@
 #include "services/local_cash_transaction_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/language_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -115,7 +116,8 @@ private slots:
     }
 
     void savedBeforeTheServerAnswers_data() {
-        QTest::addColumn<bool>("answered"); // the server's answer arrives, late, or never in time
+        QTest::addColumn<bool>(
+            "answered"); // the server's held answer arrives, late, or after the client gave up
         QTest::newRow("slow server") << true;
         QTest::newRow("unanswering server") << false;
     }
@@ -129,7 +131,8 @@ private slots:
             server.createAccount(QStringLiteral("cash-dialog%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
         runTask(TokenStore::setToken(owner.token));
         monitor->setConnected(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/cash"), fault(0, {}, 1500));
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/cash"), late.on());
         if (!answered) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
         }
@@ -146,10 +149,12 @@ private slots:
         QCOMPARE(stored.first().amount, Money::fromWhole(250));
         QCOMPARE(stored.first().isSynced, 0);
 
-        if (!answered) {
+        if (answered) {
+            late.release(server);
+        } else {
             QTRY_VERIFY_WITH_TIMEOUT(!cash.isPushing(), 10000);
             QCOMPARE(LocalCashTransactionService::instance().getUnsynced().size(), 1);
-            server.finishReceived(); // the server stored what it got, and answered nobody
+            late.release(server); // the server stored what it got, and answered nobody
             ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
             server.faults().clear();
             runTask(cash.syncUnsynced());

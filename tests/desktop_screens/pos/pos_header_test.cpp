@@ -35,17 +35,18 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QDate>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -200,7 +201,7 @@ private slots:
         AppNotifier::success(till, QStringLiteral("Order placed successfully!"));
         const QPointer<ToastCard> card = shell.root().findChild<ToastCard*>();
         QVERIFY(card);
-        QTest::qWait(ToastCard::animationMs + 40); // in its place
+        QTRY_COMPARE(card->closeButton()->parentWidget()->x(), 0); // slid into its place
         const QRect covered(card->mapTo(&shell.root(), QPoint(0, 0)), card->size());
 
         QPushButton* under = target == QLatin1String("dashboard")    ? header->dashboardButton()

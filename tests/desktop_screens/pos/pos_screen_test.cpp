@@ -328,14 +328,15 @@ private slots:
         QTest::keyClicks(screen->searchField(), typed);
         const auto lastMessage = [] { return lastToast()->message; };
         const QString messageBefore = lastMessage();
+        PosProvider& pos = shell->providers().pos();
         if (fromTheField) {
             QTest::keyClick(screen->searchField(), Qt::Key_Return);
         } else {
-            QTest::qWait(400); // the typing's pause has run the search
+            // The typing's pause has run the search: the grid shows what it found.
+            QTRY_VERIFY(pos.filteredCount() == 1 && pos.filteredAt(0).name == added);
             screen->setFocus();
             QTest::keyClick(screen, Qt::Key_Return);
         }
-        PosProvider& pos = shell->providers().pos();
         if (added.isEmpty()) {
             QCOMPARE(pos.itemCount(), 0);
             QCOMPARE(lastMessage(), messageBefore); // nothing said

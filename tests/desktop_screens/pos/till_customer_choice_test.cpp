@@ -77,16 +77,20 @@ class TillCustomerChoiceTest : public QObject {
     CustomerProvider& customers() { return shell->providers().customer(); }
     PosCustomerSection* section() { return till->orderList()->customerSection(); }
 
-    // F2 on the till; the dialog once it shows the register as read.
+    // F2 on the till; the dialog once it shows the register as read (by the load it starts after its
+    // first frame).
     CustomerSelectionDialog* pressF2() {
+        bool loadBegan = false;
+        const QMetaObject::Connection watch = connect(&customers(), &CustomerProvider::changed, this, [&] {
+            loadBegan = loadBegan || customers().isLoading();
+        });
         QTest::keyClick(till, Qt::Key_F2);
         CustomerSelectionDialog* dialog = till->orderList()->customerDialog();
         if (dialog != nullptr) {
-            (void)QTest::qWaitFor([&] { return dialog->isVisible() && !customers().isLoading(); }, 5000);
-            // One more turn for the load started after the first frame.
-            QTest::qWait(10);
-            (void)QTest::qWaitFor([&] { return !customers().isLoading(); }, 5000);
+            (void)QTest::qWaitFor(
+                [&] { return dialog->isVisible() && loadBegan && !customers().isLoading(); }, 5000);
         }
+        disconnect(watch);
         return dialog;
     }
 

@@ -15,6 +15,7 @@
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_answer.h"
 #include "support/purchase_bills.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <optional>
 
 namespace {
 Product teaWithSku(const QString& name) {
@@ -74,6 +76,7 @@ private slots:
     }
 
     void cleanup() {
+        lostAnswer.reset();
         server.faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         monitor->setConnected(true);
@@ -383,23 +386,21 @@ private slots:
     }
 
 private:
-    // The next create on the route is carried out after the client gave up waiting for it.
+    // The next create on the route is carried out, and its answer held until the client gave up
+    // waiting for it.
     void loseNextAnswer(const QString& route) {
-        ApiClient::setTimeLimit(std::chrono::milliseconds(lateBy / 2));
-        DevFault late;
-        late.delayMs = lateBy;
-        late.times = 1;
-        server.faults().set(QStringLiteral("POST"), route, late);
+        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
+        server.faults().set(QStringLiteral("POST"), route, lostAnswer.emplace().onNext());
     }
     // The late answer is written (to nobody) and the client waits as long as it usually does.
     void answersComeAgain() {
-        server.finishReceived();
+        lostAnswer->release(server);
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
     }
 
-    static constexpr int lateBy = 500;
     TestEnvironment env;
     DevServerFixture server;
+    std::optional<HeldAnswer> lostAnswer;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     DevServerFixture::SignedIn owner;
     int accounts = 0;

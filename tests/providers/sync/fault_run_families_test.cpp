@@ -8,6 +8,7 @@
 #include "services/database/sql_rows.h"
 #include "support/fault_families.h"
 #include "support/fault_run_shop.h"
+#include "support/held_answer.h"
 #include "support/run_task.h"
 
 #include <QJsonArray>
@@ -141,16 +142,16 @@ private:
         }
     }
 
-    // Adds the family's first row, whose create is carried out after the client gave up waiting for
-    // its answer (a connection closed before the answer is sent again at once by the network layer,
-    // so that its answer is not lost); then the server answers in time again. Answers the row's id.
+    // Adds the family's first row, whose create is carried out and its answer held until the client
+    // gave up waiting for it (a connection closed before the answer is sent again at once by the
+    // network layer, so that its answer is not lost); then the server answers in time again. Answers
+    // the row's id.
     qint64 addWithItsAnswerLost(const FaultFamily& rows, AppProviders& providers) {
         ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late = FaultRunShop::lateAnswer();
-        late.times = 1;
-        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
+        HeldAnswer late;
+        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late.onNext());
         rows.add(providers, 0);
-        shop.server().finishReceived();
+        late.release(shop.server());
         shop.server().faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         return lowestId(rows);

@@ -21,6 +21,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fault_families.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/tea_sale.h"
@@ -345,13 +346,11 @@ private slots:
         prepare(test);
         addUnsent(test, 1);
         ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late;
-        late.delayMs = 400;
-        late.times = 1;
-        server.faults().set(QStringLiteral("POST"), test.family.rows.createRoute, late);
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("POST"), test.family.rows.createRoute, late.onNext());
         runTask(test.push().push());
         QCOMPARE(unsent(test.family.rows), 1);
-        server.finishReceived();
+        late.release(server);
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         const qint64 id = lowestId(test.family.rows);
         if (test.family.changeHere) {
@@ -420,10 +419,12 @@ private slots:
         const qint64 id = lowestId(test.family.rows);
         test.family.changeHere(id, 1);
         server.clearRequests();
-        server.faults().set(QStringLiteral("POST"), test.family.changeRoute, fault(0, {}, 200));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), test.family.changeRoute, travelling.on());
         QCoro::Task<SyncReport> sending = test.push().push();
         QTRY_VERIFY(!server.requests().isEmpty());
         test.family.changeHere(id, 2);
+        travelling.release(server);
         runTask(std::move(sending));
         QCOMPARE(unsent(test.family.rows), 1);
         server.faults().clear();
@@ -441,11 +442,12 @@ private slots:
         auto test = std::make_unique<Case>(pushOnlyFamily(family));
         prepare(*test);
         addUnsent(*test, 1);
-        server.faults().set(QStringLiteral("POST"), test->family.rows.createRoute, fault(0, {}, 300));
+        HeldAnswer travelling;
+        server.faults().set(QStringLiteral("POST"), test->family.rows.createRoute, travelling.on());
         DetachedTask::start(test->push().push(), QStringLiteral("Push"));
         QTRY_VERIFY(!creates(test->family).isEmpty());
         test.reset();
-        server.finishReceived();
+        travelling.release(server);
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
         const PushOnlyFamily rows = pushOnlyFamily(family);
         QCOMPARE(unsent(rows.rows), 1);

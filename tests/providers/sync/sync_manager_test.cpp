@@ -22,6 +22,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/give_up_accounts.h"
+#include "support/held_answer.h"
 #include "support/held_reader.h"
 #include "support/held_step.h"
 #include "support/log_capture.h"
@@ -671,11 +672,12 @@ private slots:
             });
         }
         LocalPendingDeleteService::instance().add(entity, serverId);
+        HeldAnswer late;
         if (failure > 0) {
             server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(failure));
         } else if (failure < 0) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(0, {}, 400));
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), late.on());
         }
         server.clearRequests();
         SyncManager manager;
@@ -686,14 +688,12 @@ private slots:
         QCOMPARE(
             log.mentions(QStringLiteral("Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
             logged);
+        late.release(server); // the late answer, before the requests are read
         bool deleteSent = false;
         for (const DevRecordedRequest& request : server.requests()) {
             deleteSent = deleteSent || request.method == QLatin1String("DELETE");
         }
         QCOMPARE(deleteSent, requested);
-        if (failure < 0) {
-            server.finishReceived(); // the late answer, before the next case
-        }
     }
 };
 

@@ -21,6 +21,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/file_mode.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/held_step.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -461,9 +462,8 @@ private slots:
         QFETCH(bool, sentAtOnce);
         QFETCH(QString, error);
         seedCategories(2);
-        DevFault slow;
-        slow.delayMs = 300;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), slow);
+        HeldAnswer backup;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), backup.on());
         SyncProvider restore(nullptr, users.get());
         bool restored = true;
         auto restoring = [](SyncProvider* holder, bool* done) -> QCoro::Task<void> {
@@ -483,6 +483,7 @@ private slots:
         if (sentAtOnce) {
             OrderService::instance().markSynced(id, 500);
         }
+        backup.release(server);
         runTask(std::move(running));
         QVERIFY(!restored);
         QCOMPARE(restore.errorText().value_or(QString()), error);

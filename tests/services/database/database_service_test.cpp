@@ -1,4 +1,5 @@
 #include "core/shell/app_error.h"
+#include "services/database/busy_wait.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/order_lines_table.h"
@@ -20,6 +21,16 @@
 #include <thread>
 
 namespace {
+
+// Waits (on a thread of its own) until a write of this program waits for the file, ten seconds at
+// most: what holds the file may then let it go, knowing the write met it.
+void untilAWriteWaitsForTheFile() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!BusyWait::writeWaiting(Clock::now()) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
 SQLite::Database& db() {
     return DatabaseService::instance().database();
 }
@@ -198,7 +209,7 @@ class DatabaseServiceTest : public QObject {
         SQLite::Database other(env.databasePath().toStdString(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
         std::thread releaser([&other] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            untilAWriteWaitsForTheFile();
             other.exec("COMMIT");
         });
         bool written = false;
@@ -674,7 +685,7 @@ private slots:
                 other.exec("BEGIN EXCLUSIVE");
                 locked.set_value();
                 if (releasedSoon) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    untilAWriteWaitsForTheFile();
                 } else {
                     releaseWhen.wait();
                 }

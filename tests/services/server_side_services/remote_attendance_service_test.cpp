@@ -1,11 +1,12 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/session_manager.h"
+#include "core/shell/app_config.h"
 #include "models/employee.h"
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -113,73 +114,78 @@ private slots:
         QTest::addColumn<QString>("read"); // "register", "me" or "today"
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<QString>("failure"); // how the raised text starts
         QTest::addColumn<bool>("signedOut");
         const QString staff = QStringLiteral("Failed to fetch the staff register");
         const QString mine = QStringLiteral("Failed to fetch your attendance");
         const QString today = QStringLiteral("Failed to fetch today's attendance");
         const QByteArray superseded = R"({"success":false,"code":"SESSION_SUPERSEDED"})";
-        QTest::newRow("register, time-out") << "register" << 0 << QByteArray() << 1000
+        QTest::newRow("register, time-out") << "register" << 0 << QByteArray() << true
                                             << QStringLiteral("The server did not answer") << false;
         QTest::newRow("register, 500 with success true")
             << "register" << 500
-            << QByteArray(R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
-            << 0 << staff + QStringLiteral(" (status 500)") << false;
-        QTest::newRow("register, 401") << "register" << 401 << QByteArray() << 0
-                                       << staff + QStringLiteral(" (status 401)") << false;
-        QTest::newRow("register, 401 taken over") << "register" << 401 << superseded << 0
-                                                  << staff + QStringLiteral(" (status 401)") << true;
-        QTest::newRow("register, html") << "register" << 502 << QByteArray("<html>Bad gateway</html>") << 0
-                                        << staff + QStringLiteral(" (status 502)") << false;
-        QTest::newRow("register, not JSON") << "register" << 200 << QByteArray("oops") << 0
+            << QByteArray(
+                   R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
+            << false << staff + QStringLiteral(" (status 500)") << false;
+        QTest::newRow("register, 401")
+            << "register" << 401 << QByteArray() << false << staff + QStringLiteral(" (status 401)") << false;
+        QTest::newRow("register, 401 taken over")
+            << "register" << 401 << superseded << false << staff + QStringLiteral(" (status 401)") << true;
+        QTest::newRow("register, html") << "register" << 502 << QByteArray("<html>Bad gateway</html>")
+                                        << false << staff + QStringLiteral(" (status 502)") << false;
+        QTest::newRow("register, not JSON") << "register" << 200 << QByteArray("oops") << false
                                             << staff + QStringLiteral(": the answer is not JSON") << false;
         QTest::newRow("register, success as text")
-            << "register" << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << 0
+            << "register" << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << false
             << staff + QStringLiteral(": the server did not report success") << false;
-        QTest::newRow("register, no list") << "register" << 200 << QByteArray(R"({"success":true})") << 0
+        QTest::newRow("register, no list") << "register" << 200 << QByteArray(R"({"success":true})") << false
                                            << staff + QStringLiteral(": the answer holds no list") << false;
         QTest::newRow("register, member without employeeId")
-            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})")
-            << 0 << staff + QStringLiteral(": Register member without") << false;
+            << "register" << 200
+            << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})") << false
+            << staff + QStringLiteral(": Register member without") << false;
         QTest::newRow("register, employeeId as text")
-            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":"4"}]})") << 0
+            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":"4"}]})") << false
             << staff + QStringLiteral(": Register member without") << false;
         QTest::newRow("register, employeeId not a server id")
-            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":0}]})") << 0
+            << "register" << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":0}]})") << false
             << staff + QStringLiteral(": Register member without") << false;
-        QTest::newRow("own records, time-out") << "me" << 0 << QByteArray() << 1000
-                                               << QStringLiteral("The server did not answer") << false;
-        QTest::newRow("own records, 500") << "me" << 500 << QByteArray() << 0
-                                          << mine + QStringLiteral(" (status 500)") << false;
-        QTest::newRow("own records, 403 taken over") << "me" << 403 << superseded << 0
-                                                     << mine + QStringLiteral(" (status 403)") << true;
+        QTest::newRow("own records, time-out")
+            << "me" << 0 << QByteArray() << true << QStringLiteral("The server did not answer") << false;
+        QTest::newRow("own records, 500")
+            << "me" << 500 << QByteArray() << false << mine + QStringLiteral(" (status 500)") << false;
+        QTest::newRow("own records, 403 taken over")
+            << "me" << 403 << superseded << false << mine + QStringLiteral(" (status 403)") << true;
         QTest::newRow("own records, an element not an object")
-            << "me" << 200 << QByteArray(R"({"success":true,"attendance":[3]})") << 0
+            << "me" << 200 << QByteArray(R"({"success":true,"attendance":[3]})") << false
             << mine + QStringLiteral(": an element is not an object") << false;
-        QTest::newRow("today, 401") << "today" << 401 << QByteArray() << 0
+        QTest::newRow("today, 401") << "today" << 401 << QByteArray() << false
                                     << today + QStringLiteral(" (status 401)") << false;
-        QTest::newRow("today, not JSON") << "today" << 200 << QByteArray("<html></html>") << 0
+        QTest::newRow("today, not JSON") << "today" << 200 << QByteArray("<html></html>") << false
                                          << today + QStringLiteral(": the answer is not JSON") << false;
         QTest::newRow("today, note as a number")
             << "today" << 200
-            << QByteArray(R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})")
-            << 0 << today + QStringLiteral(": ") << false;
-        QTest::newRow("today, record as text") << "today" << 200
-                                               << QByteArray(R"({"success":true,"attendance":"none"})") << 0
-                                               << today + QStringLiteral(": the record is not an object") << false;
+            << QByteArray(
+                   R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})")
+            << false << today + QStringLiteral(": ") << false;
+        QTest::newRow("today, record as text")
+            << "today" << 200 << QByteArray(R"({"success":true,"attendance":"none"})") << false
+            << today + QStringLiteral(": the record is not an object") << false;
     }
 
     void failedReadsRaise() {
         QFETCH(QString, read);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, failure);
         QFETCH(bool, signedOut);
         const QString route = QStringLiteral("/attendance/") + read;
-        server.faults().set(QStringLiteral("GET"), route, fault(status, body, delayMs));
-        if (delayMs > 0) {
+        HeldAnswer lateAnswer;
+        server.faults().set(QStringLiteral("GET"), route,
+                            late ? lateAnswer.on(fault(status, body)) : fault(status, body));
+        if (late) {
             ApiClient::setTimeLimit(200ms);
         }
         const QString raised = read == QLatin1String("register")
@@ -190,7 +196,7 @@ private slots:
         QTRY_VERIFY(!SessionManager::instance().isSigningOut());
         QCOMPARE(forcedSignOuts,
                  signedOut ? QStringList{QString::fromUtf8(SessionManager::supersededMessage)} : QStringList());
-        server.finishReceived();
+        lateAnswer.release(server);
     }
 
     // A write refused because the session was taken over ends it too; its answer stays a refusal.
@@ -303,11 +309,10 @@ private slots:
     void aWriteThatFailsOnItsWaySaysWhy() {
         QFETCH(QString, way);
         QFETCH(QString, failure);
+        HeldAnswer slow;
         if (way == QLatin1String("slow")) {
             ApiClient::setTimeLimit(200ms);
-            DevFault slow;
-            slow.delayMs = 1000;
-            server.faults().set(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), slow);
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), slow.on());
         } else if (way == QLatin1String("down")) {
             AppConfig::instance().setServerUrl(closedOrigin());
         } else {

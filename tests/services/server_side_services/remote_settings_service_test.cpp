@@ -3,6 +3,7 @@
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -160,25 +161,27 @@ private slots:
     void saveAnswers_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<QString>("outcome"); // "true", "false" or "timeout"
         for (const char* section : {"business", "receipt", "tax", "security"}) {
-            QTest::addRow("%s 200 with any body", section) << section << 200 << 0 << "true";
-            QTest::addRow("%s 201", section) << section << 201 << 0 << "false";
-            QTest::addRow("%s 422", section) << section << 422 << 0 << "false";
-            QTest::addRow("%s 500", section) << section << 500 << 0 << "false";
-            QTest::addRow("%s time-out", section) << section << 0 << 1500 << "timeout";
+            QTest::addRow("%s 200 with any body", section) << section << 200 << false << "true";
+            QTest::addRow("%s 201", section) << section << 201 << false << "false";
+            QTest::addRow("%s 422", section) << section << 422 << false << "false";
+            QTest::addRow("%s 500", section) << section << 500 << false << "false";
+            QTest::addRow("%s time-out", section) << section << 0 << true << "timeout";
         }
     }
 
     void saveAnswers() {
         QFETCH(QString, section);
         QFETCH(int, status);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, outcome);
+        HeldAnswer lateAnswer;
+        const DevFault answer = fault(status, "<html>not read</html>");
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/") + section,
-                            fault(status, "<html>not read</html>", delayMs));
-        if (delayMs > 0) {
+                            late ? lateAnswer.on(answer) : answer);
+        if (late) {
             ApiClient::setTimeLimit(300ms);
         }
         const Settings settings = receiptAndTax();
@@ -205,27 +208,29 @@ private slots:
     void readAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<QString>("outcome"); // "read", "nothing", "raise" or "timeout"
         QTest::newRow("text tax, flag 1, flag true")
-            << 200 << QByteArray(R"({"taxPercent":"12.5","showLogo":1,"enableTax":true,"showPhone":0})") << 0
-            << "read";
-        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << 0 << "raise";
-        QTest::newRow("500 HTML") << 500 << QByteArray("<html></html>") << 0 << "raise";
-        QTest::newRow("200 HTML") << 200 << QByteArray("<html></html>") << 0 << "nothing";
-        QTest::newRow("200 array") << 200 << QByteArray("[]") << 0 << "nothing";
-        QTest::newRow("name as number") << 200 << QByteArray(R"({"companyName":5})") << 0 << "nothing";
-        QTest::newRow("tax a word") << 200 << QByteArray(R"({"taxPercent":"high"})") << 0 << "nothing";
-        QTest::newRow("time-out") << 0 << QByteArray() << 1500 << "timeout";
+            << 200 << QByteArray(R"({"taxPercent":"12.5","showLogo":1,"enableTax":true,"showPhone":0})")
+            << false << "read";
+        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << false << "raise";
+        QTest::newRow("500 HTML") << 500 << QByteArray("<html></html>") << false << "raise";
+        QTest::newRow("200 HTML") << 200 << QByteArray("<html></html>") << false << "nothing";
+        QTest::newRow("200 array") << 200 << QByteArray("[]") << false << "nothing";
+        QTest::newRow("name as number") << 200 << QByteArray(R"({"companyName":5})") << false << "nothing";
+        QTest::newRow("tax a word") << 200 << QByteArray(R"({"taxPercent":"high"})") << false << "nothing";
+        QTest::newRow("time-out") << 0 << QByteArray() << true << "timeout";
     }
 
     void readAnswers() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, outcome);
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/settings"), fault(status, body, delayMs));
-        if (delayMs > 0) {
+        HeldAnswer lateAnswer;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/settings"),
+                            late ? lateAnswer.on(fault(status, body)) : fault(status, body));
+        if (late) {
             ApiClient::setTimeLimit(300ms);
         }
         if (outcome == QLatin1String("timeout")) {

@@ -3,6 +3,7 @@
 #include "services/server_side_services/remote_cash_transaction_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -95,9 +96,8 @@ private slots:
     }
 
     void cashDeleteNeverRaises() {
-        DevFault slow;
-        slow.delayMs = 1000;
-        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"), slow);
+        HeldAnswer slow;
+        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"), slow.on());
         ApiClient::setTimeLimit(std::chrono::milliseconds(200));
         QVERIFY(!runTask(RemoteCashTransactionService::deleteCashTransaction(1, owner.token)));
     }

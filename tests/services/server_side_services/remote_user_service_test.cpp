@@ -5,6 +5,7 @@
 #include "services/server_side_services/remote_sync_service.h"
 #include "services/server_side_services/remote_user_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -108,65 +109,66 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<QString>("message"); // exact, or a prefix ending in ": "
 
         const QByteArray html = "<html><body><h1>502 Bad Gateway</h1></body></html>";
         const QString network = QStringLiteral("Network error: ");
         QTest::newRow("login 401 with message")
-            << "login" << 401 << QByteArray(R"({"success":false,"message":"Wrong password"})") << 0
+            << "login" << 401 << QByteArray(R"({"success":false,"message":"Wrong password"})") << false
             << "Wrong password";
         QTest::newRow("login 401 with error")
-            << "login" << 401 << QByteArray(R"({"error":"Unauthorised"})") << 0 << "Unauthorised";
+            << "login" << 401 << QByteArray(R"({"error":"Unauthorised"})") << false << "Unauthorised";
         QTest::newRow("login 401 with neither")
-            << "login" << 401 << QByteArray(R"({"success":false})") << 0 << "Login failed";
+            << "login" << 401 << QByteArray(R"({"success":false})") << false << "Login failed";
         QTest::newRow("login 200 refused")
-            << "login" << 200 << QByteArray(R"({"success":false,"token":"x"})") << 0 << "Login failed";
+            << "login" << 200 << QByteArray(R"({"success":false,"token":"x"})") << false << "Login failed";
         QTest::newRow("login success as text")
-            << "login" << 200 << QByteArray(R"({"success":"true","token":"x"})") << 0 << "Login failed";
-        QTest::newRow("login HTML page") << "login" << 502 << html << 0 << network;
-        QTest::newRow("login 200 HTML page") << "login" << 200 << html << 0 << network;
-        QTest::newRow("login body an array") << "login" << 200 << QByteArray("[]") << 0 << network;
-        QTest::newRow("login time-out") << "login" << 0 << QByteArray() << 1500 << network;
+            << "login" << 200 << QByteArray(R"({"success":"true","token":"x"})") << false << "Login failed";
+        QTest::newRow("login HTML page") << "login" << 502 << html << false << network;
+        QTest::newRow("login 200 HTML page") << "login" << 200 << html << false << network;
+        QTest::newRow("login body an array") << "login" << 200 << QByteArray("[]") << false << network;
+        QTest::newRow("login time-out") << "login" << 0 << QByteArray() << true << network;
 
         QTest::newRow("register 422 with message")
-            << "register" << 422 << QByteArray(R"({"message":"Email taken"})") << 0 << "Email taken";
+            << "register" << 422 << QByteArray(R"({"message":"Email taken"})") << false << "Email taken";
         QTest::newRow("register 422 with error")
-            << "register" << 422 << QByteArray(R"({"error":"Bad role"})") << 0 << "Bad role";
+            << "register" << 422 << QByteArray(R"({"error":"Bad role"})") << false << "Bad role";
         QTest::newRow("register 500 with neither")
-            << "register" << 500 << QByteArray("{}") << 0 << "Registration failed";
+            << "register" << 500 << QByteArray("{}") << false << "Registration failed";
         QTest::newRow("register 201 refused")
-            << "register" << 201 << QByteArray(R"({"success":false})") << 0 << "Registration failed";
-        QTest::newRow("register HTML page") << "register" << 500 << html << 0 << network;
-        QTest::newRow("register time-out") << "register" << 0 << QByteArray() << 1500 << network;
+            << "register" << 201 << QByteArray(R"({"success":false})") << false << "Registration failed";
+        QTest::newRow("register HTML page") << "register" << 500 << html << false << network;
+        QTest::newRow("register time-out") << "register" << 0 << QByteArray() << true << network;
 
         QTest::newRow("password 422 with message")
-            << "password" << 422 << QByteArray(R"({"status":false,"message":"Too short"})") << 0
+            << "password" << 422 << QByteArray(R"({"status":false,"message":"Too short"})") << false
             << "Too short";
         QTest::newRow("password error is not read")
-            << "password" << 422 << QByteArray(R"({"error":"Too short"})") << 0 << "Failed";
+            << "password" << 422 << QByteArray(R"({"error":"Too short"})") << false << "Failed";
         QTest::newRow("password success but no status")
-            << "password" << 200 << QByteArray(R"({"success":true,"token":"x"})") << 0 << "Failed";
+            << "password" << 200 << QByteArray(R"({"success":true,"token":"x"})") << false << "Failed";
         QTest::newRow("password success, no status, message")
-            << "password" << 200 << QByteArray(R"({"success":true,"message":"Hmm"})") << 0 << "Hmm";
-        QTest::newRow("password HTML page") << "password" << 200 << html << 0 << network;
-        QTest::newRow("password time-out") << "password" << 0 << QByteArray() << 1500 << network;
+            << "password" << 200 << QByteArray(R"({"success":true,"message":"Hmm"})") << false << "Hmm";
+        QTest::newRow("password HTML page") << "password" << 200 << html << false << network;
+        QTest::newRow("password time-out") << "password" << 0 << QByteArray() << true << network;
     }
 
     void resultMapFailures() {
         QFETCH(QString, operation);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, message);
         DevFault fault;
         fault.status = status;
         fault.body = body;
-        fault.delayMs = delayMs;
         if (body.startsWith('<')) {
             fault.contentType = "text/html";
         }
-        if (delayMs > 0) {
+        HeldAnswer lateAnswer;
+        if (late) {
+            fault = lateAnswer.on(fault);
             ApiClient::setTimeLimit(300ms);
         }
         QVariantMap result;
@@ -198,22 +200,26 @@ private slots:
     void loginRefusalsCarryTheirStatus_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");      // answered only after the client gave up
         QTest::addColumn<int>("statusCode"); // 0: none carried
-        QTest::newRow("401") << 401 << QByteArray(R"({"success":false,"message":"Wrong password"})") << 0 << 401;
-        QTest::newRow("403 locked") << 403 << QByteArray(R"({"success":false,"code":"ACCOUNT_LOCKED"})") << 0 << 403;
-        QTest::newRow("200 refused") << 200 << QByteArray(R"({"success":false})") << 0 << 200;
-        QTest::newRow("HTML page") << 401 << QByteArray("<html>401</html>") << 0 << 0;
-        QTest::newRow("time-out") << 0 << QByteArray() << 1500 << 0;
+        QTest::newRow("401") << 401 << QByteArray(R"({"success":false,"message":"Wrong password"})") << false
+                             << 401;
+        QTest::newRow("403 locked") << 403 << QByteArray(R"({"success":false,"code":"ACCOUNT_LOCKED"})")
+                                    << false << 403;
+        QTest::newRow("200 refused") << 200 << QByteArray(R"({"success":false})") << false << 200;
+        QTest::newRow("HTML page") << 401 << QByteArray("<html>401</html>") << false << 0;
+        QTest::newRow("time-out") << 0 << QByteArray() << true << 0;
     }
 
     void loginRefusalsCarryTheirStatus() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(int, statusCode);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault(status, body, delayMs));
-        if (delayMs > 0) {
+        HeldAnswer lateAnswer;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                            late ? lateAnswer.on(fault(status, body)) : fault(status, body));
+        if (late) {
             ApiClient::setTimeLimit(300ms);
         }
         const QVariantMap result =
@@ -291,46 +297,47 @@ private slots:
     void userListFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late");       // answered only after the client gave up
         QTest::addColumn<QString>("message"); // empty: any AppError; "timeout": TimeoutError
         const QByteArray good =
             R"({"id":1,"parentId":null,"name":"A","username":null,"email":"a@x.test","role":"owner","createdOn":"2026-01-01T00:00:00.000Z"})";
-        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << 0
+        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << false
                              << "Failed to fetch users";
-        QTest::newRow("500") << 500 << QByteArray("{}") << 0 << "Failed to fetch users";
+        QTest::newRow("500") << 500 << QByteArray("{}") << false << "Failed to fetch users";
         QTest::newRow("createdOn null")
             << 200
             << QByteArray(R"({"users":[)" + good +
                           R"(,{"id":2,"name":"B","email":"b@x.test","role":"staff","createdOn":null}]})")
-            << 0 << "";
+            << false << "";
         QTest::newRow("createdOn a word")
             << 200
             << QByteArray(
                    R"({"users":[{"id":2,"name":"B","email":"b@x.test","role":"staff","createdOn":"soon"}]})")
-            << 0 << "";
+            << false << "";
         QTest::newRow("name missing")
             << 200
             << QByteArray(
                    R"({"users":[{"id":2,"email":"b@x.test","role":"staff","createdOn":"2026-01-01"}]})")
-            << 0 << "";
+            << false << "";
         QTest::newRow("id as text")
             << 200
             << QByteArray(
                    R"({"users":[{"id":"2","name":"B","email":"b@x.test","role":"staff","createdOn":"2026-01-01"}]})")
-            << 0 << "";
-        QTest::newRow("no list") << 200 << QByteArray(R"({"success":true})") << 0 << "";
-        QTest::newRow("HTML page") << 200 << QByteArray("<html>oops</html>") << 0 << "";
-        QTest::newRow("time-out") << 0 << QByteArray() << 1500 << "timeout";
+            << false << "";
+        QTest::newRow("no list") << 200 << QByteArray(R"({"success":true})") << false << "";
+        QTest::newRow("HTML page") << 200 << QByteArray("<html>oops</html>") << false << "";
+        QTest::newRow("time-out") << 0 << QByteArray() << true << "timeout";
     }
 
     void userListFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, message);
+        HeldAnswer lateAnswer;
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/auth/users"),
-                            fault(status, body, delayMs));
-        if (delayMs > 0) {
+                            late ? lateAnswer.on(fault(status, body)) : fault(status, body));
+        if (late) {
             ApiClient::setTimeLimit(300ms);
         }
         const auto owner = server.createAccount(
@@ -426,24 +433,25 @@ private slots:
     void permissionFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("late"); // answered only after the client gave up
         QTest::addColumn<QString>("message");
-        QTest::newRow("422") << 422 << QByteArray(R"({"message":"bad"})") << 0
+        QTest::newRow("422") << 422 << QByteArray(R"({"message":"bad"})") << false
                              << "Failed to create permissions";
-        QTest::newRow("500") << 500 << QByteArray("<html></html>") << 0 << "Failed to create permissions";
-        QTest::newRow("200 accepted") << 200 << QByteArray(R"({"ok":1})") << 0 << "";
-        QTest::newRow("201 HTML page") << 201 << QByteArray("<html></html>") << 0 << "unreadable";
-        QTest::newRow("time-out") << 0 << QByteArray() << 1500 << "timeout";
+        QTest::newRow("500") << 500 << QByteArray("<html></html>") << false << "Failed to create permissions";
+        QTest::newRow("200 accepted") << 200 << QByteArray(R"({"ok":1})") << false << "";
+        QTest::newRow("201 HTML page") << 201 << QByteArray("<html></html>") << false << "unreadable";
+        QTest::newRow("time-out") << 0 << QByteArray() << true << "timeout";
     }
 
     void permissionFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
+        QFETCH(bool, late);
         QFETCH(QString, message);
+        HeldAnswer lateAnswer;
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"),
-                            fault(status, body, delayMs));
-        if (delayMs > 0) {
+                            late ? lateAnswer.on(fault(status, body)) : fault(status, body));
+        if (late) {
             ApiClient::setTimeLimit(300ms);
         }
         try {

@@ -1,6 +1,7 @@
+#include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
-#include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/image_file_picker.h"
@@ -15,6 +16,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/remote_failures.h"
 #include "support/retype.h"
 #include "support/run_task.h"
@@ -225,7 +227,8 @@ private slots:
                                                   QStringLiteral("secret1"));
         runTask(TokenStore::setToken(account.token));
         monitor->setConnected(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/customers"), fault(500, {}, 400));
+        HeldAnswer late;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/customers"), late.on(fault(500)));
         AppNotifier::reset();
         QPointer<CustomerFormDialog> dialog = openAdd();
         QSignalSpy saved(dialog.data(), &CustomerFormDialog::saved);
@@ -237,10 +240,14 @@ private slots:
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
             QTRY_VERIFY(!dialog);
             QTRY_COMPARE_WITH_TIMEOUT(LocalCustomerService::instance().getAllCustomers().size(), 1, 5000);
-            QTest::qWait(600); // the server's answer arrives
+            // The server's answer arrives and is taken.
+            late.release(server);
+            QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+            QCoreApplication::processEvents();
             QVERIFY(!lastToast());
         } else {
             emit dialog->saveButton()->clicked();
+            late.release(server);
             QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
             QCOMPARE(saved.count(), 1);
             QCOMPARE(lastToast()->message, QStringLiteral("Customer added successfully!"));

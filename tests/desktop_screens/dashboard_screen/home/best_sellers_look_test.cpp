@@ -6,6 +6,7 @@
 #include "desktop_screens/my_app.h"
 #include "models/settings.h"
 #include "providers/app_providers.h"
+#include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "services/local_settings_service.h"
 #include "support/language_rows.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QtTest>
+#include <utility>
 
 // The home dashboard's list of best sellers in the program's own look (its font and style sheet), in
 // the shell's window at the sizes of common laptops, in English and in Urdu.
@@ -73,18 +75,26 @@ private slots:
         QVERIFY(page->sideMenu()->isVisible());
         QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("topProductsCard")));
         const QWidget* card = page->findChild<QWidget*>(QStringLiteral("topProductsCard"));
-        QTRY_VERIFY(card->findChild<ElidedLabel*>(QStringLiteral("listRowName")));
-        // Once the style sheet follows the window's size and the layouts have settled.
-        QTest::qWait(300);
-        const auto* shown = card->findChild<ElidedLabel*>(QStringLiteral("listRowName"));
-        const auto* badge = card->findChild<QLabel*>(QStringLiteral("listRowBadge"));
-        QVERIFY(shown->isVisible() && badge->isVisible());
+        // The row as laid out once the dashboard has read its figures, the style sheet follows the
+        // window's size and the layouts have settled: its name and badge shown, the name cut to its
+        // label's width.
+        const auto laidOutRow = [card]() -> std::pair<const ElidedLabel*, const QLabel*> {
+            for (const ElidedLabel* row : card->findChildren<ElidedLabel*>(QStringLiteral("listRowName"))) {
+                const auto* beside = row->parentWidget()->findChild<QLabel*>(QStringLiteral("listRowBadge"));
+                if (row->isVisible() && beside != nullptr && beside->isVisible() &&
+                    row->text().endsWith(QChar(0x2026))) {
+                    return {row, beside};
+                }
+            }
+            return {nullptr, nullptr};
+        };
+        QTRY_VERIFY(!shell.providers().dashboard().isLoading() && laidOutRow().first != nullptr);
+        const auto [shown, badge] = laidOutRow();
         QCOMPARE(badge->text(), inLanguage(urdu, QStringLiteral("%1 Sold")).arg(14));
         QCOMPARE(shown->fullText(), name);
         QCOMPARE(shown->toolTip(), name);
 
         const QString laidOut = shown->text();
-        QVERIFY2(laidOut.endsWith(QChar(0x2026)), qPrintable(laidOut));
         QVERIFY2(name.startsWith(laidOut.chopped(1)), qPrintable(laidOut));
         QVERIFY(shown->fontMetrics().horizontalAdvance(laidOut) <= shown->contentsRect().width());
         const QRect nameArea(shown->mapTo(card, QPoint(0, 0)), shown->size());

@@ -14,6 +14,7 @@
 #include "services/database/database_service.h"
 #include "services/update_service.h"
 #include "support/forced_failure.h"
+#include "support/held_answer.h"
 #include "support/scripted_pin_pad.h"
 #include "support/settings_page_case.h"
 
@@ -346,8 +347,8 @@ private slots:
         QCOMPARE(shownBy(find(control)), shown);
     }
 
-    // Online, with the server slow to answer: the button turns while the four cards are stored, then
-    // the dashboard opens in the page's place.
+    // Online, with the server's answer held: the button turns while the four cards are stored, then,
+    // once the answer came, the dashboard opens in the page's place.
     void completingTheSetupOpensTheDashboard() {
         signInOwner(true);
         Settings pin;
@@ -356,11 +357,11 @@ private slots:
         QVERIFY(openSettings());
         typeRequiredBusiness();
         QTRY_VERIFY(completeButton()->isEnabled());
-        DevFault slow;
-        slow.delayMs = 400;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/business"), slow);
+        HeldAnswer slow;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/business"), slow.on());
         click(QStringLiteral("completeSetupButton"));
         QTRY_VERIFY(completeButton() && completeButton()->isBusy());
+        slow.release(server);
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
         const Settings stored = *storedSettings();
         QCOMPARE(stored.companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
@@ -417,15 +418,14 @@ private slots:
         QCOMPARE(syncState(), QStringLiteral("Synced"));
 
         const QString route = QStringLiteral("/settings/") + section;
+        HeldAnswer slow;
         if (outcome == QLatin1String("500")) {
             DevFault refused;
             refused.status = 500;
             server.faults().set(QStringLiteral("POST"), route, refused);
         } else if (outcome == QLatin1String("time-out")) {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
-            DevFault slow;
-            slow.delayMs = 1000;
-            server.faults().set(QStringLiteral("POST"), route, slow);
+            server.faults().set(QStringLiteral("POST"), route, slow.on());
         } else if (outcome == QLatin1String("local failure")) {
             failUpdatesOf(DatabaseService::instance().database(), QStringLiteral("settings"),
                           QStringLiteral("updatedOn"));
