@@ -41,6 +41,8 @@ class MyAppTest : public QObject {
     TestEnvironment env;
     DevServerFixture server;
     std::unique_ptr<ShellFixture> shell;
+    // The keychain a case puts in place; a failing case leaves it to cleanup().
+    ScriptedKeychain keychain;
 
     // The login form alone, with the PIN-only redirect decided and nobody signed in.
     void expectTheLoginFormAlone() {
@@ -70,7 +72,12 @@ private slots:
 
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        if (shell) {
+            shell->providers().locale().setLanguage(AppLanguage::en);
+        }
         shell.reset();
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        keychain = ScriptedKeychain();
     }
 
     void forcedSignOutEndsOnTheLoginForm_data() {
@@ -144,7 +151,6 @@ private slots:
         ++round;
         const QString email = QStringLiteral("locked%1@shop.test").arg(round);
         server.createAccount(email, QStringLiteral("secret12"));
-        ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
         keychain.install(std::chrono::milliseconds(5000));
         // A run of its own: what it was told is not yet told in this one.
@@ -166,9 +172,6 @@ private slots:
         QVERIFY2(ShellFixture::toastMessages().count(kept) == 1,
                  qPrintable(ShellFixture::toastMessages().join(QLatin1Char('|'))));
         QCOMPARE(keychain.lock->promptsShown, 1);
-        shell->providers().locale().setLanguage(AppLanguage::en);
-        shell.reset();
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
     }
 
     // A sign-out the locked keyring kept from removing its token says so; the next start, with the
@@ -177,7 +180,6 @@ private slots:
 
     void anOwedRemovalDoneAtTheNextStartIsSaid() {
         QFETCH(bool, urdu);
-        ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
         keychain.lock->locked = false;
         keychain.install(std::chrono::milliseconds(5000));
@@ -211,9 +213,6 @@ private slots:
                  QStringList{inLanguage(urdu, QStringLiteral("The sign-in token that could not be removed earlier "
                                                              "is now removed from the system keychain."))});
         QVERIFY(keychain.entries.isEmpty());
-        shell->providers().locale().setLanguage(AppLanguage::en);
-        shell.reset();
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
     }
 };
 

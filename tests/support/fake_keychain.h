@@ -4,6 +4,7 @@
 #include "core/security/keychain_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
+#include "support/row_tasks.h"
 
 #include <QHash>
 #include <QList>
@@ -146,6 +147,14 @@ struct ScriptedKeychain {
     QList<Operation> asked;
     int startedWhileLocked = 0;
 
+    // A keychain whose collection is there and open, until the test changes its lock record.
+    static ScriptedKeychain overOpenCollection() {
+        ScriptedKeychain keychain;
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->locked = false;
+        return keychain;
+    }
+
     KeychainJob* start(Operation operation, const QString& key, const QString& value) {
         asked.append(operation);
         const bool lockedNow = locked || (lock && lock->locked);
@@ -205,30 +214,29 @@ inline void addUnansweredPromptRows() {
     QTest::newRow("its prompt answered only much later") << KeychainLockRecord::Answer::Later;
 }
 
-inline QCoro::Task<void> noteTheEnd(QCoro::Task<void> step, bool* ended) {
-    co_await std::move(step);
-    *ended = true;
-}
-
-// Runs a step that may raise an unlock prompt. A prompt nobody comes to (Answer::Later) holds the
-// step for as long as it is up: the program never takes it down. The step is seen waiting, its
-// prompt on screen, well past the keychain's time limit; then somebody turns the prompt down and the
-// step ends. Answers whether the step ended (and, when it raised a prompt nobody came to, whether it
-// waited for it).
-inline bool awaitTheStep(QCoro::Task<void> step, KeychainLockRecord& record, std::chrono::milliseconds timeLimit) {
-    bool ended = false;
-    QCoro::Task<void> following = noteTheEnd(std::move(step), &ended);
+// Runs a step that may raise an unlock prompt, as one of the row's tasks. A prompt nobody comes to
+// (Answer::Later) holds the step for as long as it is up: the program never takes it down. The step
+// is seen waiting, its prompt on screen, well past the keychain's time limit; then somebody turns
+// the prompt down and the step ends. Answers whether the step ended without raising (and, when it
+// raised a prompt nobody came to, whether it waited for it). A step that does not end stays the
+// row's, for its cleanup to end.
+inline bool awaitTheStep(RowTasks& tasks, QCoro::Task<void> step, KeychainLockRecord& record,
+                         std::chrono::milliseconds timeLimit) {
+    const std::shared_ptr<const TaskOutcome<void>> end = tasks.start(std::move(step));
+    const auto endedWell = [&end] {
+        return QTest::qWaitFor([&end] { return end->done; }, 10000) && !end->error;
+    };
     if (record.answer != KeychainLockRecord::Answer::Later) {
-        return QTest::qWaitFor([&ended] { return ended; }, 10000);
+        return endedWell();
     }
     QTest::qWait(static_cast<int>(timeLimit.count()) * 2);
-    if (ended) {
+    if (end->done) {
         // The step asked for no unlock (the keyring open, or its unlock refused before).
-        return record.promptsOnScreen == 0;
+        return record.promptsOnScreen == 0 && !end->error;
     }
     const bool waited = record.promptsOnScreen == 1;
     record.answerOpenPrompt(KeychainLockRecord::Answer::TurnsDown);
-    return QTest::qWaitFor([&ended] { return ended; }, 10000) && waited;
+    return endedWell() && waited;
 }
 
 // Whether a signed-out token's removal is owed, as the preferences keep it across restarts.

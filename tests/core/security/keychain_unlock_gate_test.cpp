@@ -1,6 +1,6 @@
 #include "core/security/keychain_unlock_gate.h"
 #include "support/fake_keychain.h"
-#include "support/run_task.h"
+#include "support/row_tasks.h"
 
 #include <QtTest>
 
@@ -8,10 +8,6 @@ namespace {
 
 using Answer = KeychainLockRecord::Answer;
 
-QCoro::Task<void> passInto(KeychainUnlockGate* gate, std::optional<QString>* refusal, bool* done) {
-    *refusal = co_await gate->pass();
-    *done = true;
-}
 } // namespace
 
 // The gate before every keychain job: a locked collection is asked to unlock once per run while it
@@ -21,11 +17,33 @@ class KeychainUnlockGateTest : public QObject {
 
     std::shared_ptr<KeychainLockRecord> record;
     std::unique_ptr<KeychainUnlockGate> gate;
+    RowTasks tasks;
+
+    std::optional<QString> pass() { return tasks.run(gate->pass()); }
+
+    // Starts that many jobs at once, each waiting at the gate.
+    std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>> startJobs(int jobs) {
+        std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>> started;
+        for (int job = 0; job < jobs; ++job) {
+            started.push_back(tasks.start(gate->pass()));
+        }
+        return started;
+    }
+
+    static bool allEnded(const std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>>& jobs) {
+        return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->done; });
+    }
 
 private slots:
     void init() {
         record = std::make_shared<KeychainLockRecord>();
         gate = std::make_unique<KeychainUnlockGate>(std::make_unique<FakeKeychainLock>(record));
+    }
+
+    // A row that failed while its jobs waited at a prompt: the prompt is turned down and the jobs end
+    // before the next row puts its own gate in place.
+    void cleanup() {
+        QVERIFY(tasks.endAll([this] { record->answerOpenPrompt(Answer::TurnsDown); }));
     }
 
     // However many jobs come after it, one prompt: the answer to it holds for the rest of the run.
@@ -43,7 +61,7 @@ private slots:
         record->answer = answer;
         const std::optional<QString> expected = refusal.isEmpty() ? std::nullopt : std::optional(refusal);
         for (int job = 0; job < 6; ++job) {
-            QCOMPARE(runTask(gate->pass()), expected);
+            QCOMPARE(pass(), expected);
             QCOMPARE(record->promptsOnScreen, 0);
         }
         QCOMPARE(record->unlocksAsked, 1);
@@ -52,7 +70,7 @@ private slots:
 
     // A prompt nobody comes to stays up, and every job waits for it, however long: the program never
     // takes it down, nor leaves it up while it goes on without it. Its answer, when it comes, holds
-    // for them all.
+    // for every job.
     void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered_data() {
         QTest::addColumn<Answer>("given");
         QTest::newRow("turned down at last") << Answer::TurnsDown;
@@ -62,20 +80,15 @@ private slots:
     void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered() {
         QFETCH(Answer, given);
         record->answer = Answer::Later;
-        constexpr int jobs = 3;
-        std::array<std::optional<QString>, jobs> refusals;
-        std::array<bool, jobs> done{};
-        std::vector<QCoro::Task<void>> passing;
-        for (int job = 0; job < jobs; ++job) {
-            passing.push_back(passInto(gate.get(), &refusals.at(job), &done.at(job)));
-        }
+        const auto jobs = startJobs(3);
         QTest::qWait(1000);
-        QVERIFY(std::none_of(done.begin(), done.end(), [](bool ended) { return ended; }));
+        QVERIFY(std::none_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->done; }));
         QCOMPARE(record->promptsOnScreen, 1);
         record->answerOpenPrompt(given);
-        QTRY_VERIFY(std::all_of(done.begin(), done.end(), [](bool ended) { return ended; }));
-        for (const std::optional<QString>& refusal : refusals) {
-            QCOMPARE(refusal.has_value(), given != Answer::Unlocks);
+        QTRY_VERIFY(allEnded(jobs));
+        for (const auto& job : jobs) {
+            QVERIFY(!job->error);
+            QCOMPARE(job->value->has_value(), given != Answer::Unlocks);
         }
         QCOMPARE(record->promptsShown, 1);
         QCOMPARE(record->promptsOnScreen, 0);
@@ -84,14 +97,14 @@ private slots:
     // The keychain unlocked from elsewhere after the unlock was turned down lets the jobs through;
     // locked again after that, it is asked once more.
     void aKeychainFoundOpenMayBeAskedAgainOnceLockedAgain() {
-        QVERIFY(runTask(gate->pass()).has_value());
-        QVERIFY(runTask(gate->pass()).has_value());
+        QVERIFY(pass().has_value());
+        QVERIFY(pass().has_value());
         record->locked = false;
-        QCOMPARE(runTask(gate->pass()), std::nullopt);
+        QCOMPARE(pass(), std::nullopt);
         record->locked = true;
         record->answer = Answer::Unlocks;
-        QCOMPARE(runTask(gate->pass()), std::nullopt);
-        QCOMPARE(runTask(gate->pass()), std::nullopt);
+        QCOMPARE(pass(), std::nullopt);
+        QCOMPARE(pass(), std::nullopt);
         QCOMPARE(record->unlocksAsked, 2);
     }
 
@@ -106,16 +119,11 @@ private slots:
         QFETCH(Answer, answer);
         record->answer = answer;
         record->answerAfter = std::chrono::milliseconds(50);
-        constexpr int jobs = 3;
-        std::array<std::optional<QString>, jobs> refusals;
-        std::array<bool, jobs> done{};
-        std::vector<QCoro::Task<void>> passing;
-        for (int job = 0; job < jobs; ++job) {
-            passing.push_back(passInto(gate.get(), &refusals.at(job), &done.at(job)));
-        }
-        QTRY_VERIFY(std::all_of(done.begin(), done.end(), [](bool ended) { return ended; }));
-        for (const std::optional<QString>& refusal : refusals) {
-            QCOMPARE(refusal.has_value(), answer != Answer::Unlocks);
+        const auto jobs = startJobs(3);
+        QTRY_VERIFY(allEnded(jobs));
+        for (const auto& job : jobs) {
+            QVERIFY(!job->error);
+            QCOMPARE(job->value->has_value(), answer != Answer::Unlocks);
         }
         QCOMPARE(record->unlocksAsked, 1);
         QCOMPARE(record->promptsShown, 1);
@@ -135,8 +143,8 @@ private slots:
         QFETCH(int, unlocksAsked);
         record->noService = noService;
         record->unlocksWithoutPrompt = true;
-        QCOMPARE(runTask(gate->pass()), std::nullopt);
-        QCOMPARE(runTask(gate->pass()), std::nullopt);
+        QCOMPARE(pass(), std::nullopt);
+        QCOMPARE(pass(), std::nullopt);
         QCOMPARE(record->unlocksAsked, unlocksAsked);
         QCOMPARE(record->promptsShown, 0);
     }
