@@ -141,6 +141,15 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
                                        "after a restart, sign in again.")));
     });
 
+    // The same, where the keychain has no keyring to keep the token in.
+    connect(&TokenEvents::instance(), &TokenEvents::keptWithoutKeyring, this, [this] {
+        AppNotifier::warning(this,
+                             Lang::translate(QStringLiteral(
+                                 "The system keychain has no default keyring to keep the sign-in token in. "
+                                 "You stay signed in until the program closes; after a restart, sign in "
+                                 "again.")));
+    });
+
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(
         [root](QString message, bool accountRefused) { return forcedLogout(root, message, accountRefused); });

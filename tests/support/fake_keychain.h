@@ -31,10 +31,14 @@ struct KeychainLockRecord {
 
     bool locked = true;
     bool noService = false; // no Secret Service here: its state is Unknown
+    // The service keeps no default collection: a job would have it ask for a new keyring's password.
+    bool noDefaultKeyring = false;
+    bool unanswered = false; // the service does not say how its collection is
     Answer answer = Answer::TurnsDown;
     std::chrono::milliseconds answerAfter{0};
     bool unlocksWithoutPrompt = false;
 
+    int looks = 0; // how often the state was read
     int unlocksAsked = 0;
     int promptsShown = 0;
     int promptsOnScreen = 0;
@@ -102,8 +106,15 @@ public:
         : _record(std::move(record)) {}
 
     QCoro::Task<State> state() override {
+        ++_record->looks;
         if (_record->noService) {
             co_return State::Unknown;
+        }
+        if (_record->noDefaultKeyring) {
+            co_return State::NoDefaultCollection;
+        }
+        if (_record->unanswered) {
+            co_return State::Unanswered;
         }
         co_return _record->locked ? State::Locked : State::Open;
     }
@@ -146,6 +157,9 @@ struct ScriptedKeychain {
     std::shared_ptr<KeychainLockRecord> lock;
     QList<Operation> asked;
     int startedWhileLocked = 0;
+    // Jobs started while the lock record says the keychain has no default collection: each would
+    // have raised the keychain's own prompt for a new keyring's password.
+    int startedWithoutKeyring = 0;
 
     // A keychain whose collection is there and open, until the test changes its lock record.
     static ScriptedKeychain overOpenCollection() {
@@ -160,6 +174,9 @@ struct ScriptedKeychain {
         const bool lockedNow = locked || (lock && lock->locked);
         if (lock && lock->locked) {
             ++startedWhileLocked;
+        }
+        if (lock && lock->noDefaultKeyring) {
+            ++startedWithoutKeyring;
         }
         auto* job = new KeychainJob;
         job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());

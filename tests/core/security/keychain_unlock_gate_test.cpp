@@ -7,11 +7,18 @@
 namespace {
 
 using Answer = KeychainLockRecord::Answer;
+using Refusal = KeychainUnlockGate::Refusal;
+
+// The sentence a job was refused with, or nothing when it may start.
+std::optional<QString> sentenceOf(const std::optional<Refusal>& refusal) {
+    return refusal ? std::optional<QString>(refusal->sentence) : std::nullopt;
+}
 
 } // namespace
 
 // The gate before every keychain job: a locked collection is asked to unlock once per run while it
-// stays locked, and its prompt is waited for until it is answered.
+// stays locked, and its prompt is waited for until it is answered; a keychain that would prompt
+// by itself, with no prompt of the program's to follow, gets no job.
 class KeychainUnlockGateTest : public QObject {
     Q_OBJECT
 
@@ -19,18 +26,18 @@ class KeychainUnlockGateTest : public QObject {
     std::unique_ptr<KeychainUnlockGate> gate;
     RowTasks tasks;
 
-    std::optional<QString> pass() { return tasks.run(gate->pass()); }
+    std::optional<QString> pass() { return sentenceOf(tasks.run(gate->pass())); }
 
     // Starts that many jobs at once, each waiting at the gate.
-    std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>> startJobs(int jobs) {
-        std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>> started;
+    std::vector<std::shared_ptr<const TaskOutcome<std::optional<Refusal>>>> startJobs(int jobs) {
+        std::vector<std::shared_ptr<const TaskOutcome<std::optional<Refusal>>>> started;
         for (int job = 0; job < jobs; ++job) {
             started.push_back(tasks.start(gate->pass()));
         }
         return started;
     }
 
-    static bool allEnded(const std::vector<std::shared_ptr<const TaskOutcome<std::optional<QString>>>>& jobs) {
+    static bool allEnded(const std::vector<std::shared_ptr<const TaskOutcome<std::optional<Refusal>>>>& jobs) {
         return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->done; });
     }
 
@@ -146,6 +153,39 @@ private slots:
         QCOMPARE(pass(), std::nullopt);
         QCOMPARE(pass(), std::nullopt);
         QCOMPARE(record->unlocksAsked, unlocksAsked);
+        QCOMPARE(record->promptsShown, 0);
+    }
+
+    // A keychain that would prompt by itself at any job, with no prompt of the program's to follow,
+    // gets none, and asks for no unlock. One without a default keyring (it would ask for a new
+    // keyring's password) is no keychain for the rest of the run, even once it has one; one that did
+    // not say how its keyring is refuses that job only, and is looked at again at the next.
+    void aKeychainThatWouldPromptByItselfGetsNoJob_data() {
+        QTest::addColumn<bool>("noDefaultKeyring"); // else: it does not say
+        QTest::addColumn<bool>("refusedOnceOpen");  // after it is found open and unlocked
+        QTest::addColumn<int>("looks");
+        QTest::newRow("no default keyring") << true << true << 1;
+        QTest::newRow("no word on its keyring") << false << false << 3;
+    }
+
+    void aKeychainThatWouldPromptByItselfGetsNoJob() {
+        QFETCH(bool, noDefaultKeyring);
+        QFETCH(bool, refusedOnceOpen);
+        QFETCH(int, looks);
+        record->noDefaultKeyring = noDefaultKeyring;
+        record->unanswered = !noDefaultKeyring;
+        const std::optional<Refusal> first = tasks.run(gate->pass());
+        QVERIFY(first.has_value());
+        QCOMPARE(first->noKeyring, noDefaultKeyring);
+        QCOMPARE(gate->foundNoKeyring(), noDefaultKeyring);
+        QVERIFY(pass().has_value());
+
+        record->noDefaultKeyring = false;
+        record->unanswered = false;
+        record->locked = false;
+        QCOMPARE(pass().has_value(), refusedOnceOpen);
+        QCOMPARE(record->looks, looks);
+        QCOMPARE(record->unlocksAsked, 0);
         QCOMPARE(record->promptsShown, 0);
     }
 };
