@@ -1,5 +1,6 @@
 #include "core/security/keychain_unlock_gate.h"
 
+#include "core/security/keychain_prompt_wait.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -75,6 +76,8 @@ KeychainUnlockGate::Refusal KeychainUnlockGate::gone() {
 
 QCoro::Task<std::optional<QString>> KeychainUnlockGate::unlock() {
     const std::weak_ptr<const bool> alive = _alive;
+    // From the ask to the prompt's answer: the window says what the program waits for.
+    const KeychainPromptWait::Hold waiting;
     KeychainLock::UnlockRequest request = co_await _lock->requestUnlock();
     if (alive.expired()) {
         co_return closedBeforeItAnswered();

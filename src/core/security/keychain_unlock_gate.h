@@ -12,10 +12,10 @@
 //
 // A locked collection is asked to unlock at most once per run while it stays locked. The program
 // shows that prompt and waits for its answer, however long it takes (it cannot take the prompt
-// down: see KeychainPrompt). Once an unlock was turned down or could not be asked for, every job is
-// refused at once, without a prompt, until the collection is found open (unlocked from elsewhere);
-// should it be locked again after that, one more unlock may be asked for. One unlock at a time: a
-// job that comes while a prompt is up waits for its end.
+// down: see KeychainPrompt); KeychainPromptWait says so meanwhile. Once an unlock was turned down or
+// could not be asked for, every job is refused at once, without a prompt, until the collection is
+// found open (unlocked from elsewhere); should it be locked again after that, one more unlock may be
+// asked for. One unlock at a time: a job that comes while a prompt is up waits for its end.
 //
 // A keychain without a default collection would ask for a new keyring's password at any job: it is
 // taken as no keychain for the rest of the run, and no job is handed to it. One that does not say

@@ -1,7 +1,9 @@
+#include "core/security/keychain_prompt_wait.h"
 #include "core/security/keychain_unlock_gate.h"
 #include "support/fake_keychain.h"
 #include "support/row_tasks.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,7 @@ private slots:
     // before the next row puts its own gate in place.
     void cleanup() {
         QVERIFY(tasks.endAll([this] { record->answerOpenPrompt(Answer::TurnsDown); }));
+        QVERIFY(!KeychainPromptWait::instance().waiting());
     }
 
     // However many jobs come after it, one prompt: the answer to it holds for the rest of the run.
@@ -76,8 +79,8 @@ private slots:
     }
 
     // A prompt nobody comes to stays up, and every job waits for it, however long: the program never
-    // takes it down, nor leaves it up while it goes on without it. Its answer, when it comes, holds
-    // for every job.
+    // takes it down, nor leaves it up while it goes on without it. The wait is said for as long as
+    // the prompt is up, and no longer. Its answer, when it comes, holds for every job.
     void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered_data() {
         QTest::addColumn<Answer>("given");
         QTest::newRow("turned down at last") << Answer::TurnsDown;
@@ -87,18 +90,35 @@ private slots:
     void aPromptNobodyAnswersHoldsTheJobsUntilItIsAnswered() {
         QFETCH(Answer, given);
         record->answer = Answer::Later;
+        QSignalSpy waitChanges(&KeychainPromptWait::instance(), &KeychainPromptWait::waitingChanged);
         const auto jobs = startJobs(3);
+        QTRY_COMPARE(record->promptsOnScreen, 1);
+        QVERIFY(KeychainPromptWait::instance().waiting());
         QTest::qWait(1000);
         QVERIFY(std::none_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->done; }));
         QCOMPARE(record->promptsOnScreen, 1);
+        QVERIFY(KeychainPromptWait::instance().waiting());
         record->answerOpenPrompt(given);
         QTRY_VERIFY(allEnded(jobs));
         for (const auto& job : jobs) {
             QVERIFY(!job->error);
             QCOMPARE(job->value->has_value(), given != Answer::Unlocks);
         }
+        QVERIFY(!KeychainPromptWait::instance().waiting());
+        QCOMPARE(waitChanges.count(), 2);
         QCOMPARE(record->promptsShown, 1);
         QCOMPARE(record->promptsOnScreen, 0);
+    }
+
+    // Jobs on an open keychain are quick: nothing is said of them.
+    void jobsOnAnOpenKeychainAreNoWait() {
+        record->locked = false;
+        QSignalSpy waitChanges(&KeychainPromptWait::instance(), &KeychainPromptWait::waitingChanged);
+        for (int job = 0; job < 3; ++job) {
+            QCOMPARE(pass(), std::nullopt);
+        }
+        QCOMPARE(waitChanges.count(), 0);
+        QCOMPARE(record->unlocksAsked, 0);
     }
 
     // The keychain unlocked from elsewhere after the unlock was turned down lets the jobs through;
