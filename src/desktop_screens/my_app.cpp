@@ -17,6 +17,7 @@
 #include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
+#include "desktop_screens/keychain_wait_notice.h"
 #include "desktop_screens/pos/till_shortcuts.h"
 #include "desktop_screens/sync/sync_trigger.h"
 #include "desktop_screens/update/update_prompts.h"
@@ -140,6 +141,17 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
                                        "access was refused). You stay signed in until the program closes; "
                                        "after a restart, sign in again.")));
     });
+
+    // The same, where the keychain has no keyring to keep the token in.
+    connect(&TokenEvents::instance(), &TokenEvents::keptWithoutKeyring, this, [this] {
+        AppNotifier::warning(this,
+                             Lang::translate(QStringLiteral(
+                                 "The system keychain has no default keyring to keep the sign-in token in. "
+                                 "You stay signed in until the program closes; after a restart, sign in "
+                                 "again.")));
+    });
+    // A start, a sign-in or a Logout that waits for the keychain's unlock prompt says so over the page.
+    new KeychainWaitNotice(this);
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(

@@ -41,6 +41,8 @@ class MyAppTest : public QObject {
     TestEnvironment env;
     DevServerFixture server;
     std::unique_ptr<ShellFixture> shell;
+    // The keychain a case puts in place; a failing case leaves it to cleanup().
+    ScriptedKeychain keychain;
 
     // The login form alone, with the PIN-only redirect decided and nobody signed in.
     void expectTheLoginFormAlone() {
@@ -70,7 +72,12 @@ private slots:
 
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        if (shell) {
+            shell->providers().locale().setLanguage(AppLanguage::en);
+        }
         shell.reset();
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        keychain = ScriptedKeychain();
     }
 
     void forcedSignOutEndsOnTheLoginForm_data() {
@@ -134,18 +141,35 @@ private slots:
         expectTheLoginFormAlone();
     }
 
-    // With the login keyring locked and its unlock turned down, a sign-in on the server goes on to
-    // the user's page with its token in memory, and says so once, in the window's language.
-    void aSignInTheLockedKeyringTurnsDownGoesOn_data() { addLanguageRows(); }
+    // With the login keyring locked and its unlock turned down, or with no default keyring at all, a
+    // sign-in on the server goes on to the user's page with its token in memory, and says so, and why,
+    // once, in the window's language. A keychain without a default keyring is asked nothing.
+    void aSignInTheKeychainDoesNotKeepGoesOn_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::addColumn<bool>("noDefaultKeyring");
+        QTest::addColumn<QString>("said");
+        const QString refused = QStringLiteral(
+            "The system keychain did not take the sign-in token (it is locked, or access was refused). You stay "
+            "signed in until the program closes; after a restart, sign in again.");
+        const QString noKeyring = QStringLiteral(
+            "The system keychain has no default keyring to keep the sign-in token in. You stay signed in until "
+            "the program closes; after a restart, sign in again.");
+        QTest::newRow("locked, its unlock turned down") << false << false << refused;
+        QTest::newRow("locked, its unlock turned down, in Urdu") << true << false << refused;
+        QTest::newRow("no default keyring") << false << true << noKeyring;
+        QTest::newRow("no default keyring, in Urdu") << true << true << noKeyring;
+    }
 
-    void aSignInTheLockedKeyringTurnsDownGoesOn() {
+    void aSignInTheKeychainDoesNotKeepGoesOn() {
         QFETCH(bool, urdu);
+        QFETCH(bool, noDefaultKeyring);
+        QFETCH(QString, said);
         static int round = 0;
         ++round;
         const QString email = QStringLiteral("locked%1@shop.test").arg(round);
         server.createAccount(email, QStringLiteral("secret12"));
-        ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->noDefaultKeyring = noDefaultKeyring;
         keychain.install(std::chrono::milliseconds(5000));
         // A run of its own: what it was told is not yet told in this one.
         TokenStore::resetForTesting();
@@ -160,15 +184,10 @@ private slots:
         QTRY_VERIFY(shell->routeName() == AppRoutes::dashboard);
         QCOMPARE(shell->providers().user().currentUser()->email, email);
         QVERIFY(runTask(TokenStore::getToken()).has_value());
-        const QString kept = inLanguage(urdu, QStringLiteral(
-            "The system keychain did not take the sign-in token (it is locked, or access was refused). You stay "
-            "signed in until the program closes; after a restart, sign in again."));
-        QVERIFY2(ShellFixture::toastMessages().count(kept) == 1,
+        QVERIFY2(ShellFixture::toastMessages().count(inLanguage(urdu, said)) == 1,
                  qPrintable(ShellFixture::toastMessages().join(QLatin1Char('|'))));
-        QCOMPARE(keychain.lock->promptsShown, 1);
-        shell->providers().locale().setLanguage(AppLanguage::en);
-        shell.reset();
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        QCOMPARE(keychain.lock->promptsShown, noDefaultKeyring ? 0 : 1);
+        QVERIFY(keychain.asked.isEmpty());
     }
 
     // A sign-out the locked keyring kept from removing its token says so; the next start, with the
@@ -177,7 +196,6 @@ private slots:
 
     void anOwedRemovalDoneAtTheNextStartIsSaid() {
         QFETCH(bool, urdu);
-        ScriptedKeychain keychain;
         keychain.lock = std::make_shared<KeychainLockRecord>();
         keychain.lock->locked = false;
         keychain.install(std::chrono::milliseconds(5000));
@@ -211,9 +229,6 @@ private slots:
                  QStringList{inLanguage(urdu, QStringLiteral("The sign-in token that could not be removed earlier "
                                                              "is now removed from the system keychain."))});
         QVERIFY(keychain.entries.isEmpty());
-        shell->providers().locale().setLanguage(AppLanguage::en);
-        shell.reset();
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
     }
 };
 

@@ -33,20 +33,23 @@ class LockedKeychainSessionTest : public QObject {
     DevServerFixture server;
     ScriptedKeychain keychain;
     std::shared_ptr<KeychainLockRecord> lock;
+    RowTasks tasks;
 
 private slots:
     void init() {
         env.resetDatabase();
         Preferences::instance().clear();
-        lock = std::make_shared<KeychainLockRecord>();
-        lock->locked = false;
-        keychain = ScriptedKeychain();
-        keychain.lock = lock;
+        keychain = ScriptedKeychain::overOpenCollection();
+        lock = keychain.lock;
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
     }
 
-    void cleanup() { QTRY_COMPARE(ApiClient::requestsInFlight(), 0); }
+    void cleanup() {
+        // A Logout left waiting at a prompt by a failed row ends before the next row's keychain.
+        QVERIFY(tasks.endAll([this] { lock->answerOpenPrompt(Answer::TurnsDown); }));
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+    }
 
     // The owner signs out with the keyring locked and its unlock is not given; a cashier signs in on
     // the server, and syncs. One prompt in the run, none left on screen; the cashier's sign-in goes on
@@ -75,7 +78,7 @@ private slots:
         lock->answer = answer;
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
-        QVERIFY(awaitTheStep(users.logoutSwitchAccount(), *lock, keychainLimit));
+        QVERIFY(awaitTheStep(tasks, users.logoutSwitchAccount(), *lock, keychainLimit));
         QCOMPARE(failed.count(), 1);
         QVERIFY(tokenRemovalOwed());
 

@@ -4,6 +4,7 @@
 #include "core/security/keychain_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
+#include "support/row_tasks.h"
 
 #include <QHash>
 #include <QList>
@@ -30,10 +31,14 @@ struct KeychainLockRecord {
 
     bool locked = true;
     bool noService = false; // no Secret Service here: its state is Unknown
+    // The service keeps no default collection: a job would have it ask for a new keyring's password.
+    bool noDefaultKeyring = false;
+    bool unanswered = false; // the service does not say how its collection is
     Answer answer = Answer::TurnsDown;
     std::chrono::milliseconds answerAfter{0};
     bool unlocksWithoutPrompt = false;
 
+    int looks = 0; // how often the state was read
     int unlocksAsked = 0;
     int promptsShown = 0;
     int promptsOnScreen = 0;
@@ -101,8 +106,15 @@ public:
         : _record(std::move(record)) {}
 
     QCoro::Task<State> state() override {
+        ++_record->looks;
         if (_record->noService) {
             co_return State::Unknown;
+        }
+        if (_record->noDefaultKeyring) {
+            co_return State::NoDefaultCollection;
+        }
+        if (_record->unanswered) {
+            co_return State::Unanswered;
         }
         co_return _record->locked ? State::Locked : State::Open;
     }
@@ -145,12 +157,26 @@ struct ScriptedKeychain {
     std::shared_ptr<KeychainLockRecord> lock;
     QList<Operation> asked;
     int startedWhileLocked = 0;
+    // Jobs started while the lock record says the keychain has no default collection: each would
+    // have raised the keychain's own prompt for a new keyring's password.
+    int startedWithoutKeyring = 0;
+
+    // A keychain whose collection is there and open, until the test changes its lock record.
+    static ScriptedKeychain overOpenCollection() {
+        ScriptedKeychain keychain;
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->locked = false;
+        return keychain;
+    }
 
     KeychainJob* start(Operation operation, const QString& key, const QString& value) {
         asked.append(operation);
         const bool lockedNow = locked || (lock && lock->locked);
         if (lock && lock->locked) {
             ++startedWhileLocked;
+        }
+        if (lock && lock->noDefaultKeyring) {
+            ++startedWithoutKeyring;
         }
         auto* job = new KeychainJob;
         job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
@@ -205,35 +231,34 @@ inline void addUnansweredPromptRows() {
     QTest::newRow("its prompt answered only much later") << KeychainLockRecord::Answer::Later;
 }
 
-inline QCoro::Task<void> noteTheEnd(QCoro::Task<void> step, bool* ended) {
-    co_await std::move(step);
-    *ended = true;
-}
-
-// Runs a step that may raise an unlock prompt. A prompt nobody comes to (Answer::Later) holds the
-// step for as long as it is up: the program never takes it down. The step is seen waiting, its
-// prompt on screen, well past the keychain's time limit; then somebody turns the prompt down and the
-// step ends. Answers whether the step ended (and, when it raised a prompt nobody came to, whether it
-// waited for it).
-inline bool awaitTheStep(QCoro::Task<void> step, KeychainLockRecord& record, std::chrono::milliseconds timeLimit) {
-    bool ended = false;
-    QCoro::Task<void> following = noteTheEnd(std::move(step), &ended);
+// Runs a step that may raise an unlock prompt, as one of the row's tasks. A prompt nobody comes to
+// (Answer::Later) holds the step for as long as it is up: the program never takes it down. The step
+// is seen waiting, its prompt on screen, well past the keychain's time limit; then somebody turns
+// the prompt down and the step ends. Answers whether the step ended without raising (and, when it
+// raised a prompt nobody came to, whether it waited for it). A step that does not end stays the
+// row's, for its cleanup to end.
+inline bool awaitTheStep(RowTasks& tasks, QCoro::Task<void> step, KeychainLockRecord& record,
+                         std::chrono::milliseconds timeLimit) {
+    const std::shared_ptr<const TaskOutcome<void>> end = tasks.start(std::move(step));
+    const auto endedWell = [&end] {
+        return QTest::qWaitFor([&end] { return end->done; }, 10000) && !end->error;
+    };
     if (record.answer != KeychainLockRecord::Answer::Later) {
-        return QTest::qWaitFor([&ended] { return ended; }, 10000);
+        return endedWell();
     }
     // Once the step raised its prompt (or ended without one), however slow the machine, it is seen
     // still waiting past the time limit.
-    (void)QTest::qWaitFor([&ended, &record] { return ended || record.promptsOnScreen > 0; }, 10000);
-    if (!ended) {
+    (void)QTest::qWaitFor([&end, &record] { return end->done || record.promptsOnScreen > 0; }, 10000);
+    if (!end->done) {
         QTest::qWait(static_cast<int>(timeLimit.count()) * 2);
     }
-    if (ended) {
+    if (end->done) {
         // The step asked for no unlock (the keyring open, or its unlock refused before).
-        return record.promptsOnScreen == 0;
+        return record.promptsOnScreen == 0 && !end->error;
     }
     const bool waited = record.promptsOnScreen == 1;
     record.answerOpenPrompt(KeychainLockRecord::Answer::TurnsDown);
-    return QTest::qWaitFor([&ended] { return ended; }, 10000) && waited;
+    return endedWell() && waited;
 }
 
 // Whether a signed-out token's removal is owed, as the preferences keep it across restarts.

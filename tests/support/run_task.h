@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -25,7 +26,8 @@ template <> struct TaskOutcome<void> {
     QEventLoop* loop = nullptr;
 };
 
-template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, TaskOutcome<T>* outcome) {
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -43,23 +45,24 @@ template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, TaskOutco
 
 template <typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-    TaskOutcome<T> outcome;
+    // Held by the task too: one that ends after the time ran out writes to what is still there.
+    auto outcome = std::make_shared<TaskOutcome<T>>();
     QEventLoop loop;
-    auto driver = driveTask(std::move(task), &outcome);
-    if (!outcome.done) {
-        outcome.loop = &loop;
+    auto driver = driveTask(std::move(task), outcome);
+    if (!outcome->done) {
+        outcome->loop = &loop;
         QTimer::singleShot(timeout, &loop, [&loop] { loop.exit(1); });
         loop.exec();
-        outcome.loop = nullptr;
+        outcome->loop = nullptr;
     }
-    if (!outcome.done) {
+    if (!outcome->done) {
         throw std::runtime_error("the task did not finish in time");
     }
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
     if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome.value);
+        return std::move(*outcome->value);
     }
 }
 

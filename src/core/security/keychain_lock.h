@@ -15,6 +15,12 @@ public:
     enum class State {
         Open,
         Locked,
+        // The service keeps no default collection (a desktop that never made a login keyring): any
+        // job would have it prompt for a new keyring's password, a prompt nobody follows.
+        NoDefaultCollection,
+        // The service is there but did not say how its collection is (an error, or no answer in
+        // time): a job might prompt by itself.
+        Unanswered,
         Unknown, // no such service here (no session bus, another platform): the keychain's own way
     };
 

@@ -126,12 +126,18 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
     Answer answer;
     const std::weak_ptr<const bool> alive = _alive;
     // A locked collection refuses the job as the keychain itself would, without a prompt of its own.
-    const std::optional<QString> locked = co_await _gate.pass();
+    const std::optional<KeychainUnlockGate::Refusal> refusal = co_await _gate.pass();
     throwIfGone(alive);
-    if (locked) {
+    if (refusal && refusal->noKeyring) {
+        // No keyring to keep secrets in: no keychain for this run, and no job that would ask for one.
+        answer.outcome = KeychainJob::Outcome::NoKeychain;
+        answer.message = refusal->sentence;
+        co_return answer;
+    }
+    if (refusal) {
         _reached = true;
         answer.outcome = KeychainJob::Outcome::Refused;
-        answer.message = *locked;
+        answer.message = refusal->sentence;
         answer.locked = true;
         co_return answer;
     }

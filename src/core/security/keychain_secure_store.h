@@ -48,7 +48,9 @@ signals:
 // A job starts only once the keychain's collection is open (KeychainUnlockGate): a locked one is
 // asked to unlock at most once per run while it stays locked, with a prompt the program waits for
 // until it is answered; after a refusal, jobs are refused at once, as a locked keychain refuses them.
-// A write the keychain refuses raises StoreRefused.
+// A write the keychain refuses raises StoreRefused. A keychain without a default collection (a
+// desktop that never made a login keyring) is no keychain for the run: no job is handed to it, since
+// any would have it ask for a new keyring's password with a prompt nobody follows.
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
@@ -70,6 +72,7 @@ public:
     QCoro::Task<void> remove(QString key) override;
     // The keychain did not take the last write under the key: it is kept in memory for this run.
     bool keptInMemoryOnly(const QString& key) const override { return _memory.contains(key); }
+    bool noKeyringThisRun() const override { return _gate.foundNoKeyring(); }
 
     // Starts a job on the system keychain (QtKeychain, without its plain-file fallback).
     static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key,

@@ -16,33 +16,60 @@
 SecretServiceLock::SecretServiceLock(std::chrono::milliseconds timeLimit)
     : _timeLimit(timeLimit) {}
 
-QCoro::Task<QDBusMessage> SecretServiceLock::answerTo(QDBusMessage call) const {
+QCoro::Task<QDBusMessage> SecretServiceLock::answerTo(QDBusMessage call,
+                                                      std::chrono::milliseconds timeLimit) {
     QDBusPendingCallWatcher watcher(
-        QDBusConnection::sessionBus().asyncCall(call, static_cast<int>(_timeLimit.count())));
+        QDBusConnection::sessionBus().asyncCall(call, static_cast<int>(timeLimit.count())));
     if (!watcher.isFinished()) {
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     }
     co_return watcher.reply();
 }
 
+KeychainLock::State SecretServiceLock::withoutAnswer(const QDBusMessage& reply) {
+    const QString error = reply.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        static bool unknownLogged = false;
+        if (!unknownLogged) {
+            unknownLogged = true;
+            qInfo().noquote() << "No Secret Service to look at (" + reply.errorMessage() +
+                                     "); the keychain is used as it comes";
+        }
+        return State::Unknown;
+    }
+    qWarning().noquote() << "The Secret Service did not say how its keyring is (" +
+                                (reply.errorMessage().isEmpty() ? QStringLiteral("no answer")
+                                                                : reply.errorMessage()) +
+                                "); no job is handed to it this time";
+    return State::Unanswered;
+}
+
 QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
     if (!QDBusConnection::sessionBus().isConnected()) {
         co_return State::Unknown;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        SecretServiceNames::service(), SecretServiceNames::defaultCollectionPath(),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    // Nothing of this lock is touched after a wait: its store may have gone meanwhile.
+    const std::chrono::milliseconds timeLimit = _timeLimit;
+    QDBusMessage readAlias =
+        QDBusMessage::createMethodCall(SecretServiceNames::service(), SecretServiceNames::servicePath(),
+                                       SecretServiceNames::serviceInterface(), QStringLiteral("ReadAlias"));
+    readAlias << SecretServiceNames::defaultAlias();
+    const QDBusMessage alias = co_await answerTo(readAlias, timeLimit);
+    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty()) {
+        co_return withoutAnswer(alias);
+    }
+    const QString collection = qvariant_cast<QDBusObjectPath>(alias.arguments().constFirst()).path();
+    if (collection.isEmpty() || collection == QLatin1String("/")) {
+        co_return State::NoDefaultCollection;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(SecretServiceNames::service(), collection,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
     get << SecretServiceNames::collectionInterface() << QStringLiteral("Locked");
-    const QDBusMessage reply = co_await answerTo(get);
-    // Nothing of this lock is touched after the wait: its store may have gone meanwhile.
+    const QDBusMessage reply = co_await answerTo(get, timeLimit);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        static bool unknownLogged = false;
-        if (!unknownLogged) {
-            unknownLogged = true;
-            qInfo().noquote() << "No Secret Service collection to look at (" + reply.errorMessage() +
-                                     "); the keychain is used as it comes";
-        }
-        co_return State::Unknown;
+        co_return withoutAnswer(reply);
     }
     const QVariant locked = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
     co_return locked.toBool() ? State::Locked : State::Open;
@@ -55,7 +82,7 @@ QCoro::Task<KeychainLock::UnlockRequest> SecretServiceLock::requestUnlock() {
                                        SecretServiceNames::serviceInterface(), QStringLiteral("Unlock"));
     unlock << QVariant::fromValue(
         QList<QDBusObjectPath>{QDBusObjectPath(SecretServiceNames::defaultCollectionPath())});
-    const QDBusMessage reply = co_await answerTo(unlock);
+    const QDBusMessage reply = co_await answerTo(unlock, _timeLimit);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
         request.failure = reply.errorMessage().isEmpty() ? QStringLiteral("no answer") : reply.errorMessage();
         co_return request;

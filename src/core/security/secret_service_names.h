@@ -19,7 +19,11 @@ inline QString promptInterface() {
 inline QString collectionInterface() {
     return QStringLiteral("org.freedesktop.Secret.Collection");
 }
-// The collection secrets go to unless one is named: the user's login keyring.
+// The alias of the collection secrets go to unless one is named.
+inline QString defaultAlias() {
+    return QStringLiteral("default");
+}
+// That collection, the user's login keyring, by its alias.
 inline QString defaultCollectionPath() {
     return QStringLiteral("/org/freedesktop/secrets/aliases/default");
 }

@@ -29,6 +29,10 @@ public:
         return false;
     }
 
+    // The system keychain has no keyring to keep secrets in during this run (no default collection):
+    // every secret of the run lives in this process only, and nothing is asked of the keychain.
+    virtual bool noKeyringThisRun() const { return false; }
+
     static SecureStore& instance();
     static void setInstance(std::unique_ptr<SecureStore> store);
 };

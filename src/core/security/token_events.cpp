@@ -25,3 +25,7 @@ void TokenEvents::noteRemovalDone() {
 void TokenEvents::noteKeptInMemory() {
     emit keptInMemory();
 }
+
+void TokenEvents::noteKeptWithoutKeyring() {
+    emit keptWithoutKeyring();
+}

@@ -19,6 +19,7 @@ public:
     void noteRemovalFailed(const QString& cause);
     void noteRemovalDone();
     void noteKeptInMemory();
+    void noteKeptWithoutKeyring();
 
 signals:
     void stored();
@@ -29,6 +30,8 @@ signals:
     void removalDone();
     // The keychain turned a new token down: it is kept for this run only.
     void keptInMemory();
+    // The keychain has no keyring to keep a new token in: it is kept for this run only.
+    void keptWithoutKeyring();
 
 private:
     TokenEvents() = default;

@@ -34,7 +34,8 @@ quint64 changes = 0;
 // of its session went to the store.
 std::optional<quint64> lastStored;
 std::optional<quint64> lastRefused;
-// The user has been told, in this run, that a token is kept in memory only.
+// The user has been told, in this run, that a token is kept in memory only (the keychain refused it,
+// or has no keyring).
 bool toldKeptInMemory = false;
 
 // Writes and removals reach the secure store one at a time, in the order they were asked for: a
@@ -251,6 +252,11 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
             TokenEvents::instance().noteKeptInMemory();
         }
         co_return;
+    }
+    if (SecureStore::instance().noKeyringThisRun() && !toldKeptInMemory) {
+        // No keyring to keep it in: the session goes on with its token in memory for this run.
+        toldKeptInMemory = true;
+        TokenEvents::instance().noteKeptWithoutKeyring();
     }
     // The new token took the old one's place in the store, unless a sign-out, or another token, was
     // asked for meanwhile: that one comes after this write and settles what is owed. A token the

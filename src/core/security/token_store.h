@@ -19,7 +19,8 @@ public:
     static QCoro::Task<std::optional<QString>> getToken();
     // Caches the token and writes it to the secure store as the open session's account's. A store
     // that turns it down (StoreRefused: a locked keychain) leaves it cached for this run only: the
-    // user is told once per run (TokenEvents::keptInMemory), and a removal owed stays owed. Raises
+    // user is told once per run (TokenEvents::keptInMemory), and a removal owed stays owed. So is a
+    // token kept in memory because the keychain has no keyring (TokenEvents::keptWithoutKeyring). Raises
     // what else the secure store raises. Writes and removals reach the secure store one at a time, in the
     // order they were asked for: a clear asked while a token is being written removes it once the
     // write is back, and the write pays no removal owed by a clear asked after it. A token the secure

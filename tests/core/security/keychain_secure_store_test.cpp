@@ -49,6 +49,7 @@ QStringList filesHolding(const QString& folder, const QString& secret) {
 
 Q_DECLARE_METATYPE(QList<Outcome>)
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Operation)
 
 class KeychainSecureStoreTest : public QObject {
     Q_OBJECT
@@ -366,6 +367,89 @@ private slots:
         if (stillOwed) {
             startWhereTheKeychainDoesWhatItIsAsked();
         }
+    }
+
+    // A keychain without a default keyring (a desktop that never made a login keyring) would ask for
+    // a new keyring's password at any job, with a prompt nobody follows. No job is handed to it,
+    // whichever comes first: it is no keychain for the run, and what the run keeps lives in memory.
+    void noJobGoesToAKeychainWithoutADefaultKeyring_data() {
+        QTest::addColumn<Operation>("first");
+        QTest::newRow("a read first") << Operation::Read;
+        QTest::newRow("a write first") << Operation::Write;
+        QTest::newRow("a removal first") << Operation::Remove;
+    }
+
+    void noJobGoesToAKeychainWithoutADefaultKeyring() {
+        QFETCH(Operation, first);
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->noDefaultKeyring = true;
+        keychain.lock->locked = false;
+        KeychainSecureStore* store = useScriptedKeychain();
+        const QString key = QStringLiteral("secret");
+        switch (first) {
+        case Operation::Read:
+            QCOMPARE(runTask(store->read(key)), std::nullopt);
+            break;
+        case Operation::Write:
+            break;
+        case Operation::Remove:
+            QVERIFY_THROWS_EXCEPTION(StoreNotReached, runTask(store->remove(key)));
+            break;
+        }
+        QVERIFY_THROWS_NO_EXCEPTION(runTask(store->write(key, QStringLiteral("s3cr3t"))));
+        QVERIFY(store->keptInMemoryOnly(key));
+        QVERIFY(store->noKeyringThisRun());
+        QCOMPARE(runTask(store->read(key)), std::optional<QString>(QStringLiteral("s3cr3t")));
+        QVERIFY_THROWS_EXCEPTION(StoreNotReached, runTask(store->remove(key)));
+        QCOMPARE(runTask(store->read(key)), std::nullopt);
+        QCOMPARE(keychain.startedWithoutKeyring, 0);
+        QVERIFY(keychain.asked.isEmpty());
+        QCOMPARE(keychain.lock->promptsShown, 0);
+    }
+
+    // The sign-in token on such a keychain: the session keeps it in memory, and the user is told once
+    // per run, however many sign-ins; a sign-out has nothing to say; a removal owed from an earlier
+    // run stays owed, without a word.
+    void aSessionOnAKeychainWithoutADefaultKeyringIsToldOncePerRun_data() {
+        QTest::addColumn<bool>("owedBefore");
+        QTest::newRow("nothing owed") << false;
+        QTest::newRow("a removal owed from an earlier run") << true;
+    }
+
+    void aSessionOnAKeychainWithoutADefaultKeyringIsToldOncePerRun() {
+        QFETCH(bool, owedBefore);
+        if (owedBefore) {
+            Preferences::instance().setValue(QString::fromLatin1(TokenStore::removalOwedKey), true);
+        }
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->noDefaultKeyring = true;
+        keychain.lock->locked = false;
+        QSignalSpy told(&TokenEvents::instance(), &TokenEvents::keptWithoutKeyring);
+        QSignalSpy refused(&TokenEvents::instance(), &TokenEvents::keptInMemory);
+        QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
+        for (int run = 1; run <= 2; ++run) {
+            useScriptedKeychain();
+            TokenStore::resetForTesting();
+            runTask(TokenStore::retryOwedRemoval());
+            TokenStore::setSessionAccount(tokenOwner);
+            QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+            runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+            QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("owner-token")));
+            TokenStore::setSessionAccount(std::nullopt);
+            runTask(TokenStore::clear());
+            TokenStore::setSessionAccount(tokenCashier);
+            runTask(TokenStore::setToken(QStringLiteral("cashier-token")));
+            QCOMPARE(runTask(TokenStore::getToken()),
+                     std::optional<QString>(QStringLiteral("cashier-token")));
+            QCOMPARE(told.count(), run);
+        }
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(removalStillOwed(), owedBefore);
+        QVERIFY(keychain.asked.isEmpty());
+        QCOMPARE(keychain.lock->promptsShown, 0);
     }
 
     // When the keychain does not take the token, it stays in memory: never in a file of the program,

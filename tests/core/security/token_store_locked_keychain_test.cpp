@@ -2,7 +2,7 @@
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
 #include "support/fake_keychain.h"
-#include "support/run_task.h"
+#include "support/row_tasks.h"
 #include "support/test_environment.h"
 
 #include <QSignalSpy>
@@ -28,31 +28,32 @@ class TokenStoreLockedKeychainTest : public QObject {
     TestEnvironment env;
     ScriptedKeychain keychain;
     std::shared_ptr<KeychainLockRecord> lock;
+    RowTasks tasks;
 
     // A start of the program: a new process over the same keychain, which tries an owed removal
     // while its splash is shown.
     void start() {
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
-        QVERIFY(awaitTheStep(TokenStore::retryOwedRemoval(), *lock, keychainLimit));
+        QVERIFY(awaitTheStep(tasks, TokenStore::retryOwedRemoval(), *lock, keychainLimit));
     }
 
     // A sign-in on the server: an owed removal is tried, then the server's token is stored.
     void signIn(const QString& account, const QString& token) {
         TokenStore::setSessionAccount(account);
-        runTask(TokenStore::retryOwedRemoval());
-        runTask(TokenStore::setToken(token));
+        tasks.run(TokenStore::retryOwedRemoval());
+        tasks.run(TokenStore::setToken(token));
     }
 
     void signOut() {
         TokenStore::setSessionAccount(std::nullopt);
-        runTask(TokenStore::clear());
+        tasks.run(TokenStore::clear());
     }
 
     // What the syncs, the dashboards and the PIN lock ask for, many times over.
     void readMany(const std::optional<QString>& expected) {
         for (int read = 0; read < 25; ++read) {
-            QCOMPARE(runTask(TokenStore::getToken()), expected);
+            QCOMPARE(tasks.run(TokenStore::getToken()), expected);
         }
     }
 
@@ -62,13 +63,17 @@ class TokenStoreLockedKeychainTest : public QObject {
 
 private slots:
     void init() {
-        lock = std::make_shared<KeychainLockRecord>();
-        lock->locked = false;
-        keychain = ScriptedKeychain();
-        keychain.lock = lock;
+        keychain = ScriptedKeychain::overOpenCollection();
+        lock = keychain.lock;
         Preferences::instance().remove(QString::fromLatin1(TokenStore::removalOwedKey));
         Preferences::instance().remove(QString::fromLatin1(TokenStore::removalFailureToldKey));
         start();
+    }
+
+    // A row that failed while a step of it waited at a prompt: the prompt is turned down and the step
+    // ends before the next row starts afresh (its store's turns are the process's).
+    void cleanup() {
+        QVERIFY(tasks.endAll([this] { lock->answerOpenPrompt(Answer::TurnsDown); }));
     }
 
     // The owner signs out with the keyring locked and its prompt is not answered with the password;
@@ -90,7 +95,7 @@ private slots:
         QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
         TokenStore::setSessionAccount(std::nullopt);
-        QVERIFY(awaitTheStep(TokenStore::clear(), *lock, keychainLimit));
+        QVERIFY(awaitTheStep(tasks, TokenStore::clear(), *lock, keychainLimit));
         QCOMPARE(failed.count(), 1);
         QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, 1);
@@ -143,16 +148,16 @@ private slots:
         if (leftSignedIn) {
             // The remembered session looks for its token: the keyring is asked to unlock, and is not.
             TokenStore::setSessionAccount(owner);
-            QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+            QCOMPARE(tasks.run(TokenStore::getToken()), std::nullopt);
         }
         lock->locked = true;
         QSignalSpy kept(&TokenEvents::instance(), &TokenEvents::keptInMemory);
         signIn(cashier, QStringLiteral("cashier-token"));
         QCOMPARE(kept.count(), 1);
-        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("cashier-token")));
+        QCOMPARE(tasks.run(TokenStore::getToken()), std::optional<QString>(QStringLiteral("cashier-token")));
         QCOMPARE(tokenRemovalOwed(), owedBefore);
         signOut();
-        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        QCOMPARE(tasks.run(TokenStore::getToken()), std::nullopt);
         QCOMPARE(failed.count(), owedBefore ? 1 : 0);
         QVERIFY(tokenRemovalOwed());
         QCOMPARE(lock->promptsShown, owedBefore ? 2 : 1);
