@@ -32,6 +32,9 @@ LocalBarcodeService& labelStore() {
 // The table of the labels, under which their creates keep their keys.
 constexpr const char* labelTable = "generated_barcodes";
 
+// Rows of a push whose keys are noted in one commit.
+constexpr qsizetype noteSliceSize = 100;
+
 // Where what a label's create sent keeps the server id of its product.
 const QString sentProductKey = QStringLiteral("serverProductId");
 
@@ -174,21 +177,29 @@ private:
         QList<BarcodeUpload> ready;
         std::vector<std::unique_ptr<Flight>> flights;
         const QList<UnsentBarcode> kept = dropRowsOfDeletedProducts(rows);
-        // What goes under each key kept in one commit for all the rows.
-        {
-            NestedTransaction noted(DatabaseService::db());
-            for (const UnsentBarcode& row : kept) {
-                if (!row.productServerId) {
-                    continue; // its product is not on the server yet
+        for (const UnsentBarcode& row : kept) {
+            if (!row.productServerId) {
+                continue; // its product is not on the server yet
+            }
+            ready.append({row.barcode, row.productServerId});
+            flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+        }
+        // What goes under each key kept, a slice of rows to a commit, with the window's turn between
+        // two slices: a chunk's keys take longer than a turn of the window should.
+        for (qsizetype from = 0; from < ready.size(); from += noteSliceSize) {
+            if (from > 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!self) {
+                    co_return;
                 }
-                ready.append({row.barcode, row.productServerId});
+            }
+            NestedTransaction noted(DatabaseService::db());
+            for (const BarcodeUpload& upload : ready.mid(from, noteSliceSize)) {
                 // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
-                QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
-                sent.insert(sentProductKey, ready.last().serverProductId
-                                                ? QJsonValue(*ready.last().serverProductId)
-                                                : QJsonValue(QJsonValue::Null));
-                ruleOf(row.barcode).content(sent);
-                flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+                QJsonObject sent = QJsonObject::fromVariantMap(upload.barcode.toMap());
+                sent.insert(sentProductKey, upload.serverProductId ? QJsonValue(*upload.serverProductId)
+                                                                   : QJsonValue(QJsonValue::Null));
+                ruleOf(upload.barcode).content(sent);
             }
             noted.commit();
         }

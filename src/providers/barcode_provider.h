@@ -17,15 +17,19 @@ class SettingsProvider;
 // settings of the label sheet, and the company name new labels carry (the last non-blank name of
 // the saved settings; "Store" until there is one). Labels are made when a product is created or its
 // barcode changes, and for every product without one when the products screen opens. Rows are
-// stored first and sent when the computer is online and signed in, 500 per request, each filed
-// under the server's id of its product; a row waits while its product has none.
+// stored first and sent when the computer is online and signed in, pushChunkSize per request, each
+// filed under the server's id of its product; a row waits while its product has none. A push reads
+// its rows a request at a time, and notes them under their keys in short slices with the window's
+// turn between two, so that a backlog of thousands never holds the window for long.
 //
 // The rows are a SyncedList: one push runs at a time, and a push asked for meanwhile joins it (the
-// running one goes round once more for what is still unsent). No operation raises but init (a database that cannot be opened) and the pushes (a failure
-// before their first request); failures are logged, and a failed load is kept in error().
+// running one goes round once more for what is still unsent). No operation raises but init (a database that
+// cannot be opened) and the pushes (a failure before their first request); failures are logged, and a failed
+// load is kept in error().
 class BarcodeProvider : public QObject {
     Q_OBJECT
 public:
+    // Label rows per request of a push.
     static constexpr int pushChunkSize = 500;
     // Products labelled in one transaction by generateForProductsBulk.
     static constexpr int labelPieceSize = 500;

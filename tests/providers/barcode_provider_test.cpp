@@ -468,7 +468,8 @@ private slots:
         }
     }
 
-    // 1,200 rows go in three requests; a failed request ends the push, keeping what went before.
+    // Two chunks and a part go in three requests; a failed request ends the push, keeping what went
+    // before.
     void pushesInChunks_data() {
         QTest::addColumn<bool>("secondFails");
         QTest::newRow("all chunks answered") << false;
@@ -477,9 +478,11 @@ private slots:
 
     void pushesInChunks() {
         QFETCH(bool, secondFails);
+        const int chunk = BarcodeProvider::pushChunkSize;
+        const int rows = 2 * chunk + chunk * 2 / 5;
         signIn(QStringLiteral("chunks@shop.test"));
         const Product tea = storedProduct(QStringLiteral("Tea"), 9400);
-        storeUnsentLabels(*tea.id, 1200);
+        storeUnsentLabels(*tea.id, rows);
         if (secondFails) {
             DevFault failure = fault(500);
             failure.after = 1;
@@ -493,16 +496,19 @@ private slots:
         for (const DevRecordedRequest& request : server.requests()) {
             sizes.append(static_cast<int>(sentRows(request).size()));
         }
-        QCOMPARE(sizes, secondFails ? (QList<int>{500, 500}) : (QList<int>{500, 500, 200}));
-        QCOMPARE(labels().getUnsyncedBarcodes().size(), secondFails ? 700 : 0);
+        QCOMPARE(sizes,
+                 secondFails ? (QList<int>{chunk, chunk}) : (QList<int>{chunk, chunk, rows - 2 * chunk}));
+        const int unsent = secondFails ? rows - chunk : 0;
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), unsent);
         // The list shows what was stored, the chunks before a failure included.
-        QCOMPARE(holder.unsyncedCount(), secondFails ? 700 : 0);
+        QCOMPARE(holder.unsyncedCount(), unsent);
         QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
     }
 
     // A push of a long backlog (the labels of a large catalogue) goes a chunk at a time: while the
     // server holds its answer to the first chunk, only that chunk's rows were read and noted under
-    // their keys; the others follow once it has answered.
+    // their keys, and the window turned while they were noted; the others follow once it has
+    // answered.
     void aLongBacklogIsNotedAChunkAtATime() {
         signIn(QStringLiteral("backlog@shop.test"));
         const Product tea = storedProduct(QStringLiteral("Tea"), 9450);
@@ -519,9 +525,17 @@ private slots:
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), held);
         const auto release = qScopeGuard([hold] { hold->open(); });
         BarcodeProvider holder(nullptr);
+        std::optional<qint64> notedAtFirstTurn;
+        const TurnsAfterCommits turns([&] {
+            if (!notedAtFirstTurn) {
+                notedAtFirstTurn = noted();
+            }
+        });
         QCoro::Task<void> push = holder.syncUnsyncedBarcodes();
-        QTRY_VERIFY(noted() > 0);
-        QCOMPARE(noted(), qint64(BarcodeProvider::pushChunkSize));
+        QTRY_COMPARE(noted(), qint64(BarcodeProvider::pushChunkSize));
+        QTRY_VERIFY(notedAtFirstTurn.has_value());
+        QVERIFY2(*notedAtFirstTurn > 0 && *notedAtFirstTurn < BarcodeProvider::pushChunkSize,
+                 qPrintable(QString::number(*notedAtFirstTurn)));
         hold->open();
         runTask(std::move(push));
         QCOMPARE(labels().getUnsyncedBarcodes().size(), 0);
