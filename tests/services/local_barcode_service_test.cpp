@@ -27,6 +27,31 @@ GeneratedBarcode label(qint64 productId, const QString& value, const QString& ge
     return barcode;
 }
 
+// Three products as a push meets them: one the server knows, one it does not know yet, and one
+// deleted here.
+struct ProductsOfAPush {
+    qint64 onServer = 0;
+    qint64 local = 0;
+    qint64 gone = 0;
+};
+
+ProductsOfAPush productsOfAPush() {
+    ProductsOfAPush made;
+    made.onServer = addProduct(QStringLiteral("Tea"), 5);
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {made.onServer});
+    made.local = addProduct(QStringLiteral("Milk"), 5);
+    made.gone = made.local + 100;
+    return made;
+}
+
+// A label of the product the server has already.
+GeneratedBarcode sentLabel(qint64 productId) {
+    GeneratedBarcode sent = label(productId, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
+    sent.isSynced = 1;
+    return sent;
+}
+
 qint64 barcodeRows() {
     return SqlRows::scalar(DatabaseService::instance().database(),
                            QStringLiteral("SELECT COUNT(*) FROM generated_barcodes"));
@@ -201,16 +226,11 @@ private slots:
 
     // What a push may send: rows of products the server knows, and of products that are gone.
     void unsentRowsCarryTheirProduct() {
-        const qint64 onServer = addProduct(QStringLiteral("Tea"), 5);
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {onServer});
-        const qint64 local = addProduct(QStringLiteral("Milk"), 5);
-        const qint64 gone = local + 100;
-        GeneratedBarcode sent = label(onServer, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
-        sent.isSynced = 1;
+        const auto [onServer, local, gone] = productsOfAPush();
         barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")),
                                     label(local, QStringLiteral("b"), QStringLiteral("2026-01-01")),
-                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")), sent});
+                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")),
+                                    sentLabel(onServer)});
         const QList<UnsentBarcode> unsent = barcodeStore().getUnsentBarcodesWithProducts();
         QCOMPARE(unsent.size(), 3);
         QCOMPARE(unsent.at(0).barcode.barcodeValue, QStringLiteral("a"));
@@ -229,14 +249,9 @@ private slots:
     // A push reads the rows it can send now, a chunk at a time: those of products the server knows
     // and of products that are gone; a row whose product waits for its server id is passed over.
     void rowsAPushTakesNow() {
-        const qint64 onServer = addProduct(QStringLiteral("Tea"), 5);
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {onServer});
-        const qint64 local = addProduct(QStringLiteral("Milk"), 5);
-        const qint64 gone = local + 100;
-        GeneratedBarcode sent = label(onServer, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
-        sent.isSynced = 1;
-        barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")), sent,
+        const auto [onServer, local, gone] = productsOfAPush();
+        barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")),
+                                    sentLabel(onServer),
                                     label(local, QStringLiteral("b"), QStringLiteral("2026-01-01")),
                                     label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")),
                                     label(onServer, QStringLiteral("d"), QStringLiteral("2026-01-01"))});
