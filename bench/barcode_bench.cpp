@@ -3,8 +3,11 @@
 // every label (the print barcode screen), each beside the SQLite C API doing the same work with its
 // statement prepared once; the label list's load on the database reader's thread beside the same
 // floor, with the longest block of the interface thread while the list opens (goal: at most 16 ms);
-// and the label sheet of 1,000 cards, timed per page.
+// the label sheet of 1,000 cards, timed per page; and the labelling of 60,000 products that have no
+// label (LabelUnlabelled), as the products screen's opening gives them after a large catalogue came
+// without labels, beside its floor, with the interface thread's longest turn.
 #include "bench_support.h"
+#include "core/network/connectivity_monitor.h"
 #include "models/product.h"
 #include "providers/barcode_provider.h"
 #include "services/label_sheet.h"
@@ -13,6 +16,10 @@
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -81,20 +88,49 @@ int64_t randomProductId() {
     return 1 + static_cast<int64_t>(QRandomGenerator::global()->bounded(bench::shop().size.products));
 }
 
-// The products the bulk generation labels: those without a label row, read whole (on the database
-// reader in the program).
+// The bulk generation's first question (on the database reader in the program), which every opening
+// of the products screen asks: the first piece of products without a label row, with what a label
+// takes of each. On this shop every product has a label, so the whole table is looked through.
 void unlabelledStore(benchmark::State& state) {
     SQLite::Database& db = DatabaseService::instance().database();
     for (auto _ : state) {
-        QList<Product> missing = LocalBarcodeService::instance().readProductsWithoutLabel(db);
+        QList<Product> missing =
+            LocalBarcodeService::instance().readProductsWithoutLabel(db, 0, BarcodeProvider::labelPieceSize);
         benchmark::DoNotOptimize(missing);
     }
 }
 
+// An unlabelled product as the floor reads it.
+struct RawUnlabelled {
+    int64_t id = 0;
+    std::string name, sku;
+    double salePrice = 0;
+};
+
+// The floor's read of a piece of products without a label: at most a piece of them above the id, by id.
+const char* const unlabelledPieceSql =
+    "SELECT id, name, sku, salePrice FROM products WHERE id > ? AND NOT EXISTS "
+    "(SELECT 1 FROM generated_barcodes b WHERE b.productId = products.id) "
+    "ORDER BY id LIMIT ?";
+
+std::vector<RawUnlabelled> readUnlabelledPiece(bench::RawStatement& read, int64_t after) {
+    std::vector<RawUnlabelled> piece;
+    read.reset();
+    read.bind(1, after);
+    read.bind(2, static_cast<int64_t>(BarcodeProvider::labelPieceSize));
+    while (read.step()) {
+        piece.push_back({read.integer(0), read.text(1), read.text(2), read.real(3)});
+    }
+    read.reset();
+    return piece;
+}
+
 void unlabelledRaw(benchmark::State& state) {
-    bench::readEveryProduct(state, std::string(bench::rawProductColumns) +
-                                       " WHERE NOT EXISTS (SELECT 1 FROM generated_barcodes b "
-                                       "WHERE b.productId = products.id)");
+    bench::RawStatement read(unlabelledPieceSql);
+    for (auto _ : state) {
+        std::vector<RawUnlabelled> missing = readUnlabelledPiece(read, 0);
+        benchmark::DoNotOptimize(missing.data());
+    }
 }
 
 void latestLabelStore(benchmark::State& state) {
@@ -182,6 +218,121 @@ void sheetOfAThousandCards(benchmark::State& state) {
         static_cast<double>(elapsedNs) / 1e6 / static_cast<double>(state.iterations()) / std::max(1, pages);
 }
 
+// --- labelling the products without a label --------------------------------------------------------
+
+// How many products lose their labels before each run: the first 60,000 (all of a smaller shop's).
+int productsToLabel() {
+    return std::min(60000, bench::shop().size.products);
+}
+
+// The labels of the first productsToLabel() products taken away, untimed.
+void takeLabelsAway(benchmark::State& state) {
+    state.PauseTiming();
+    SQLite::Database& db = DatabaseService::instance().database();
+    SQLite::Statement remove(db, "DELETE FROM generated_barcodes WHERE productId <= ?");
+    remove.bind(1, productsToLabel());
+    remove.exec();
+    state.ResumeTiming();
+}
+
+qint64 labelledOfTheFirst() {
+    SQLite::Database& db = DatabaseService::instance().database();
+    SQLite::Statement count(db,
+                            "SELECT COUNT(DISTINCT productId) FROM generated_barcodes WHERE productId <= ?");
+    count.bind(1, productsToLabel());
+    count.executeStep();
+    return count.getColumn(0).getInt64();
+}
+
+class LabelBenchOffline : public ConnectivityMonitor {
+public:
+    bool isConnected() const override { return false; }
+};
+
+QCoro::Task<void> labelTheUnlabelled(BarcodeProvider& holder, bool* labelled) {
+    *labelled = co_await holder.generateForProductsBulk();
+}
+
+// The program's labelling, offline (the push finds no network): timed by the clock on the wall, the
+// reads running on the database reader's thread. maxUiBlockMs is the interface thread's longest turn,
+// longestOwnMs the most of its own processor time in one turn, labellingMb the resident memory the
+// labelling reached above what the process held before it.
+void labelUnlabelledStore(benchmark::State& state) {
+    static LabelBenchOffline* offline = new LabelBenchOffline;
+    ConnectivityMonitor::setInstance(offline);
+    double longest = 0;
+    double longestOwn = 0;
+    double memory = 0;
+    for (auto _ : state) {
+        takeLabelsAway(state);
+        state.PauseTiming();
+        auto holder = std::make_unique<BarcodeProvider>(nullptr);
+        bench::Resident::resetPeak();
+        const double before = bench::Resident::read().nowMb;
+        state.ResumeTiming();
+        bool labelled = false;
+        const bench::InterfaceBlocks blocks =
+            bench::interfaceBlocks([&holder, &labelled] { return labelTheUnlabelled(*holder, &labelled); });
+        state.PauseTiming();
+        longest = std::max(longest, blocks.longestMs);
+        longestOwn = std::max(longestOwn, blocks.longestOwnMs);
+        memory = std::max(memory, bench::Resident::read().peakMb - before);
+        const qint64 done = labelledOfTheFirst();
+        holder.reset();
+        state.ResumeTiming();
+        if (!labelled || done != productsToLabel()) {
+            state.SkipWithError("not every product was labelled");
+            break;
+        }
+    }
+    state.counters["labels"] = productsToLabel();
+    state.counters["maxUiBlockMs"] = longest;
+    state.counters["longestOwnMs"] = longestOwn;
+    state.counters["labellingMb"] = memory;
+}
+
+// The floor: the products without a label read a piece at a time (id, name, SKU, sale price; by id),
+// each piece's labels stored with one insert prepared once, a commit per piece.
+void labelUnlabelledRaw(benchmark::State& state) {
+    bench::RawStatement read(unlabelledPieceSql);
+    bench::RawStatement insert(
+        "INSERT INTO generated_barcodes (productId, productName, sku, barcodeValue, barcodeFormat, price, "
+        "companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced) "
+        "VALUES (?, ?, ?, ?, 'Code128', ?, 'Store', ?, 1, 'A4', ?, 0)");
+    bench::RawStatement begin("BEGIN");
+    bench::RawStatement commit("COMMIT");
+    for (auto _ : state) {
+        takeLabelsAway(state);
+        for (int64_t after = 0;;) {
+            const std::vector<RawUnlabelled> piece = readUnlabelledPiece(read, after);
+            if (piece.empty()) {
+                break;
+            }
+            begin.reset();
+            begin.step();
+            for (const RawUnlabelled& product : piece) {
+                const std::string now = bench::plainNow();
+                insert.reset();
+                insert.bind(1, product.id);
+                insert.bind(2, product.name);
+                insert.bind(3, product.sku);
+                insert.bind(4, product.sku);
+                insert.bind(5, product.salePrice);
+                insert.bind(6, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
+                insert.bind(7, now);
+                insert.step();
+            }
+            insert.reset();
+            commit.reset();
+            commit.step();
+            after = piece.back().id;
+        }
+    }
+    state.counters["labels"] = productsToLabel();
+}
+
 } // namespace
 
 BENCHMARK(unlabelledStore)->Name("ProductsWithoutLabel/store")->Unit(benchmark::kMillisecond);
@@ -197,6 +348,8 @@ BENCHMARK(labelListInterfaceBlock)
     ->Name("LabelListInterfaceBlock")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(labelUnlabelledStore)->Name("LabelUnlabelled/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(labelUnlabelledRaw)->Name("LabelUnlabelled/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(sheetOfAThousandCards)->Name("LabelSheet1000Cards")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -13,11 +13,13 @@
 #include "services/restore_gate.h"
 #include "services/server_side_services/remote_barcode_service.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,9 @@ LocalBarcodeService& labelStore() {
 
 // The table of the labels, under which their creates keep their keys.
 constexpr const char* labelTable = "generated_barcodes";
+
+// Rows of a push whose keys are noted in one commit.
+constexpr qsizetype noteSliceSize = 100;
 
 // Where what a label's create sent keeps the server id of its product.
 const QString sentProductKey = QStringLiteral("serverProductId");
@@ -54,6 +59,11 @@ protected:
     }
     std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
     QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
+    // A push reads the rows it can send a chunk at a time: the thousands a labelling of a large
+    // catalogue makes are never read, noted and marked in one turn of the interface thread.
+    QList<GeneratedBarcode> readUnsentPage(std::optional<qint64> afterId) override {
+        return labelStore().getUnsentBarcodesToSend(afterId.value_or(0), BarcodeProvider::pushChunkSize);
+    }
     qint64 storeNew(GeneratedBarcode& label) override { return labelStore().addBarcode(label); }
     void deleteHere(qint64 id) override { labelStore().deleteBarcode(id); }
     std::optional<QString> missingRow(qint64 id) const override {
@@ -90,13 +100,20 @@ protected:
     }
 
     QCoro::Task<void> sendRows(QList<GeneratedBarcode> rows, QString token, QList<qint64>* sent) override {
+        if (rows.isEmpty()) {
+            co_return;
+        }
         QSet<qint64> wanted;
+        qint64 first = *rows.constFirst().id;
+        qint64 last = first;
         for (const GeneratedBarcode& row : rows) {
             wanted.insert(*row.id);
+            first = std::min(first, *row.id);
+            last = std::max(last, *row.id);
         }
         // As stored now: a row sent or deleted since the list was read is left out.
         QList<UnsentBarcode> ready;
-        for (const UnsentBarcode& row : labelStore().getUnsentBarcodesWithProducts()) {
+        for (const UnsentBarcode& row : labelStore().getUnsentBarcodesWithProductsBetween(first, last)) {
             if (wanted.contains(*row.barcode.id)) {
                 ready.append(row);
             }
@@ -160,21 +177,29 @@ private:
         QList<BarcodeUpload> ready;
         std::vector<std::unique_ptr<Flight>> flights;
         const QList<UnsentBarcode> kept = dropRowsOfDeletedProducts(rows);
-        // What goes under each key kept in one commit for all the rows.
-        {
-            NestedTransaction noted(DatabaseService::db());
-            for (const UnsentBarcode& row : kept) {
-                if (!row.productServerId) {
-                    continue; // its product is not on the server yet
+        for (const UnsentBarcode& row : kept) {
+            if (!row.productServerId) {
+                continue; // its product is not on the server yet
+            }
+            ready.append({row.barcode, row.productServerId});
+            flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+        }
+        // What goes under each key kept, a slice of rows to a commit, with the window's turn between
+        // two slices: a chunk's keys take longer than a turn of the window should.
+        for (qsizetype from = 0; from < ready.size(); from += noteSliceSize) {
+            if (from > 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!self) {
+                    co_return;
                 }
-                ready.append({row.barcode, row.productServerId});
+            }
+            NestedTransaction noted(DatabaseService::db());
+            for (const BarcodeUpload& upload : ready.mid(from, noteSliceSize)) {
                 // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
-                QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
-                sent.insert(sentProductKey, ready.last().serverProductId
-                                                ? QJsonValue(*ready.last().serverProductId)
-                                                : QJsonValue(QJsonValue::Null));
-                ruleOf(row.barcode).content(sent);
-                flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+                QJsonObject sent = QJsonObject::fromVariantMap(upload.barcode.toMap());
+                sent.insert(sentProductKey, upload.serverProductId ? QJsonValue(*upload.serverProductId)
+                                                                   : QJsonValue(QJsonValue::Null));
+                ruleOf(upload.barcode).content(sent);
             }
             noted.commit();
         }
@@ -339,6 +364,9 @@ QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
     if (_labelsWaitForRestore()) {
         co_return true;
     }
+    if (!_labelRun->isRunning()) {
+        _labelsGiven = 0;
+    }
     try {
         // One labelling at a time: one asked for meanwhile (the products screen opened while the
         // labelling after a restore reads) joins it, and its round finds the products labelled.
@@ -353,19 +381,41 @@ QCoro::Task<bool> BarcodeProvider::generateForProductsBulk() {
 QCoro::Task<void> BarcodeProvider::_labelRound() {
     QPointer<BarcodeProvider> self(this);
     labelStore().init();
-    const QList<Product> unlabelled = co_await DatabaseReader::read<QList<Product>>(
-        [](SQLite::Database& db) { return labelStore().readProductsWithoutLabel(db); });
-    // A restore begun meanwhile: the labels wait for it too.
-    if (!self || unlabelled.isEmpty() || _labelsWaitForRestore()) {
+    int given = 0;
+    qint64 after = 0;
+    // A piece at a time, each its own commit: the products of a piece are looked for on the database
+    // reader, their labels stored here, and the window gets its turn before the next piece. A product
+    // added meanwhile is met by a later piece.
+    for (;;) {
+        const QList<Product> piece =
+            co_await DatabaseReader::read<QList<Product>>([after](SQLite::Database& db) {
+                return labelStore().readProductsWithoutLabel(db, after, labelPieceSize);
+            });
+        // A restore begun meanwhile: the labels still to give wait for it (those given stay).
+        if (!self || _labelsWaitForRestore()) {
+            co_return;
+        }
+        if (piece.isEmpty()) {
+            break;
+        }
+        _loadCompanyName();
+        QList<GeneratedBarcode> rows;
+        rows.reserve(piece.size());
+        for (const Product& product : piece) {
+            rows.append(_labelFor(product, product.sku));
+        }
+        const int stored = labelStore().addLabelsOfUnlabelled(rows);
+        given += stored;
+        _labelsGiven += stored;
+        after = *piece.constLast().id;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self) {
+            co_return;
+        }
+    }
+    if (given == 0) {
         co_return;
     }
-    _loadCompanyName();
-    QList<GeneratedBarcode> rows;
-    rows.reserve(unlabelled.size());
-    for (const Product& product : unlabelled) {
-        rows.append(_labelFor(product, product.sku));
-    }
-    labelStore().addBarcodes(rows);
     co_await _rows->push();
     if (self && _rows->inUse()) {
         co_await loadBarcodesFromDB();

@@ -17,16 +17,22 @@ class SettingsProvider;
 // settings of the label sheet, and the company name new labels carry (the last non-blank name of
 // the saved settings; "Store" until there is one). Labels are made when a product is created or its
 // barcode changes, and for every product without one when the products screen opens. Rows are
-// stored first and sent when the computer is online and signed in, 500 per request, each filed
-// under the server's id of its product; a row waits while its product has none.
+// stored first and sent when the computer is online and signed in, pushChunkSize per request, each
+// filed under the server's id of its product; a row waits while its product has none. A push reads
+// its rows a request at a time, and notes them under their keys in short slices with the window's
+// turn between two, so that a backlog of thousands never holds the window for long.
 //
 // The rows are a SyncedList: one push runs at a time, and a push asked for meanwhile joins it (the
-// running one goes round once more for what is still unsent). No operation raises but init (a database that cannot be opened) and the pushes (a failure
-// before their first request); failures are logged, and a failed load is kept in error().
+// running one goes round once more for what is still unsent). No operation raises but init (a database that
+// cannot be opened) and the pushes (a failure before their first request); failures are logged, and a failed
+// load is kept in error().
 class BarcodeProvider : public QObject {
     Q_OBJECT
 public:
+    // Label rows per request of a push.
     static constexpr int pushChunkSize = 500;
+    // Products labelled in one transaction by generateForProductsBulk.
+    static constexpr int labelPieceSize = 500;
     static constexpr const char* defaultCompanyName = "Store";
     // The word of label deletions in the queue of deletions the server has not received.
     static constexpr const char* pendingDeleteEntity = "barcode";
@@ -46,15 +52,22 @@ public:
     // Stores one label of the stored product with the value exactly as given, sends it at once when
     // possible and puts it in barcodes().
     QCoro::Task<void> generateForProduct(Product product, QString barcodeValue);
-    // Stores a label, its value the SKU, for each stored product that has none (all in one
-    // transaction), then pushes, and reloads the rows while a screen shows them. The products without
-    // a label are found on the database reader. Nothing happens when every product has a label.
-    // Answers false when the labels could not be made (the cause is logged). One labelling runs at a
-    // time: a call while it runs joins it (it looks once more for products without a label, and
-    // answers true whatever the running one's outcome). While a restore runs
-    // (which brings the shop's labels, and refuses writes) it answers true and the labels are given
-    // once the restore has ended; a failure then is told by labelsNotGiven().
+    // Stores a label, its value the SKU, for each stored product that has none, then pushes, and
+    // reloads the rows while a screen shows them. The labels go in pieces of labelPieceSize products,
+    // each its own transaction: the products of a piece are found on the database reader, so the
+    // window turns between two pieces, and a product added meanwhile is met by a later piece.
+    // Nothing is stored, sent or reloaded when every product has a label. Answers false when labels
+    // could not be made (the cause is logged): the pieces stored before the one that failed stay
+    // (labelsGiven), that one stores nothing, and no later one is tried. One labelling
+    // runs at a time: a call while it runs joins it (it looks once more for products without a
+    // label, and answers true whatever the running one's outcome). While a restore runs (which brings
+    // the shop's labels, and refuses writes) it answers true and the labels are given once the
+    // restore has ended, also when the restore begins between two pieces; a failure then is told by
+    // labelsNotGiven().
     QCoro::Task<bool> generateForProductsBulk();
+    // How many labels the running or last labelling stored; after a failure, those of the pieces
+    // before the one that failed.
+    int labelsGiven() const { return _labelsGiven; }
     // Deletes the row here and on the server: at once when online and signed in, else through the
     // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
     // no row has the id or the store fails.
@@ -106,7 +119,7 @@ private:
     // has ended (asked once however many waited).
     bool _labelsWaitForRestore();
     QCoro::Task<void> _labelAfterRestore();
-    // One labelling of the products without a label; raises its failure.
+    // One labelling of the products without a label, a piece at a time; raises its failure.
     QCoro::Task<void> _labelRound();
 
     QPointer<SettingsProvider> _settings;
@@ -114,6 +127,7 @@ private:
     SerialRun* _labelRun;
     QString _companyName = QString::fromLatin1(defaultCompanyName);
     bool _labelsAfterRestore = false;
+    int _labelsGiven = 0;
 
     const QString _paperSize = QStringLiteral("A4");
     const int _labelsPerRow = 3;

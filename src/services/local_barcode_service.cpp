@@ -3,7 +3,9 @@
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
+#include "services/database/statement_cache.h"
 #include "services/database/synced_table.h"
 #include "services/database/table_slices.h"
 #include "services/label_sheet.h"
@@ -18,6 +20,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -137,32 +141,92 @@ std::optional<GeneratedBarcode> LocalBarcodeService::getLatestBarcodeForProduct(
     });
 }
 
-QList<Product> LocalBarcodeService::readProductsWithoutLabel(SQLite::Database& db) {
-    return StoreErrors::wrap({}, [&db] {
-        TableSlices::Read read;
-        read.table = QStringLiteral("products");
-        read.where = QStringLiteral(
-            "NOT EXISTS (SELECT 1 FROM generated_barcodes WHERE generated_barcodes.productId = products.id)");
+QList<Product> LocalBarcodeService::readProductsWithoutLabel(SQLite::Database& db, qint64 afterId,
+                                                             int limit) {
+    return StoreErrors::wrap({}, [&db, afterId, limit] {
+        // In the products' order: the ranges come in the table's order, those up to afterId are passed
+        // over, and the read ends once it holds limit products.
+        const QString sql = QStringLiteral(
+            "SELECT id, name, sku, salePrice FROM products WHERE rowid > ? AND rowid <= ? AND NOT EXISTS "
+            "(SELECT 1 FROM generated_barcodes WHERE generated_barcodes.productId = products.id) "
+            "ORDER BY rowid LIMIT ?");
         QList<Product> products;
-        TableSlices::forEachRow(
-            db, read, [&products](const RowCursor& row) { products.append(Product::fromSource(row)); });
+        TableSlices::forEachRange(db, QStringLiteral("products"), TableSlices::defaultSpan,
+                                  [&](const QVariant& after, const QVariant& last) {
+                                      if (products.size() >= limit || last.toLongLong() <= afterId) {
+                                          return;
+                                      }
+                                      const qlonglong from = std::max(after.toLongLong(), afterId);
+                                      const auto wanted = static_cast<qlonglong>(limit - products.size());
+                                      products.append(RowCursor::readAll<Product>(
+                                          db, sql, {from, last, wanted}, &Product::fromSource));
+                                  });
         return products;
     });
 }
 
-QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId) {
-    return StoreErrors::wrap({}, [barcodeId] {
-        QString sql = QStringLiteral("SELECT b.*, p.id AS linkedProductId, p.serverId AS productServerId "
-                                     "FROM generated_barcodes b LEFT JOIN products p ON p.id = b.productId "
-                                     "WHERE b.isSynced = 0");
-        QVariantList arguments;
-        if (barcodeId) {
-            sql += QStringLiteral(" AND b.id = ?");
-            arguments.append(*barcodeId);
+int LocalBarcodeService::addLabelsOfUnlabelled(const QList<GeneratedBarcode>& labels) {
+    return StoreErrors::wrap({}, [&labels] {
+        SQLite::Database& database = DatabaseService::db();
+        NestedTransaction transaction(database);
+        // Asked apart from the insert: an insert that reads its own table goes through a temporary
+        // copy of what it reads, row after row.
+        const StatementCache::Lease askLease = StatementCache::prepare(
+            database, QStringLiteral("SELECT EXISTS (SELECT 1 FROM products WHERE id = ?1) AND NOT EXISTS "
+                                     "(SELECT 1 FROM generated_barcodes WHERE productId = ?1)"));
+        const StatementCache::Lease insertLease = StatementCache::prepare(
+            database,
+            QStringLiteral(
+                "INSERT INTO generated_barcodes (productId, productName, sku, barcodeValue, barcodeFormat, "
+                "price, companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        PreparedStatement& unlabelled = askLease.statement();
+        PreparedStatement& insert = insertLease.statement();
+        int stored = 0;
+        for (const GeneratedBarcode& label : labels) {
+            unlabelled.bindInteger(1, label.productId);
+            const bool wanted = unlabelled.step() && unlabelled.integer(0) == 1;
+            unlabelled.reset();
+            if (!wanted) {
+                continue;
+            }
+            insert.bindInteger(1, label.productId);
+            insert.bindText(2, label.productName);
+            insert.bindText(3, label.sku);
+            insert.bindText(4, label.barcodeValue);
+            insert.bindText(5, label.barcodeFormat);
+            insert.bindReal(6, label.price.toDouble());
+            insert.bindText(7, label.companyName);
+            insert.bindInteger(8, label.sequenceNumber);
+            insert.bindInteger(9, label.quantity);
+            insert.bindText(10, label.paperSize);
+            insert.bindText(11, label.generatedAt);
+            insert.bindInteger(12, label.isSynced);
+            stored += insert.exec();
+            insert.reset();
         }
-        sql += QStringLiteral(" ORDER BY b.id");
+        transaction.commit();
+        return stored;
+    });
+}
+
+QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId) {
+    if (barcodeId) {
+        return getUnsentBarcodesWithProductsBetween(*barcodeId, *barcodeId);
+    }
+    return getUnsentBarcodesWithProductsBetween(std::numeric_limits<qint64>::min(),
+                                                std::numeric_limits<qint64>::max());
+}
+
+QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProductsBetween(qint64 firstId,
+                                                                               qint64 lastId) {
+    return StoreErrors::wrap({}, [firstId, lastId] {
         return RowCursor::readAll<UnsentBarcode>(
-            DatabaseService::db(), sql, arguments, [](const ValueSource& row) {
+            DatabaseService::db(),
+            QStringLiteral("SELECT b.*, p.id AS linkedProductId, p.serverId AS productServerId "
+                           "FROM generated_barcodes b LEFT JOIN products p ON p.id = b.productId "
+                           "WHERE b.isSynced = 0 AND b.id >= ? AND b.id <= ? ORDER BY b.id"),
+            {firstId, lastId}, [](const ValueSource& row) {
                 UnsentBarcode unsent;
                 unsent.barcode = GeneratedBarcode::fromSource(row);
                 unsent.productExists = row.value(QStringLiteral("linkedProductId")).isValid();
@@ -172,6 +236,17 @@ QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProducts(std::opt
                 }
                 return unsent;
             });
+    });
+}
+
+QList<GeneratedBarcode> LocalBarcodeService::getUnsentBarcodesToSend(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return RowCursor::readAll<GeneratedBarcode>(
+            DatabaseService::db(),
+            QStringLiteral("SELECT b.* FROM generated_barcodes b LEFT JOIN products p ON p.id = b.productId "
+                           "WHERE b.isSynced = 0 AND b.id > ? AND (p.id IS NULL OR p.serverId IS NOT NULL) "
+                           "ORDER BY b.id LIMIT ?"),
+            {afterId, limit}, &GeneratedBarcode::fromSource);
     });
 }
 

@@ -52,13 +52,24 @@ public:
     // The product's most recently generated label (of two generated at the same moment, the one stored
     // last); nothing when the product has none.
     std::optional<GeneratedBarcode> getLatestBarcodeForProduct(qint64 productId);
-    // The stored products that have no label row, in the products' order, read on the connection
-    // given (the database reader's) in one statement where that holds up no write, else in slices of
-    // the products table.
-    QList<Product> readProductsWithoutLabel(SQLite::Database& db);
+    // The stored products that have no label row and whose id is above afterId, in the products'
+    // order, at most limit of them, each with what its label takes of it (id, name, SKU and sale
+    // price; nothing else is read). Read on the connection given (the database reader's) in one
+    // statement where that holds up no write, else in slices of the products table.
+    QList<Product> readProductsWithoutLabel(SQLite::Database& db, qint64 afterId, int limit);
+    // Stores the new label rows in one transaction, each only while its product is stored and has
+    // no label yet (a product labelled or deleted meanwhile keeps what it has); answers how many were
+    // stored. When one fails, none is stored.
+    int addLabelsOfUnlabelled(const QList<GeneratedBarcode>& labels);
     // The unsent rows in the order they were stored, each with the state of its product; with an id,
     // only that row (when it is unsent).
     QList<UnsentBarcode> getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId = std::nullopt);
+    // The same for the unsent rows whose id lies from firstId to lastId.
+    QList<UnsentBarcode> getUnsentBarcodesWithProductsBetween(qint64 firstId, qint64 lastId);
+    // At most limit unsent rows whose id is above afterId, in the order they were stored, of those a
+    // push takes now: the rows whose product the server knows, and those whose product was deleted
+    // here. A row whose product has no server id yet is passed over.
+    QList<GeneratedBarcode> getUnsentBarcodesToSend(qint64 afterId, int limit);
     // Gives each row its server id and marks it synced, all in one transaction. Answers the server ids
     // whose local row no longer exists (deleted while it was being sent).
     QList<qint64> markSynced(const QList<std::pair<qint64, qint64>>& localAndServerIds);

@@ -2,6 +2,7 @@
 #include "core/security/token_store.h"
 #include "providers/barcode_provider.h"
 #include "providers/settings_provider.h"
+#include "services/database/commit_signal.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"
@@ -21,8 +22,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -56,6 +60,38 @@ void storeUnsentLabels(qint64 productId, int count) {
     }
     labels().addBarcodes(rows);
 }
+
+// How many label rows are stored.
+int labelRows() {
+    return static_cast<int>(
+        SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM generated_barcodes")));
+}
+
+// Whether every stored product has exactly one label, and no label lacks its product.
+bool eachProductHasOneLabel() {
+    return SqlRows::scalar(DatabaseService::db(),
+                           QStringLiteral("SELECT (SELECT COUNT(*) FROM products) = "
+                                          "(SELECT COUNT(*) FROM generated_barcodes) AND "
+                                          "(SELECT COUNT(*) FROM products) = "
+                                          "(SELECT COUNT(DISTINCT productId) FROM generated_barcodes b "
+                                          "JOIN products p ON p.id = b.productId)")) == 1;
+}
+
+// Calls the work at each turn of the window that follows a commit of the program's connection,
+// from now until it goes (a commit made before is not told).
+class TurnsAfterCommits {
+public:
+    explicit TurnsAfterCommits(std::function<void()> work) {
+        QCoreApplication::sendPostedEvents();
+        _connection = QObject::connect(&CommitSignal::instance(), &CommitSignal::committed, std::move(work));
+    }
+    ~TurnsAfterCommits() { QObject::disconnect(_connection); }
+    TurnsAfterCommits(const TurnsAfterCommits&) = delete;
+    TurnsAfterCommits& operator=(const TurnsAfterCommits&) = delete;
+
+private:
+    QMetaObject::Connection _connection;
+};
 
 QList<QJsonObject> sentRows(const DevRecordedRequest& request) {
     QList<QJsonObject> rows;
@@ -265,6 +301,124 @@ private slots:
         QCOMPARE(labels().getAllBarcodes().size(), 2);
     }
 
+    // Labels for many products go in pieces, each its own commit, and the window turns between two:
+    // at its first turn after a commit it finds exactly the first piece stored. What it does then is
+    // taken in: a product added gets its label from a later piece, and a labelling asked joins the
+    // running one. Every product ends with one label, and the list a screen shows holds them all.
+    void labelsGoInPiecesWithTheWindowTurningBetween_data() {
+        QTest::addColumn<int>("products");
+        QTest::addColumn<QString>("between"); // what the window does at its first turn
+        const int piece = BarcodeProvider::labelPieceSize;
+        QTest::newRow("a small catalogue: one piece") << 3 << QString();
+        QTest::newRow("exactly one piece") << piece << QString();
+        QTest::newRow("just above one piece: two") << piece + 1 << QString();
+        QTest::newRow("a product added between two pieces") << piece + 1 << QStringLiteral("add");
+        QTest::newRow("a labelling asked between two pieces") << piece + 1 << QStringLiteral("label");
+    }
+
+    void labelsGoInPiecesWithTheWindowTurningBetween() {
+        QFETCH(int, products);
+        QFETCH(QString, between);
+        monitor->setConnected(false);
+        addProducts(QStringLiteral("Item "), products);
+        BarcodeProvider holder(nullptr);
+        const SyncedListBase::InUse shown(holder.syncedRows()); // as the print barcode screen shows them
+        runTask(holder.loadBarcodesFromDB());
+        QList<int> seen; // the labels stored at each turn after a commit
+        std::optional<QCoro::Task<bool>> second;
+        bool added = false;
+        {
+            const TurnsAfterCommits turns([&] {
+                seen.append(labelRows());
+                if (seen.size() > 1) {
+                    return;
+                }
+                if (between == QLatin1String("add")) {
+                    addProduct(QStringLiteral("Added meanwhile"), 5);
+                    added = true;
+                } else if (between == QLatin1String("label")) {
+                    second.emplace(holder.generateForProductsBulk());
+                }
+            });
+            QVERIFY(runTask(holder.generateForProductsBulk()));
+            if (second) {
+                QVERIFY(runTask(std::move(*second)));
+            }
+        }
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), qMin(products, BarcodeProvider::labelPieceSize));
+        QCOMPARE(added, between == QLatin1String("add"));
+        QCOMPARE(labelRows(), products + (added ? 1 : 0));
+        QVERIFY(eachProductHasOneLabel());
+        QCOMPARE(static_cast<int>(holder.barcodes().size()), labelRows());
+        QCOMPARE(holder.labelsGiven(), labelRows());
+    }
+
+    // A restore that begins between two pieces: the piece stored stays, nothing more is written
+    // while it runs, and the rest are given once it has ended.
+    void aRestoreBetweenTwoPiecesIsWaitedFor() {
+        monitor->setConnected(false);
+        const int piece = BarcodeProvider::labelPieceSize;
+        addProducts(QStringLiteral("Item "), piece + 1);
+        BarcodeProvider holder(nullptr);
+        std::optional<RestoreGate::Restore> restoring;
+        bool begun = false;
+        {
+            const TurnsAfterCommits turns([&] {
+                if (!begun) {
+                    begun = true;
+                    restoring.emplace();
+                }
+            });
+            QVERIFY(runTask(holder.generateForProductsBulk()));
+        }
+        QVERIFY(begun);
+        QCOMPARE(labelRows(), piece);
+        restoring.reset();
+        QTRY_COMPARE(labelRows(), piece + 1);
+        QVERIFY(eachProductHasOneLabel());
+    }
+
+    // A piece that fails stores nothing of itself and ends the labelling: the pieces before it stay,
+    // the one after is not tried, and the holder says how many were given. Asked again, the rest go.
+    void aFailedPieceKeepsThePiecesBefore_data() {
+        QTest::addColumn<bool>("transactionEnded"); // as a full disk ends it, or one label refused
+        QTest::newRow("one label of the second piece refused") << false;
+        QTest::newRow("the second piece's transaction ended") << true;
+    }
+
+    void aFailedPieceKeepsThePiecesBefore() {
+        QFETCH(bool, transactionEnded);
+        monitor->setConnected(false);
+        const int piece = BarcodeProvider::labelPieceSize;
+        const QList<qint64> ids = addProducts(QStringLiteral("Item "), 2 * piece + 1);
+        const QString failing = QStringLiteral("NEW.productId = %1").arg(ids.at(piece + piece / 2));
+        const QString table = QStringLiteral("generated_barcodes");
+        if (transactionEnded) {
+            loseTransactionAt(DatabaseService::db(), table, failing);
+        } else {
+            failInsertsInto(DatabaseService::db(), table, failing);
+        }
+        BarcodeProvider holder(nullptr);
+        LogCapture log;
+        QVERIFY(!runTask(holder.generateForProductsBulk()));
+        QVERIFY(log.mentions(QStringLiteral("Bulk barcode error: ")));
+        QCOMPARE(labelRows(), piece);
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(),
+                                 QStringLiteral("SELECT MAX(productId) FROM generated_barcodes")),
+                 ids.at(piece - 1));
+        QCOMPARE(holder.labelsGiven(), piece);
+
+        if (transactionEnded) {
+            keepTransactions(DatabaseService::db(), table);
+        } else {
+            DatabaseService::db().exec("DROP TRIGGER forced_failure_generated_barcodes");
+        }
+        QVERIFY(runTask(holder.generateForProductsBulk()));
+        QCOMPARE(labelRows(), 2 * piece + 1);
+        QVERIFY(eachProductHasOneLabel());
+    }
+
     // Answers of the server to a push of three rows, applied by position.
     void pushAnswers_data() {
         QTest::addColumn<int>("status");
@@ -314,7 +468,8 @@ private slots:
         }
     }
 
-    // 1,200 rows go in three requests; a failed request ends the push, keeping what went before.
+    // Two chunks and a part go in three requests; a failed request ends the push, keeping what went
+    // before.
     void pushesInChunks_data() {
         QTest::addColumn<bool>("secondFails");
         QTest::newRow("all chunks answered") << false;
@@ -323,9 +478,11 @@ private slots:
 
     void pushesInChunks() {
         QFETCH(bool, secondFails);
+        const int chunk = BarcodeProvider::pushChunkSize;
+        const int rows = 2 * chunk + chunk * 2 / 5;
         signIn(QStringLiteral("chunks@shop.test"));
         const Product tea = storedProduct(QStringLiteral("Tea"), 9400);
-        storeUnsentLabels(*tea.id, 1200);
+        storeUnsentLabels(*tea.id, rows);
         if (secondFails) {
             DevFault failure = fault(500);
             failure.after = 1;
@@ -339,11 +496,50 @@ private slots:
         for (const DevRecordedRequest& request : server.requests()) {
             sizes.append(static_cast<int>(sentRows(request).size()));
         }
-        QCOMPARE(sizes, secondFails ? (QList<int>{500, 500}) : (QList<int>{500, 500, 200}));
-        QCOMPARE(labels().getUnsyncedBarcodes().size(), secondFails ? 700 : 0);
+        QCOMPARE(sizes,
+                 secondFails ? (QList<int>{chunk, chunk}) : (QList<int>{chunk, chunk, rows - 2 * chunk}));
+        const int unsent = secondFails ? rows - chunk : 0;
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), unsent);
         // The list shows what was stored, the chunks before a failure included.
-        QCOMPARE(holder.unsyncedCount(), secondFails ? 700 : 0);
+        QCOMPARE(holder.unsyncedCount(), unsent);
         QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
+    }
+
+    // A push of a long backlog (the labels of a large catalogue) goes a chunk at a time: while the
+    // server holds its answer to the first chunk, only that chunk's rows were read and noted under
+    // their keys, and the window turned while they were noted; the others follow once it has
+    // answered.
+    void aLongBacklogIsNotedAChunkAtATime() {
+        signIn(QStringLiteral("backlog@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9450);
+        storeUnsentLabels(*tea.id, 1200);
+        const auto noted = [] {
+            return SqlRows::scalar(DatabaseService::db(),
+                                   QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE tableName = ?"),
+                                   {QStringLiteral("generated_barcodes")});
+        };
+        const auto hold = std::make_shared<DevHold>();
+        DevFault held;
+        held.hold = hold;
+        held.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), held);
+        const auto release = qScopeGuard([hold] { hold->open(); });
+        BarcodeProvider holder(nullptr);
+        std::optional<qint64> notedAtFirstTurn;
+        const TurnsAfterCommits turns([&] {
+            if (!notedAtFirstTurn) {
+                notedAtFirstTurn = noted();
+            }
+        });
+        QCoro::Task<void> push = holder.syncUnsyncedBarcodes();
+        QTRY_COMPARE(noted(), qint64(BarcodeProvider::pushChunkSize));
+        QTRY_VERIFY(notedAtFirstTurn.has_value());
+        QVERIFY2(*notedAtFirstTurn > 0 && *notedAtFirstTurn < BarcodeProvider::pushChunkSize,
+                 qPrintable(QString::number(*notedAtFirstTurn)));
+        hold->open();
+        runTask(std::move(push));
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), 0);
+        QCOMPARE(noted(), qint64(0));
     }
 
     // A row waits while its product is not on the server; an unsent row of a product deleted here is

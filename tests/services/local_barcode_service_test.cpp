@@ -27,6 +27,31 @@ GeneratedBarcode label(qint64 productId, const QString& value, const QString& ge
     return barcode;
 }
 
+// Three products as a push meets them: one the server knows, one it does not know yet, and one
+// deleted here.
+struct ProductsOfAPush {
+    qint64 onServer = 0;
+    qint64 local = 0;
+    qint64 gone = 0;
+};
+
+ProductsOfAPush productsOfAPush() {
+    ProductsOfAPush made;
+    made.onServer = addProduct(QStringLiteral("Tea"), 5);
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {made.onServer});
+    made.local = addProduct(QStringLiteral("Milk"), 5);
+    made.gone = made.local + 100;
+    return made;
+}
+
+// A label of the product the server has already.
+GeneratedBarcode sentLabel(qint64 productId) {
+    GeneratedBarcode sent = label(productId, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
+    sent.isSynced = 1;
+    return sent;
+}
+
 qint64 barcodeRows() {
     return SqlRows::scalar(DatabaseService::instance().database(),
                            QStringLiteral("SELECT COUNT(*) FROM generated_barcodes"));
@@ -201,16 +226,11 @@ private slots:
 
     // What a push may send: rows of products the server knows, and of products that are gone.
     void unsentRowsCarryTheirProduct() {
-        const qint64 onServer = addProduct(QStringLiteral("Tea"), 5);
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {onServer});
-        const qint64 local = addProduct(QStringLiteral("Milk"), 5);
-        const qint64 gone = local + 100;
-        GeneratedBarcode sent = label(onServer, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
-        sent.isSynced = 1;
+        const auto [onServer, local, gone] = productsOfAPush();
         barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")),
                                     label(local, QStringLiteral("b"), QStringLiteral("2026-01-01")),
-                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")), sent});
+                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")),
+                                    sentLabel(onServer)});
         const QList<UnsentBarcode> unsent = barcodeStore().getUnsentBarcodesWithProducts();
         QCOMPARE(unsent.size(), 3);
         QCOMPARE(unsent.at(0).barcode.barcodeValue, QStringLiteral("a"));
@@ -224,6 +244,105 @@ private slots:
         const QList<UnsentBarcode> one = barcodeStore().getUnsentBarcodesWithProducts(*unsent.at(1).barcode.id);
         QCOMPARE(one.size(), 1);
         QCOMPARE(one.first().barcode.barcodeValue, QStringLiteral("b"));
+    }
+
+    // A push reads the rows it can send now, a chunk at a time: those of products the server knows
+    // and of products that are gone; a row whose product waits for its server id is passed over.
+    void rowsAPushTakesNow() {
+        const auto [onServer, local, gone] = productsOfAPush();
+        barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")),
+                                    sentLabel(onServer),
+                                    label(local, QStringLiteral("b"), QStringLiteral("2026-01-01")),
+                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")),
+                                    label(onServer, QStringLiteral("d"), QStringLiteral("2026-01-01"))});
+        const auto values = [](const QList<GeneratedBarcode>& rows) {
+            QStringList taken;
+            for (const GeneratedBarcode& row : rows) {
+                taken.append(row.barcodeValue);
+            }
+            return taken;
+        };
+        QCOMPARE(values(barcodeStore().getUnsentBarcodesToSend(0, 10)), (QStringList{"a", "c", "d"}));
+        const QList<GeneratedBarcode> first = barcodeStore().getUnsentBarcodesToSend(0, 2);
+        QCOMPARE(values(first), (QStringList{"a", "c"}));
+        QCOMPARE(values(barcodeStore().getUnsentBarcodesToSend(*first.last().id, 2)), QStringList{"d"});
+        // Read again as stored now, with their products, from the first id of a chunk to its last.
+        const QList<UnsentBarcode> chunk =
+            barcodeStore().getUnsentBarcodesWithProductsBetween(*first.first().id, *first.last().id);
+        QCOMPARE(chunk.size(), 3); // the waiting row between them too; the push leaves it
+        QVERIFY(!chunk.at(1).productServerId.has_value());
+        QVERIFY(!chunk.at(2).productExists);
+    }
+
+    // The labelling of products without a label reads them a piece at a time, in the products'
+    // order, each with what its label takes, in one statement or in slices of the table alike.
+    void productsWithoutLabelAPieceAtATime_data() {
+        QTest::addColumn<bool>("slices");
+        QTest::newRow("one statement") << false;
+        QTest::newRow("slices of the table") << true;
+    }
+
+    void productsWithoutLabelAPieceAtATime() {
+        QFETCH(bool, slices);
+        const QList<qint64> ids = addProducts(QStringLiteral("Item "), 400);
+        // Every third product labelled, and a stretch deleted: whole slices without a product.
+        QList<GeneratedBarcode> labelled;
+        QList<qint64> expected;
+        for (const qint64 id : ids) {
+            if (id % 3 == 0) {
+                labelled.append(label(id, QString::number(id), QStringLiteral("2026-01-01")));
+            } else if (id < ids.at(150) || id > ids.at(360)) {
+                expected.append(id);
+            }
+        }
+        barcodeStore().addBarcodes(labelled);
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("DELETE FROM products WHERE id >= ? AND id <= ? AND id % 3 <> 0"),
+                         {ids.at(150), ids.at(360)});
+        const TableSlices::SlicesOnThisThread sliced(slices);
+        QList<qint64> read;
+        for (qint64 after = 0;;) {
+            const QList<Product> piece =
+                barcodeStore().readProductsWithoutLabel(DatabaseService::instance().database(), after, 50);
+            QVERIFY(piece.size() <= 50);
+            if (piece.isEmpty()) {
+                break;
+            }
+            for (const Product& product : piece) {
+                read.append(*product.id);
+            }
+            after = *piece.last().id;
+        }
+        QCOMPARE(read, expected);
+        const Product first =
+            barcodeStore().readProductsWithoutLabel(DatabaseService::instance().database(), 0, 1).first();
+        QCOMPARE(first.name, QStringLiteral("Item 1"));
+        QCOMPARE(first.sku, QStringLiteral("SKU-Item 1"));
+        QCOMPARE(first.salePrice, Money::fromWhole(15));
+    }
+
+    // A piece's labels are stored only for products still stored and still without a label.
+    void labelsOnlyForProductsStillWithoutOne() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 5);
+        const qint64 labelledMeanwhile = addProduct(QStringLiteral("Milk"), 5);
+        const qint64 deletedMeanwhile = addProduct(QStringLiteral("Rice"), 5);
+        barcodeStore().addBarcodes({label(labelledMeanwhile, QStringLiteral("typed"), QStringLiteral("2026-01-01"))});
+        SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DELETE FROM products WHERE id = ?"),
+                         {deletedMeanwhile});
+        const int stored = barcodeStore().addLabelsOfUnlabelled(
+            {label(tea, QStringLiteral("SKU-Tea"), QStringLiteral("2026-03-01T10:00:00.000")),
+             label(labelledMeanwhile, QStringLiteral("SKU-Milk"), QStringLiteral("2026-03-01T10:00:00.000")),
+             label(deletedMeanwhile, QStringLiteral("SKU-Rice"), QStringLiteral("2026-03-01T10:00:00.000"))});
+        QCOMPARE(stored, 1);
+        QCOMPARE(barcodeRows(), 2);
+        const GeneratedBarcode given = *barcodeStore().getLatestBarcodeForProduct(tea);
+        QCOMPARE(given.barcodeValue, QStringLiteral("SKU-Tea"));
+        QCOMPARE(given.price, Money::fromDouble(12.5));
+        QCOMPARE(given.companyName, QStringLiteral("Store"));
+        QCOMPARE(given.sequenceNumber, 1700000000000);
+        QCOMPARE(given.generatedAt, QStringLiteral("2026-03-01T10:00:00.000"));
+        QCOMPARE(given.isSynced, 0);
+        QCOMPARE(barcodeStore().getLatestBarcodeForProduct(labelledMeanwhile)->barcodeValue, QStringLiteral("typed"));
     }
 
     void markSyncedAnswersTheServerIdsOfVanishedRows() {

@@ -4,7 +4,9 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 
+#include <QList>
 #include <QString>
+#include <SQLiteCpp/Transaction.h>
 
 // A product row written straight into the open database, for tests of the stores that move stock.
 namespace test_support {
@@ -28,6 +30,18 @@ inline qint64 addProduct(const QString& name, int quantity) {
                             {QStringLiteral("isSynced"), 1}});
 }
 
+// count synced products written as addProduct writes them (named the prefix and their number), in
+// one transaction: a catalogue of many products at once. Answers their ids in order.
+inline QList<qint64> addProducts(const QString& prefix, int count) {
+    SQLite::Transaction transaction(DatabaseService::instance().database());
+    QList<qint64> ids;
+    for (int n = 1; n <= count; ++n) {
+        ids.append(addProduct(prefix + QString::number(n), 5));
+    }
+    transaction.commit();
+    return ids;
+}
+
 // The stored quantity of the product; 0 when there is no such product.
 inline qint64 quantityOf(qint64 productId) {
     return SqlRows::scalar(DatabaseService::instance().database(),
@@ -37,4 +51,5 @@ inline qint64 quantityOf(qint64 productId) {
 } // namespace test_support
 
 using test_support::addProduct;
+using test_support::addProducts;
 using test_support::quantityOf;

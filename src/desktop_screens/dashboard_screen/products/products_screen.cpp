@@ -141,6 +141,13 @@ ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& produ
 }
 
 void ProductsScreen::_sayLabelsNotGiven() {
+    // The labels are stored in pieces: those stored before a failure stay, and the user learns how many.
+    const int given = _barcodes ? _barcodes->labelsGiven() : 0;
+    if (given > 0) {
+        AppNotifier::error(
+            this, productsText("%1 new products were given barcode labels; the others were not").arg(given));
+        return;
+    }
     AppNotifier::error(this, productsText("New products were not given barcode labels"));
 }
 

@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/products/restock_dialog.h"
 #include "desktop_screens/my_app.h"
 #include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
 #include "services/local_product_service.h"
 #include "support/dev_server_fixture.h"
@@ -22,6 +23,7 @@
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QComboBox>
@@ -46,7 +48,11 @@ class ProductsScreenTest : public QObject {
         if (screen == nullptr) {
             return nullptr;
         }
-        QTest::qWait(20);
+        // The whole opening: the list read, the products pushed and the new products labelled.
+        QSignalSpy opened(screen, &ProductsScreen::opened);
+        if (!QTest::qWaitFor([&opened] { return opened.count() > 0; }, 10000)) {
+            return nullptr;
+        }
         ProductProvider& products = shell->providers().product();
         if (!QTest::qWaitFor([&products] { return !products.isLoading() && !products.isPushing(); })) {
             return nullptr;
@@ -263,6 +269,10 @@ private slots:
         QTest::newRow("the server's list of a first run")
             << "pull" << "Failed to load products: Failed to fetch products";
         QTest::newRow("the labels of new products") << "labels" << "New products were not given barcode labels";
+        QTest::newRow("the labels after a first piece")
+            << "labels after a piece"
+            << QStringLiteral("%1 new products were given barcode labels; the others were not")
+                   .arg(BarcodeProvider::labelPieceSize);
     }
 
     void openingFailuresAreTold() {
@@ -275,9 +285,15 @@ private slots:
                 server.createAccount(QStringLiteral("products%1@shop.test").arg(++accounts), QStringLiteral("secret1"))
                     .token));
             server.faults().set(QStringLiteral("GET"), QStringLiteral("/products"), fault(500));
-        } else {
+        } else if (failing == QLatin1String("labels")) {
             storeShopProduct(QStringLiteral("Tea"));
             failInsertsInto(DatabaseService::db(), QStringLiteral("generated_barcodes"), QStringLiteral("1"));
+        } else {
+            // The first piece's labels are stored; one of the second's is refused.
+            const QList<qint64> ids =
+                addProducts(QStringLiteral("Item "), BarcodeProvider::labelPieceSize + 1);
+            failInsertsInto(DatabaseService::db(), QStringLiteral("generated_barcodes"),
+                            QStringLiteral("NEW.productId = %1").arg(ids.last()));
         }
         auto* screen = qobject_cast<ProductsScreen*>(shell->open(AppRoutes::products));
         QVERIFY(screen != nullptr);
