@@ -873,7 +873,7 @@ private slots:
 
         QCOMPARE(typedIn->text(), QStringLiteral("500"));
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Rice x1"}));
-        QCOMPARE(toastTexts().last(), urdu ? QStringLiteral("Rice (کوڈ %1) کارٹ میں شامل ہو گیا").arg(riceSku)
+        QCOMPARE(toastTexts().last(), urdu ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
                                            : addedByCode(QStringLiteral("Rice"), riceSku));
         QCOMPARE(calculator->totalAmount(), Money::fromWhole(200));
         QCOMPARE(calculator->change(), Money::fromWhole(300));
