@@ -42,6 +42,7 @@
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -323,6 +324,28 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QCOMPARE(order.discount, orderDiscount);
             QCOMPARE(order.totalAmount, price - lineDiscount + others - orderDiscount);
         }
+    }
+
+    // Biscuit's label typed into the field at 170 ms a key, with no Enter: a code kept out of the
+    // field, nothing added yet. What the field showed before, and the keys, to go on with.
+    struct KeptCode {
+        QPointer<QLineEdit> field;
+        QString before;
+        TimedKeys keys;
+    };
+
+    std::optional<KeptCode> keepBiscuitsLabelOutOf(const QString& field) {
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        if (!typedIn) {
+            return std::nullopt;
+        }
+        KeptCode kept{typedIn, shownIn(field, typedIn), TimedKeys(_screen->window())};
+        kept.keys.wait(2000);
+        sendCode(kept.keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")}, false);
+        if (tillCartLines(till()) != QStringList{"Sugar x1"}) {
+            return std::nullopt;
+        }
+        return kept;
     }
 
 private slots:
@@ -693,27 +716,22 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, after);
         QFETCH(QStringList, cart);
-        const QPointer<QLineEdit> typedIn = openAmountField(field);
-        QVERIFY(typedIn);
-        const QString before = shownIn(field, typedIn);
-        TimedKeys keys(_screen->window());
-        keys.wait(2000);
-        sendCode(keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")}, false);
-        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+        std::optional<KeptCode> kept = keepBiscuitsLabelOutOf(field);
+        QVERIFY(kept);
 
         static const QHash<QString, Qt::Key> named{{"Escape", Qt::Key_Escape}, {"Return", Qt::Key_Return},
                                                    {"Tab", Qt::Key_Tab},       {"F1", Qt::Key_F1},
                                                    {"Delete", Qt::Key_Delete}, {"F2", Qt::Key_F2},
                                                    {"Right", Qt::Key_Right}};
         const qsizetype dialogs = InWindowDialog::dialogsIn(_screen->window()).size();
-        keys.press(named.value(key), after);
+        kept->keys.press(named.value(key), after);
 
         QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
                  QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
         QCOMPARE(InWindowDialog::dialogsIn(_screen->window()).size(), dialogs);
         if (!cart.isEmpty()) {
-            QCOMPARE(shownIn(field, typedIn), before);
+            QCOMPARE(shownIn(field, kept->field), kept->before);
             QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), Money::fromWhole(100));
             QCOMPARE(till().cartItems().first().lineDiscount, Money());
             checkNothingCompleted(field);
@@ -793,13 +811,8 @@ private slots:
 
     void aKeptCodeEndsWhenTheFocusLeaves() {
         QFETCH(QString, field);
-        const QPointer<QLineEdit> typedIn = openAmountField(field);
-        QVERIFY(typedIn);
-        const QString before = shownIn(field, typedIn);
-        TimedKeys keys(_screen->window());
-        keys.wait(2000);
-        sendCode(keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")}, false);
-        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+        const std::optional<KeptCode> kept = keepBiscuitsLabelOutOf(field);
+        QVERIFY(kept);
 
         QWidget other;
         other.show();
@@ -809,7 +822,7 @@ private slots:
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Biscuit x1"}));
         QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
                  QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
-        QCOMPARE(shownIn(field, typedIn), before);
+        QCOMPARE(shownIn(field, kept->field), kept->before);
         checkNothingCompleted(field);
     }
 
@@ -830,11 +843,7 @@ private slots:
     void aKeptCodeWhenTheTillGoes() {
         QFETCH(QString, field);
         QFETCH(bool, programEnds);
-        QVERIFY(openAmountField(field));
-        TimedKeys keys(_screen->window());
-        keys.wait(2000);
-        sendCode(keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")}, false);
-        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+        QVERIFY(keepBiscuitsLabelOutOf(field));
 
         if (programEnds) {
             _screen = nullptr;
