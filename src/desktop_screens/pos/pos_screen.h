@@ -21,8 +21,8 @@ class PosSearchBar;
 class PosSidebar;
 class QHBoxLayout;
 class SearchField;
-class TillKeysToSearch;
 class ShiftProvider;
+class TillKeysToSearch;
 class UserProvider;
 
 // The till: its header, the category column, the product search by name or barcode over the grid of

@@ -38,7 +38,8 @@
 //
 // Into the search a scan replaces what the field held, which costs a person little: three quick
 // characters are enough. A label-long number typed at a scanner's pace is a scan there also when a
-// person typed into the search moments before (a name, which is not part of it). Into a field that takes an amount a scan is never the amount, so keys are a
+// person typed into the search moments before (a name, which is not part of it). Into a field that
+// takes an amount a scan is never the amount, so keys are a
 // scan there only when no person types them as a figure; a short figure that names no product
 // ("953") stays the figure typed, at any pace. What cannot be told from typing: a code of fewer than
 // 8 digits that names no product, or names one by fewer than 6 characters, from a scanner slower

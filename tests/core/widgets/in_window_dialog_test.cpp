@@ -193,19 +193,23 @@ private slots:
         std::optional<int> result;
         connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
         // A row that fails leaves no dialog behind to answer after it.
-        const auto closeAtTheEnd = qScopeGuard([watched = QPointer<StartDialog>(dialog)] { delete watched.data(); });
+        const auto closeAtTheEnd =
+            qScopeGuard([watched = QPointer<StartDialog>(dialog)] { delete watched.data(); });
         dialog->open();
         QVERIFY(dialog->field->hasFocus());
         const QStringList steps = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (qsizetype step = 0; step < steps.size(); ++step) {
             if (steps.at(step) == QLatin1String("click")) {
-                QPushButton* button = steps.at(++step) == QLatin1String("start") ? dialog->start : dialog->exact;
-                QTest::mouseClick(native(), Qt::LeftButton, {}, button->mapTo(window.get(), button->rect().center()));
+                QPushButton* button =
+                    steps.at(++step) == QLatin1String("start") ? dialog->start : dialog->exact;
+                QTest::mouseClick(native(), Qt::LeftButton, {},
+                                  button->mapTo(window.get(), button->rect().center()));
                 QTest::mouseClick(native(), Qt::LeftButton, {},
                                   dialog->field->mapTo(window.get(), dialog->field->rect().center()));
             } else {
                 const bool back = steps.at(step) == QLatin1String("Backtab");
-                QTest::keyClick(native(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::keyClick(native(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
             }
         }
         QVERIFY(dialog->field->hasFocus());

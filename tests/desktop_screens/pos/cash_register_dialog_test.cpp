@@ -1,7 +1,7 @@
-#include "core/network/api_client.h"
-#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/network/api_client.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/badge_button.h"
@@ -510,19 +510,26 @@ private slots:
                                               // clear, Tab, Backtab, clickStart, clickField
         QTest::addColumn<QString>("said");    // empty: the shift starts with 1000
         const QString label = QStringLiteral("8961234953000");
-        QTest::newRow("a fresh dialog") << "" << "";
-        QTest::newRow("13-digit scans") << "scan:" + label + " scan:8964001234567" << "";
+        QTest::newRow("a fresh dialog") << ""
+                                        << "";
+        QTest::newRow("13-digit scans") << "scan:" + label + " scan:8964001234567"
+                                        << "";
         QTest::newRow("a scan ended by Tab") << "tabScan:" + label << "";
         QTest::newRow("a 7-digit label and a SKU typed slowly and left, then cleared")
-            << "slow:1234565 clear slow:250100 clear" << "";
-        QTest::newRow("a label pasted, then cleared") << "paste:" + label + " clear" << "";
-        QTest::newRow("Start Shift pressed with nothing typed") << "clickStart clickField" << "";
-        QTest::newRow("a figure, Tab onto Start Shift and back, cleared") << "slow:250 Tab Backtab clear" << "";
+            << "slow:1234565 clear slow:250100 clear"
+            << "";
+        QTest::newRow("a label pasted, then cleared") << "paste:" + label + " clear"
+                                                      << "";
+        QTest::newRow("Start Shift pressed with nothing typed") << "clickStart clickField"
+                                                                << "";
+        QTest::newRow("a figure, Tab onto Start Shift and back, cleared") << "slow:250 Tab Backtab clear"
+                                                                          << "";
         QTest::newRow("all of these in one dialog")
             << "scan:" + label + " scan:8964001234567 slow:1234565 slow:250100 clear paste:" + label +
                    " clear clickStart clickField slow:250 Tab Backtab clear tabScan:" + label
             << "";
-        QTest::newRow("letters left in the field") << "slow:RICE-1" << "Invalid amount";
+        QTest::newRow("letters left in the field") << "slow:RICE-1"
+                                                   << "Invalid amount";
     }
 
     void enterStartsTheShiftAfterWhatCameBefore() {
@@ -549,7 +556,8 @@ private slots:
             const QString what = step.section(QLatin1Char(':'), 0, 0);
             const QString text = step.section(QLatin1Char(':'), 1);
             if (what == QLatin1String("scan") || what == QLatin1String("tabScan")) {
-                keys.scan(text, TimedKeys::scannerGap, what == QLatin1String("scan") ? Qt::Key_Return : Qt::Key_Tab);
+                keys.scan(text, TimedKeys::scannerGap,
+                          what == QLatin1String("scan") ? Qt::Key_Return : Qt::Key_Tab);
             } else if (what == QLatin1String("slow")) {
                 keys.type(text, 200);
             } else if (what == QLatin1String("paste")) {
@@ -563,8 +571,9 @@ private slots:
             } else if (what == QLatin1String("Tab")) {
                 keys.press(Qt::Key_Tab, TimedKeys::personGap);
             } else {
-                clickInWindow(what == QLatin1String("clickStart") ? static_cast<QWidget*>(dialog->startButton())
-                                                                  : field);
+                clickInWindow(what == QLatin1String("clickStart")
+                                  ? static_cast<QWidget*>(dialog->startButton())
+                                  : field);
             }
         }
         QVERIFY(!shifts().activeShift());

@@ -163,7 +163,8 @@ private slots:
         quint64 time = 50000;
         for (const QChar character : QStringLiteral("896")) {
             time += 6;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key(character.unicode()), Qt::NoModifier, QString(character));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key(character.unicode()), Qt::NoModifier,
+                            QString(character));
             press.setTimestamp(lastTimed || character != QLatin1Char('6') ? time : 0);
             burst.feed(press, &field);
             burst.keyReleased();

@@ -110,19 +110,27 @@ private slots:
         // ending, are the person's typing still (Enter searches it). Into an amount field letters
         // are no figure: the whole is the code.
         QTest::newRow("a name typed quickly, then an unknown label")
-            << "Cookie|96123495300" << 5 << 80 << "96123495300" << "Cookie96123495300";
+            << "Cookie|96123495300" << 5 << 80 << "96123495300"
+            << "Cookie96123495300";
         QTest::newRow("a name typed by hand, then an unknown label")
-            << "C|o|o|k|i|e|96123495300" << 5 << 200 << "96123495300" << "96123495300";
+            << "C|o|o|k|i|e|96123495300" << 5 << 200 << "96123495300"
+            << "96123495300";
         QTest::newRow("a name typed quickly, then an unknown label with a key late")
-            << "Cookie|9612|3495300" << 5 << 200 << "96123495300" << "Cookie96123495300";
+            << "Cookie|9612|3495300" << 5 << 200 << "96123495300"
+            << "Cookie96123495300";
         QTest::newRow("a name typed quickly, then an unknown label, its second key late")
-            << "Cookie|9|6123495300" << 5 << 200 << "96123495300" << "Cookie96123495300";
+            << "Cookie|9|6123495300" << 5 << 200 << "96123495300"
+            << "Cookie96123495300";
         QTest::newRow("a name typed quickly, then an unknown label, its last key late")
-            << "Cookie|9612349530|0" << 5 << 200 << "96123495300" << "";
-        QTest::newRow("a name typed quickly, then a label") << "Cookie|8961234953000" << 5 << 80 << biscuit << biscuit;
+            << "Cookie|9612349530|0" << 5 << 200 << "96123495300"
+            << "";
+        QTest::newRow("a name typed quickly, then a label")
+            << "Cookie|8961234953000" << 5 << 80 << biscuit << biscuit;
         QTest::newRow("a name, then eight digits typed by hand")
-            << "Cookie|1|2|3|4|5|6|7|8" << 200 << 200 << "" << "";
-        QTest::newRow("a name, then three quick digits") << "Cookie|953" << 30 << 80 << "" << "Cookie953";
+            << "Cookie|1|2|3|4|5|6|7|8" << 200 << 200 << ""
+            << "";
+        QTest::newRow("a name, then three quick digits") << "Cookie|953" << 30 << 80 << ""
+                                                         << "Cookie953";
         // Two keys late in a row, or a lone first key then a late one: a run of one key between the
         // scanner's keys is theirs all the same.
         QTest::newRow("a label, two keys in a row late in its middle")

@@ -121,7 +121,8 @@ private slots:
         QTest::addColumn<QStringList>("added");
         const QString part = cookiesLabel.mid(1, 11);
         for (const char* typed : {"Cookie", "Tea", ""}) {
-            for (const char* focus : {"the mode button", "the search, moments later", "the search, a while later"}) {
+            for (const char* focus :
+                 {"the mode button", "the search, moments later", "the search, a while later"}) {
                 if (QByteArray(typed).isEmpty() && QByteArray(focus) != "the mode button") {
                     continue;
                 }
@@ -141,7 +142,8 @@ private slots:
         QFETCH(QStringList, added);
         storeBarcodeLabel(*storeShopProduct(QStringLiteral("Cookies"), QStringLiteral("Grocery"), 100).id,
                           cookiesLabel);
-        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Grocery"), 100).id, gridTeaLabel);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Grocery"), 100).id,
+                          gridTeaLabel);
         PosScreen* screen = openTillAtTheKeyboard(*shell);
         QVERIFY(screen);
         screen->focusSearch();
@@ -168,8 +170,9 @@ private slots:
 
         QCOMPARE(gridCartOf(till()), added);
         QCOMPARE(gridNamesOf(screen), added);
-        QCOMPARE(toastTexts(), added.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + code}
-                                               : QStringList{});
+        QCOMPARE(toastTexts(), added.isEmpty()
+                                   ? QStringList{QStringLiteral("No product has the code ") + code}
+                                   : QStringList{});
         QCOMPARE(screen->searchField()->text(), code);
     }
 

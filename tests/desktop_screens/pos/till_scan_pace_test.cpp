@@ -2,11 +2,11 @@
 #include "core/shell/app_routes.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
-#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_order_list.h"
@@ -128,7 +128,8 @@ void checkCodeTaken(const PosProvider& till, const PacedCode& sent, bool intoAmo
              sent.joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + sent.code}
                                   : QStringList{});
     QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
-             sent.joins.isEmpty() || !intoAmount ? QStringList{} : QStringList{addedByCode(sent.joins, sent.code)});
+             sent.joins.isEmpty() || !intoAmount ? QStringList{}
+                                                 : QStringList{addedByCode(sent.joins, sent.code)});
 }
 
 } // namespace
@@ -341,7 +342,8 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
         }
         KeptCode kept{typedIn, shownIn(field, typedIn), TimedKeys(_screen->window())};
         kept.keys.wait(2000);
-        sendCode(kept.keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")}, false);
+        sendCode(kept.keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")},
+                 false);
         if (tillCartLines(till()) != QStringList{"Sugar x1"}) {
             return std::nullopt;
         }
@@ -707,8 +709,10 @@ private slots:
             QTest::newRow(name + ", Escape 999 ms later") << field << "Escape" << 999 << both;
             QTest::newRow(name + ", Escape after the pause") << field << "Escape" << 1001 << QStringList{};
         }
-        QTest::newRow("counted cash, Escape 180 ms later") << "counted cash" << "Escape" << 180 << both;
-        QTest::newRow("cash received, Escape 180 ms later") << "cash received" << "Escape" << 180 << both;
+        QTest::newRow("counted cash, Escape 180 ms later") << "counted cash"
+                                                           << "Escape" << 180 << both;
+        QTest::newRow("cash received, Escape 180 ms later") << "cash received"
+                                                            << "Escape" << 180 << both;
     }
 
     void aKeyAfterAKeptCode() {
@@ -792,8 +796,9 @@ private slots:
         }
 
         QCOMPARE(toastTexts().filter(saying), QStringList{said});
-        const QStringList cart = said.contains(QLatin1String("Biscuit")) ? QStringList{"Sugar x1", "Biscuit x1"}
-                                                                         : QStringList{"Sugar x1"};
+        const QStringList cart = said.contains(QLatin1String("Biscuit"))
+                                     ? QStringList{"Sugar x1", "Biscuit x1"}
+                                     : QStringList{"Sugar x1"};
         QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(shownIn(field, typedIn), before);
         checkNothingCompleted(field);
@@ -882,8 +887,9 @@ private slots:
 
         QCOMPARE(typedIn->text(), QStringLiteral("500"));
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Rice x1"}));
-        QCOMPARE(toastTexts().last(), urdu ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
-                                           : addedByCode(QStringLiteral("Rice"), riceSku));
+        QCOMPARE(toastTexts().last(), urdu
+                                          ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
+                                          : addedByCode(QStringLiteral("Rice"), riceSku));
         QCOMPARE(calculator->totalAmount(), Money::fromWhole(200));
         QCOMPARE(calculator->change(), Money::fromWhole(300));
         QCOMPARE(calculator->changeLabel()->text(), QStringLiteral("Rs 300.00"));
