@@ -30,8 +30,9 @@ class QWidget;
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
 //   person to mend a typed name; a scan there (ScanRule) still replaces the whole text. Characters
 //   typed there just before a scan are part of its code when with it they are a product's whole
-//   code or a label-long number (a key came late); otherwise a run that goes on with them is that
-//   typing, and Enter searches it. A scan there names a product by its whole label or SKU only
+//   code or a label-long number (a key came late); a label-long number the scanner typed right after
+//   them (a name typed there moments before) is a scan of its own; otherwise a run that goes on with
+//   them is that typing, and Enter searches it. A scan there names a product by its whole label or SKU only
 //   (never one whose label or name merely holds it): its Enter goes no further, and the code is
 //   handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
