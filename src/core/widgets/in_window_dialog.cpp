@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWheelEvent>
 
 namespace {
@@ -24,6 +25,20 @@ QWidget* firstFocusableIn(QWidget* dialog) {
         }
     }
     return nullptr;
+}
+
+// The button Enter presses in the dialog stays that button wherever the focus goes. A dialog that is a
+// window of its own gives its default back to that button when the focus leaves another button; a
+// default button that also takes the default with the focus, inside the window, stops being the
+// default as soon as the focus has been on it and left (it finds no dialog window to give it back to),
+// and Enter in the dialog's fields then presses nothing. Without taking the default with the focus it
+// keeps it; focused, Enter still presses it.
+void keepDefaultButtons(QDialog* dialog) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isDefault()) {
+            button->setAutoDefault(false);
+        }
+    }
 }
 
 // The page of the window's navigator that a dialog is opened from: the one its parent lies on, or
@@ -85,6 +100,7 @@ InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window, OutsideClick ou
     // A sub-window keeps Tab within it. The layout places it, not the dialog's own centring on a
     // parent window.
     dialog->setParent(this, Qt::SubWindow);
+    keepDefaultButtons(dialog);
     dialog->setAutoFillBackground(true);
     dialog->setAttribute(Qt::WA_Moved);
     auto* middle = new QGridLayout(this);

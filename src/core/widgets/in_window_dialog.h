@@ -18,7 +18,8 @@ class QDialog;
 //
 // While the dialog is shown the backdrop takes the window's clicks and wheel, as the toolkit's
 // modality would (a dialog made so is closed without a choice by a click on the backdrop), and Tab
-// stays within the dialog; Esc and Enter work as in any dialog. When it closes the dialog goes back to
+// stays within the dialog; Esc and Enter work as in any dialog (Enter presses the default button
+// however the focus went round the dialog before). When it closes the dialog goes back to
 // its parent (and is deleted, with WA_DeleteOnClose); a dialog deleted while shown, or whose parent is
 // deleted, takes the backdrop with it. When the page it was opened from is replaced (or covered by
 // another) the dialog is closed without a choice: nothing of it stays over the next page, and

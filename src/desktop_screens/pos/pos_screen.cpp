@@ -87,8 +87,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
     // A code typed while a card, the categories or a button has the focus is looked up all the same;
     // one scanned into a field that takes an amount is added to the sale, never taken as the amount.
-    auto* keys = new TillKeysToSearch(this, _search, *_pos);
-    connect(keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
+    _keys = new TillKeysToSearch(this, _search, *_pos);
+    connect(_keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
@@ -116,9 +116,12 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     AfterFirstFrame::run(this, [this] { _buildOrderList(); });
 }
 
-// The shortcuts stop asking this screen for its panel before its parts go.
+// The shortcuts stop asking this screen for its panel before its parts go, and the keys stop coming
+// here: the focus moves while the parts go, and a code typed into a field then would be handed to a
+// screen that is no more.
 PosScreen::~PosScreen() {
     PosShortcutTargets::detachScreen(this);
+    delete _keys;
 }
 
 PosOrderList* PosScreen::orderList() {
@@ -247,19 +250,24 @@ QCoro::Task<void> PosScreen::_addFirstFound(QString text) {
     }
 }
 
-void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product) {
+void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product, bool intoAmount) {
     _search->setText(code);
     _search->cancelPendingSearch();
     if (_pos->isLoading()) {
         // The products are being read (the till opened again, say): the code is added once they are.
-        _scannedWhileLoading.append(code);
+        _scannedWhileLoading.append({code, intoAmount});
         _search->selectAll();
         return;
     }
     // The grid shows what the scan named, or nothing: the code is not searched for again.
     _pos->showProduct(product ? product->id : std::nullopt);
     if (product) {
-        _add(*product);
+        // Typed into an amount field, the code left the field as it was: the cashier is told what it
+        // added instead.
+        if (_add(*product) && intoAmount) {
+            AppNotifier::success(
+                this, Lang::translate(QStringLiteral("%1 added to cart (code %2)")).arg(product->name, code));
+        }
     } else {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code));
     }
@@ -308,8 +316,8 @@ void PosScreen::_followTill() {
     }
     if (loaded) {
         // The codes scanned meanwhile, in their order; one that names no product is said now.
-        for (const QString& code : std::exchange(_scannedWhileLoading, {})) {
-            _addScanned(code, _pos->productForCode(code));
+        for (const ScannedWhileLoading& scan : std::exchange(_scannedWhileLoading, {})) {
+            _addScanned(scan.code, _pos->productForCode(scan.code), scan.intoAmount);
         }
     }
     _showGridState();

@@ -22,6 +22,7 @@ class PosSidebar;
 class QHBoxLayout;
 class SearchField;
 class ShiftProvider;
+class TillKeysToSearch;
 class UserProvider;
 
 // The till: its header, the category column, the product search by name or barcode over the grid of
@@ -62,10 +63,10 @@ private:
     QCoro::Task<void> _addFirstFound(QString text);
     // A code scanned into the search or into a field that takes an amount: the search field shows it,
     // the grid shows the product whose whole label or SKU it is, alone, and that product joins the
-    // sale (a refusal, out of stock say, is said as for a tap on its card); a code that names none is
-    // said, over an empty grid. While the products load, the code waits for them and is looked up
-    // once they are.
-    void _addScanned(const QString& code, const std::optional<Product>& product);
+    // sale (a refusal, out of stock say, is said as for a tap on its card; one typed into an amount
+    // field is said with its code); a code that names none is said, over an empty grid. While the
+    // products load, the code waits for them and is looked up once they are.
+    void _addScanned(const QString& code, const std::optional<Product>& product, bool intoAmount);
     // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
     // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.
@@ -96,8 +97,13 @@ private:
     QHBoxLayout* _body = nullptr;
     QWidget* _orderSlot = nullptr;
     PosHeader* _header = nullptr;
+    TillKeysToSearch* _keys = nullptr;
     bool _wasLoading = false;
     // Codes scanned while the products were being read, to add once they are.
-    QStringList _scannedWhileLoading;
+    struct ScannedWhileLoading {
+        QString code;
+        bool intoAmount = false;
+    };
+    QList<ScannedWhileLoading> _scannedWhileLoading;
     bool _servicesLoaded = false;
 };

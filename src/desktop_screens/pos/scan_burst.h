@@ -72,6 +72,12 @@ public:
     quint64 headGap() const { return _headGap; }
     // Where the characters that came late are in the typing: each began a run again.
     const QList<qsizetype>& lateKeys() const { return _lateKeys; }
+    // Whether a key pressed at the time (its own) comes after the typing is over by its pause: more
+    // than typingPause after the typing's last character. A key or a character without a time tells
+    // nothing, and does not.
+    bool pausedBefore(quint64 time) const {
+        return time != 0 && _lastTime != 0 && time > _lastTime + typingPause;
+    }
 
     // A key that types a visible character: not a command (Ctrl, Alt), not a blank (Space still
     // presses a focused button), not Enter, Tab or an arrow.

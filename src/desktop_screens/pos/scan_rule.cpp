@@ -99,12 +99,34 @@ QStringList ScanRule::tailsBeforeRun(const Typing& typing) {
     return tails;
 }
 
+std::optional<QString> ScanRule::labelLongAfterTyping(const Typing& typing) {
+    const QList<qsizetype>& late = typing.lateKeys;
+    for (qsizetype index = 0; index < late.size(); ++index) {
+        const QString tail = typing.whole.mid(late.at(index));
+        if (!isLabelLongNumber(tail)) {
+            continue;
+        }
+        // Not a person's digits typed one by one, each late after the one before.
+        qsizetype runStart = late.at(index);
+        for (qsizetype next = index + 1; next <= late.size(); ++next) {
+            const qsizetype runEnd = next < late.size() ? late.at(next) : typing.whole.size();
+            if (runEnd - runStart >= 2) {
+                return tail;
+            }
+            runStart = runEnd;
+        }
+    }
+    return std::nullopt;
+}
+
 // The order of choice, at the Enter: the longest tail, from the typing's first key or a late one, of
 // what the scanner typed (scanStart) or as long as a label, that names a product (the late keys were
 // the scanner's); else the run when it names one (what was typed before it was a person's); else
-// what the scanner typed when it is label-long, which no figure is; else the run when it is a scan by
-// itself, its Enter in time. Into the search a run that went on with a person's typing and names
-// nothing is that typing: Enter searches it.
+// what the scanner typed when it is label-long, which no figure is; else a label-long number the
+// scanner typed just after a person's keys that are not part of it (a name typed into the search
+// moments before); else the run when it is a scan by itself, its Enter in time. Into the search a
+// shorter run that went on with a person's typing and names nothing is that typing: Enter searches
+// it.
 std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const NamesProduct& namesProduct) {
     const Run& run = typing.run;
     if (run.code.isEmpty()) {
@@ -121,6 +143,9 @@ std::optional<QString> ScanRule::scannedIntoSearch(const Typing& typing, const N
     const QString scanned = typing.whole.mid(scanStart(typing));
     if (isLabelLongNumber(scanned)) {
         return scanned;
+    }
+    if (const std::optional<QString> number = labelLongAfterTyping(typing)) {
+        return number;
     }
     if (!typing.lateEnd && typing.whole == run.code && runIntoSearch(run, false)) {
         return run.code;

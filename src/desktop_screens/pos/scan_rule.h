@@ -37,7 +37,9 @@
 //   tells is a scan only when its Enter came at that pace too.
 //
 // Into the search a scan replaces what the field held, which costs a person little: three quick
-// characters are enough. Into a field that takes an amount a scan is never the amount, so keys are a
+// characters are enough. A label-long number typed at a scanner's pace is a scan there also when a
+// person typed into the search moments before (a name, which is not part of it). Into a field that
+// takes an amount a scan is never the amount, so keys are a
 // scan there only when no person types them as a figure; a short figure that names no product
 // ("953") stays the figure typed, at any pace. What cannot be told from typing: a code of fewer than
 // 8 digits that names no product, or names one by fewer than 6 characters, from a scanner slower
@@ -104,4 +106,7 @@ private:
     // first: those of what the scanner typed, and those as long as a label (which no person's figure
     // is).
     static QStringList tailsBeforeRun(const Typing& typing);
+    // The longest tail of the typing that begins at a late key and is a label-long number, typed (in
+    // part at least) at a scanner's pace: not digits a person typed one by one.
+    static std::optional<QString> labelLongAfterTyping(const Typing& typing);
 };

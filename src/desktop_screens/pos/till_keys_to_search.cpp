@@ -47,8 +47,23 @@ TillKeysToSearch::TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider
     : QObject(till)
     , _till(till)
     , _search(search)
-    , _pos(&pos) {
+    , _pos(&pos)
+    , _pause(RunAlarm::timer()) {
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TillKeysToSearch::setPauseAlarm(std::unique_ptr<RunAlarm> alarm) {
+    _pause = std::move(alarm);
+    if (_kept) {
+        _armPause();
+    }
+}
+
+void TillKeysToSearch::_armPause() {
+    _pause->arm(std::chrono::milliseconds(ScanBurst::typingPause), [this] {
+        // Keys the program had no time for yet were typed before the pause came: they are taken first.
+        _pause->arm(std::chrono::milliseconds(0), [this] { _endKeptTyping(); });
+    });
 }
 
 bool TillKeysToSearch::_isTillControl(const QWidget* widget) const {
@@ -136,9 +151,19 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     }
     const bool toTheSearch = _belongsToTheSearch(receiver, *key);
     QWidget* landsIn = toTheSearch ? _search.data() : receiver;
+    if (_kept && !key->isAutoRepeat() && _burst.pausedBefore(key->timestamp())) {
+        // The kept typing was over before this key, by its pause.
+        _endKeptTyping();
+    }
     const ScanBurst::Step step = _burst.feed(*key, landsIn);
-    if (_kept && (step == ScanBurst::Step::begins || step == ScanBurst::Step::other)) {
-        // Another key, another field or a pause: the kept typing is over, and the key is the field's.
+    if (_kept && step == ScanBurst::Step::other) {
+        // Another key (Esc, an arrow, a function key) ends the kept typing, as its Enter would, and
+        // does nothing else: it was pressed while the code was being typed.
+        _endKeptTyping(true);
+        return true;
+    }
+    if (_kept && step == ScanBurst::Step::begins) {
+        // A character into another field: the kept typing is over, and the key is that field's.
         _endKeptTyping();
     }
     if (toTheSearch) {
@@ -180,6 +205,7 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     }
     if (_kept) {
         _kept = _typing();
+        _armPause();
         return true;
     }
     if (_typingInto(field) && (ScanRule::isLabelLongNumber(_burst.typing()) ||
@@ -188,6 +214,7 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         // a bound, as the order discount does). The field and the sale go back as they were before
         // it, and its keys stay out of the field until it ends.
         _kept = _typing();
+        _armPause();
         _putBack(_before.first(), false);
         return true;
     }
@@ -206,13 +233,14 @@ bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
         if (!code) {
             return false;
         }
-        _handOn(*code, products);
+        _handOn(*code, products, false);
         return true;
     }
     if (!_typingInto(field)) {
         return false;
     }
     std::optional<QString> code = ScanRule::scannedIntoAmount(typing, namesProduct);
+    _pause->cancel();
     if (std::exchange(_kept, std::nullopt) && !code) {
         // A figure as long as a label's is a code, whatever its pace: the Enter or Tab completes
         // nothing.
@@ -222,11 +250,12 @@ bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
         return false;
     }
     _putBack(_beforeCode(*code, typing), _tillField(field) != nullptr);
-    _handOn(*code, products);
+    _handOn(*code, products, true);
     return true;
 }
 
-void TillKeysToSearch::_endKeptTyping() {
+void TillKeysToSearch::_endKeptTyping(bool byAKey) {
+    _pause->cancel();
     if (!_kept) {
         return;
     }
@@ -236,9 +265,10 @@ void TillKeysToSearch::_endKeptTyping() {
         typing, [&products](const QString& code) { return products.found(code); });
     const QString code = scanned.value_or(typing.whole);
     if (!_before.isEmpty()) {
-        _putBack(_beforeCode(code, typing), false);
+        const FieldBefore& before = _beforeCode(code, typing);
+        _putBack(before, byAKey && _tillField(before.field) != nullptr);
     }
-    _handOn(code, products);
+    _handOn(code, products, true);
 }
 
 ScanRule::Typing TillKeysToSearch::_typing() const {
@@ -261,8 +291,8 @@ bool TillKeysToSearch::_typingInto(const QLineEdit* field) const {
     return field != nullptr && !_before.isEmpty() && _before.first().field == field;
 }
 
-void TillKeysToSearch::_handOn(const QString& code, ScannedProducts& products) {
-    emit scanned(code, products.of(code));
+void TillKeysToSearch::_handOn(const QString& code, ScannedProducts& products, bool intoAmount) {
+    emit scanned(code, products.of(code), intoAmount);
 }
 
 TillKeysToSearch::FieldBefore TillKeysToSearch::_fieldNow(QLineEdit* field, qsizetype typed) const {

@@ -4,11 +4,13 @@
 #include "desktop_screens/pos/scan_rule.h"
 #include "models/held_cart.h"
 #include "models/product.h"
+#include "providers/sync/run_alarm.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class PosProvider;
@@ -28,8 +30,9 @@ class QWidget;
 //   so the next code replaces it. A click into the field puts the cursor where it was clicked, for a
 //   person to mend a typed name; a scan there (ScanRule) still replaces the whole text. Characters
 //   typed there just before a scan are part of its code when with it they are a product's whole
-//   code or a label-long number (a key came late); otherwise a run that goes on with them is that
-//   typing, and Enter searches it. A scan there names a product by its whole label or SKU only
+//   code or a label-long number (a key came late); a label-long number the scanner typed right after
+//   them (a name typed there moments before) is a scan of its own; otherwise a run that goes on with
+//   them is that typing, and Enter searches it. A scan there names a product by its whole label or SKU only
 //   (never one whose label or name merely holds it): its Enter goes no further, and the code is
 //   handed on (scanned) as one scanned into a field that takes an amount.
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
@@ -44,8 +47,10 @@ class QWidget;
 // - Whatever the pace, such a field never takes a figure of ScanRule::labelDigits digits or more: the
 //   key that would make one puts the field and the sale back as they were before its typing began,
 //   and the typing's keys are a code, kept out of the field. The code is handed on (scanned) when its
-//   typing ends: at its Enter or Tab (which go no further), or at any other key, a pause, a click or
-//   the focus leaving the field.
+//   typing ends: at its Enter or Tab, or at any other key (Esc, an arrow, a function key), which then
+//   do only that and go no further; at a character typed into another field, which that field takes;
+//   after a pause (ScanBurst::typingPause) with no key; at a click; or when the focus leaves the
+//   field.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -53,11 +58,17 @@ public:
     // Listens to the application's key presses for as long as it lives (a child of the till).
     TillKeysToSearch(QWidget* till, QLineEdit* search, PosProvider& pos);
 
+    // The alarm that ends a typing kept out of a field after its pause (a timer, unless a test rings
+    // its own). Rung, it waits for the keys that came while the program was busy before it takes the
+    // typing as over: it is armed again, at once, and the second ring ends the typing.
+    void setPauseAlarm(std::unique_ptr<RunAlarm> alarm);
+
 signals:
     // A code scanned into the search, or into a field that takes an amount (the field put back): add
     // the product, the one whose whole label or SKU it is, or say that none has it. While the
-    // products load, the product is not looked for and is nothing.
-    void scanned(const QString& code, const std::optional<Product>& product);
+    // products load, the product is not looked for and is nothing. `intoAmount`: the code was typed
+    // into a field that takes an amount.
+    void scanned(const QString& code, const std::optional<Product>& product, bool intoAmount);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,7 +96,7 @@ private:
         const PosProvider& _pos;
         QHash<QString, std::optional<Product>> _looked;
     };
-    void _handOn(const QString& code, ScannedProducts& products);
+    void _handOn(const QString& code, ScannedProducts& products, bool intoAmount);
     // The field of a typing as it was before one of its keys (the typed-th), of the till or of a
     // dialog.
     struct FieldBefore {
@@ -104,8 +115,11 @@ private:
     // that began the code (the keys before it were a person's).
     const FieldBefore& _beforeCode(const QString& code, const ScanRule::Typing& typing) const;
     ScanRule::Typing _typing() const;
-    // The typing kept out of a field is over without its Enter or Tab: the code is handed on.
-    void _endKeptTyping();
+    // The typing kept out of a field is over without its Enter or Tab: the code is handed on. Ended by
+    // a key, the focus goes to the search as after its Enter (a field of the till's).
+    void _endKeptTyping(bool byAKey = false);
+    // Its pause starts again with each of its keys.
+    void _armPause();
 
     QPointer<QWidget> _till;
     QPointer<QLineEdit> _search;
@@ -116,4 +130,5 @@ private:
     QList<FieldBefore> _before;
     // A typing kept out of that field: its figure would have been as long as a label's.
     std::optional<ScanRule::Typing> _kept;
+    std::unique_ptr<RunAlarm> _pause;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -35,6 +36,34 @@ public:
 
     QLineEdit* field;
     QPushButton* ok;
+};
+
+// A dialog that takes an amount: a field, a button beside it that writes a figure there, and a default
+// button that accepts only an amount (it says nothing otherwise, as a dialog that shows a warning).
+class StartDialog : public OverlayDialog {
+public:
+    explicit StartDialog(QWidget* parent)
+        : OverlayDialog(parent)
+        , field(new QLineEdit(this))
+        , exact(new QPushButton(QStringLiteral("Exact"), this))
+        , start(new QPushButton(QStringLiteral("Start"), this)) {
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(field);
+        column->addWidget(exact);
+        column->addWidget(start);
+        start->setDefault(true);
+        connect(exact, &QPushButton::clicked, this, [this] { field->setText(QStringLiteral("50")); });
+        connect(start, &QPushButton::clicked, this, [this] {
+            if (!field->text().isEmpty()) {
+                accept();
+            }
+        });
+        field->setFocus();
+    }
+
+    QLineEdit* field;
+    QPushButton* exact;
+    QPushButton* start;
 };
 
 // A field that opens the dialog on F10, the way the till's pay key does (inside the window, or with
@@ -143,6 +172,55 @@ private slots:
 
         typeIntoWindow(QStringLiteral("7"));
         QCOMPARE(field->text(), QStringLiteral("7"));
+    }
+
+    // Wherever the focus went in the dialog before (onto its default button and back, onto another
+    // button, a click on the default button while the field was empty), an amount typed into its field
+    // and Enter press the default button.
+    void enterPressesTheDefaultButtonWhereverTheFocusWent_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("the focus stayed in the field") << "";
+        QTest::newRow("Tab onto the default button, Shift+Tab back") << "Tab Tab Backtab Backtab";
+        QTest::newRow("the default button clicked, then the field") << "click start";
+        QTest::newRow("the other button clicked, then the field") << "click exact";
+        QTest::newRow("Tab onto the other button and back") << "Tab Backtab";
+    }
+
+    void enterPressesTheDefaultButtonWhereverTheFocusWent() {
+        QFETCH(QString, before);
+        auto* dialog = new StartDialog(field);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        std::optional<int> result;
+        connect(dialog, &QDialog::finished, this, [&result](int code) { result = code; });
+        // A row that fails leaves no dialog behind to answer after it.
+        const auto closeAtTheEnd =
+            qScopeGuard([watched = QPointer<StartDialog>(dialog)] { delete watched.data(); });
+        dialog->open();
+        QVERIFY(dialog->field->hasFocus());
+        const QStringList steps = before.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype step = 0; step < steps.size(); ++step) {
+            if (steps.at(step) == QLatin1String("click")) {
+                QPushButton* button =
+                    steps.at(++step) == QLatin1String("start") ? dialog->start : dialog->exact;
+                QTest::mouseClick(native(), Qt::LeftButton, {},
+                                  button->mapTo(window.get(), button->rect().center()));
+                QTest::mouseClick(native(), Qt::LeftButton, {},
+                                  dialog->field->mapTo(window.get(), dialog->field->rect().center()));
+            } else {
+                const bool back = steps.at(step) == QLatin1String("Backtab");
+                QTest::keyClick(native(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+            }
+        }
+        QVERIFY(dialog->field->hasFocus());
+        QVERIFY(!result);
+        dialog->field->clear();
+
+        typeIntoWindow(QStringLiteral("42"));
+        QTest::keyClick(native(), Qt::Key_Return);
+
+        QCOMPARE(result, std::optional<int>(QDialog::Accepted));
+        QTRY_VERIFY(window->findChildren<InWindowDialog*>().isEmpty());
     }
 
     // Tab goes round the dialog's own widgets only; Esc closes it and gives the focus back.

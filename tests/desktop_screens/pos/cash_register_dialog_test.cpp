@@ -1,9 +1,10 @@
-#include "core/network/api_client.h"
-#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/network/api_client.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/badge_button.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/status_chip.h"
@@ -29,7 +30,13 @@
 #include "support/shop_wallet.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
+#include "support/till_cart.h"
+#include "support/timed_keys.h"
+#include "support/toast_texts.h"
+#include "support/window_clicks.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -492,6 +499,98 @@ private slots:
         QVERIFY(shifts().activeShift());
         QCOMPARE(LocalShiftService::instance().getAllShifts().size(), 1);
         QCOMPARE(LocalShiftService::instance().getAllShifts().first().status, QStringLiteral("active"));
+    }
+
+    // The start form over the till after it has taken what a cashier and a scanner leave there (codes
+    // scanned into it, a product's code and a figure typed slowly and left, a paste, clears by Ctrl+A
+    // and Backspace, Start Shift pressed with nothing typed, Tab onto Start Shift and back): "1000"
+    // typed and Enter start the shift with 1000, or the dialog says why not.
+    void enterStartsTheShiftAfterWhatCameBefore_data() {
+        QTest::addColumn<QString>("history"); // steps: scan:CODE, tabScan:CODE, slow:TEXT, paste:TEXT,
+                                              // clear, Tab, Backtab, clickStart, clickField
+        QTest::addColumn<QString>("said");    // empty: the shift starts with 1000
+        const QString label = QStringLiteral("8961234953000");
+        QTest::newRow("a fresh dialog") << ""
+                                        << "";
+        QTest::newRow("13-digit scans") << "scan:" + label + " scan:8964001234567"
+                                        << "";
+        QTest::newRow("a scan ended by Tab") << "tabScan:" + label << "";
+        QTest::newRow("a 7-digit label and a SKU typed slowly and left, then cleared")
+            << "slow:1234565 clear slow:250100 clear"
+            << "";
+        QTest::newRow("a label pasted, then cleared") << "paste:" + label + " clear"
+                                                      << "";
+        QTest::newRow("Start Shift pressed with nothing typed") << "clickStart clickField"
+                                                                << "";
+        QTest::newRow("a figure, Tab onto Start Shift and back, cleared") << "slow:250 Tab Backtab clear"
+                                                                          << "";
+        QTest::newRow("all of these in one dialog")
+            << "scan:" + label + " scan:8964001234567 slow:1234565 slow:250100 clear paste:" + label +
+                   " clear clickStart clickField slow:250 Tab Backtab clear tabScan:" + label
+            << "";
+        QTest::newRow("letters left in the field") << "slow:RICE-1"
+                                                   << "Invalid amount";
+    }
+
+    void enterStartsTheShiftAfterWhatCameBefore() {
+        QFETCH(QString, history);
+        QFETCH(QString, said);
+        signInOwner(*shell);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Biscuit")).id, QStringLiteral("8961234953000"));
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea")).id, QStringLiteral("1234565"));
+        storeShopProduct(QStringLiteral("Rice"), QStringLiteral("General"), 10, QStringLiteral("250100"));
+        auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        QVERIFY(till);
+        QVERIFY(QTest::qWaitForWindowActive(&shell->root()));
+        QTRY_VERIFY(till->header()->hasStarted());
+        QTRY_COMPARE(shell->providers().pos().products().size(), 3);
+        clickInWindow(till->header()->shiftButton());
+        dialog = till->window()->findChild<CashRegisterDialog*>();
+        QVERIFY(dialog);
+        QLineEdit* field = dialog->openingCashField();
+        QTRY_VERIFY(field->hasFocus());
+        TimedKeys keys(till->window());
+
+        for (const QString& step : history.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            keys.wait(2000);
+            const QString what = step.section(QLatin1Char(':'), 0, 0);
+            const QString text = step.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("scan") || what == QLatin1String("tabScan")) {
+                keys.scan(text, TimedKeys::scannerGap,
+                          what == QLatin1String("scan") ? Qt::Key_Return : Qt::Key_Tab);
+            } else if (what == QLatin1String("slow")) {
+                keys.type(text, 200);
+            } else if (what == QLatin1String("paste")) {
+                QGuiApplication::clipboard()->setText(text);
+                keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
+            } else if (what == QLatin1String("clear")) {
+                keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
+                keys.press(Qt::Key_Backspace, TimedKeys::personGap);
+            } else if (what == QLatin1String("Backtab")) {
+                keys.press(Qt::Key_Backtab, TimedKeys::personGap, Qt::ShiftModifier);
+            } else if (what == QLatin1String("Tab")) {
+                keys.press(Qt::Key_Tab, TimedKeys::personGap);
+            } else {
+                clickInWindow(what == QLatin1String("clickStart")
+                                  ? static_cast<QWidget*>(dialog->startButton())
+                                  : field);
+            }
+        }
+        QVERIFY(!shifts().activeShift());
+        QVERIFY(field->hasFocus());
+        AppNotifier::reset();
+        keys.wait(2000);
+
+        keys.type(QStringLiteral("1000 Return"), 200);
+
+        if (said.isEmpty()) {
+            QTRY_VERIFY(shifts().activeShift());
+            QCOMPARE(shifts().activeShift()->cashInHand, Money::fromWhole(1000));
+            QCOMPARE(toastTexts(), QStringList{QStringLiteral("Shift started successfully!")});
+        } else {
+            QTRY_COMPARE(toastTexts(), QStringList{said});
+            QVERIFY(!shifts().activeShift());
+        }
     }
 
     // A server that does not answer: the close is stored, the dialog closes at once and the till

@@ -138,6 +138,45 @@ private slots:
         QCOMPARE(gap, quint64(slowest));
         QCOMPARE(endedLate, late);
     }
+
+    // A typing of three characters at a scanner's pace, then a key some time after its last: the
+    // typing is over by its pause for that key exactly when a character at that time would begin a
+    // new typing. A key or a last character without a time tells no pause.
+    void aKeyAfterThePause_data() {
+        QTest::addColumn<int>("after"); // ms after the last character; -1: the key has no time
+        QTest::addColumn<bool>("lastTimed");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("just before the pause is over") << 999 << true << false;
+        QTest::newRow("as the pause is over") << 1000 << true << false;
+        QTest::newRow("just after the pause") << 1001 << true << true;
+        QTest::newRow("long after") << 5000 << true << true;
+        QTest::newRow("a key without a time") << -1 << true << false;
+        QTest::newRow("after a last character without a time") << 5000 << false << false;
+    }
+
+    void aKeyAfterThePause() {
+        QFETCH(int, after);
+        QFETCH(bool, lastTimed);
+        QFETCH(bool, paused);
+        QWidget field;
+        ScanBurst burst;
+        quint64 time = 50000;
+        for (const QChar character : QStringLiteral("896")) {
+            time += 6;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key(character.unicode()), Qt::NoModifier,
+                            QString(character));
+            press.setTimestamp(lastTimed || character != QLatin1Char('6') ? time : 0);
+            burst.feed(press, &field);
+            burst.keyReleased();
+        }
+        const quint64 keyTime = after < 0 ? 0 : time + quint64(after);
+
+        QCOMPARE(burst.pausedBefore(keyTime), paused);
+
+        QKeyEvent next(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+        next.setTimestamp(keyTime);
+        QCOMPARE(burst.feed(next, &field) == ScanBurst::Step::begins, paused);
+    }
 };
 
 QTEST_MAIN(ScanBurstTest)

@@ -105,6 +105,32 @@ private slots:
             << "5|0|896|4001234567" << 6 << 200 << "8964001234567" << "8964001234567";
         QTest::newRow("an unknown label, two keys late")
             << "89|64001|234567" << 6 << 200 << "8964001234567" << "8964001234567";
+        // A name typed into the search moments before a scan: the scan is the code there, the whole
+        // label-long number the scanner typed; a person's digits typed one by one, or a short quick
+        // ending, are the person's typing still (Enter searches it). Into an amount field letters
+        // are no figure: the whole is the code.
+        QTest::newRow("a name typed quickly, then an unknown label")
+            << "Cookie|96123495300" << 5 << 80 << "96123495300"
+            << "Cookie96123495300";
+        QTest::newRow("a name typed by hand, then an unknown label")
+            << "C|o|o|k|i|e|96123495300" << 5 << 200 << "96123495300"
+            << "96123495300";
+        QTest::newRow("a name typed quickly, then an unknown label with a key late")
+            << "Cookie|9612|3495300" << 5 << 200 << "96123495300"
+            << "Cookie96123495300";
+        QTest::newRow("a name typed quickly, then an unknown label, its second key late")
+            << "Cookie|9|6123495300" << 5 << 200 << "96123495300"
+            << "Cookie96123495300";
+        QTest::newRow("a name typed quickly, then an unknown label, its last key late")
+            << "Cookie|9612349530|0" << 5 << 200 << "96123495300"
+            << "";
+        QTest::newRow("a name typed quickly, then a label")
+            << "Cookie|8961234953000" << 5 << 80 << biscuit << biscuit;
+        QTest::newRow("a name, then eight digits typed by hand")
+            << "Cookie|1|2|3|4|5|6|7|8" << 200 << 200 << ""
+            << "";
+        QTest::newRow("a name, then three quick digits") << "Cookie|953" << 30 << 80 << ""
+                                                         << "Cookie953";
         // Two keys late in a row, or a lone first key then a late one: a run of one key between the
         // scanner's keys is theirs all the same.
         QTest::newRow("a label, two keys in a row late in its middle")

@@ -9,7 +9,9 @@
 #include "support/signed_in_till_case.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
+#include "support/window_clicks.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ namespace {
 const QString gridTeaLabel = QStringLiteral("8964000123");
 const QString gridMilkLabel = QStringLiteral("64000123");
 const QString partOfTheLabels = QStringLiteral("000123");
+const QString cookiesLabel = QStringLiteral("8961234953000");
 
 QStringList gridNamesOf(PosScreen* screen) {
     QStringList names;
@@ -103,6 +106,73 @@ private slots:
         QCOMPARE(toastTexts().contains(noProduct), shown.isEmpty());
         QCOMPARE(screen->productGrid()->shownMessage(),
                  shown.isEmpty() ? QStringLiteral("No products found for '%1'").arg(code) : QString());
+        QCOMPARE(screen->searchField()->text(), code);
+    }
+
+    // In barcode mode, after a name search was left in the field (the grid showing the product it
+    // found, Cookies), or with nothing there: a scan of a part of Cookies' label names no product and
+    // is said, and adds nothing; Cookies' whole label adds Cookies. Wherever the focus was: on the
+    // barcode-mode button just clicked, or in the search, the name typed there moments before (its
+    // keys and the scan's are one typing) or a while before.
+    void aScanAfterANameSearch_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("added");
+        const QString part = cookiesLabel.mid(1, 11);
+        for (const char* typed : {"Cookie", "Tea", ""}) {
+            for (const char* focus :
+                 {"the mode button", "the search, moments later", "the search, a while later"}) {
+                if (QByteArray(typed).isEmpty() && QByteArray(focus) != "the mode button") {
+                    continue;
+                }
+                const char* left = QByteArray(typed).isEmpty() ? "nothing" : typed;
+                QTest::addRow("%s left, %s: a part of a label", left, focus)
+                    << typed << focus << part << QStringList{};
+                QTest::addRow("%s left, %s: a whole label", left, focus)
+                    << typed << focus << cookiesLabel << QStringList{"Cookies"};
+            }
+        }
+    }
+
+    void aScanAfterANameSearch() {
+        QFETCH(QString, typed);
+        QFETCH(QString, focus);
+        QFETCH(QString, code);
+        QFETCH(QStringList, added);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Cookies"), QStringLiteral("Grocery"), 100).id,
+                          cookiesLabel);
+        storeBarcodeLabel(*storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Grocery"), 100).id,
+                          gridTeaLabel);
+        PosScreen* screen = openTillAtTheKeyboard(*shell);
+        QVERIFY(screen);
+        screen->focusSearch();
+        TimedKeys keys(screen->window());
+        keys.type(typed, 80);
+        if (!typed.isEmpty()) {
+            screen->searchField()->cancelPendingSearch();
+            till().searchProducts(typed);
+            QCOMPARE(gridNamesOf(screen), QStringList{typed == QLatin1String("Cookie") ? "Cookies" : "Tea"});
+        }
+        QPushButton* barcodeMode = screen->searchBar()->barcodeModeButton();
+        if (focus == QLatin1String("the mode button")) {
+            clickInWindow(barcodeMode);
+            QVERIFY(barcodeMode->hasFocus());
+        } else {
+            screen->searchBar()->setMode(SearchMode::barcode);
+            QVERIFY(screen->searchField()->hasFocus());
+        }
+        keys.wait(focus == QLatin1String("the search, moments later") ? 300 : 2000);
+        AppNotifier::reset();
+
+        keys.scan(code, 5);
+        waitForTheReader();
+
+        QCOMPARE(gridCartOf(till()), added);
+        QCOMPARE(gridNamesOf(screen), added);
+        QCOMPARE(toastTexts(), added.isEmpty()
+                                   ? QStringList{QStringLiteral("No product has the code ") + code}
+                                   : QStringList{});
         QCOMPARE(screen->searchField()->text(), code);
     }
 

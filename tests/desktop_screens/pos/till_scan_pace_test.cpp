@@ -1,5 +1,8 @@
+#include "core/localization/app_language.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
@@ -12,6 +15,7 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
+#include "desktop_screens/pos/till_keys_to_search.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -19,6 +23,7 @@
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/keyboard_till.h"
+#include "support/manual_run_alarm.h"
 #include "support/product_rows.h"
 #include "support/signed_in_till_case.h"
 #include "support/till_cart.h"
@@ -28,12 +33,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -105,13 +114,22 @@ QStringList cartWith(const PacedCode& sent) {
     return sent.joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", sent.joins + " x1"};
 }
 
+// What the till says of a code typed into an amount field: the product it added, with the code.
+QString addedByCode(const QString& product, const QString& code) {
+    return QStringLiteral("%1 added to cart (code %2)").arg(product, code);
+}
+
 // The product the whole code names joined the sale; when none, the whole code is said, never a part
-// of it, once.
-void checkCodeTaken(const PosProvider& till, const PacedCode& sent) {
+// of it, once. A product that a code typed into an amount field added is said with the code (the
+// field shows nothing of it); one scanned into the search shows in the grid.
+void checkCodeTaken(const PosProvider& till, const PacedCode& sent, bool intoAmount = true) {
     QCOMPARE(tillCartLines(till), cartWith(sent));
     QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
              sent.joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + sent.code}
                                   : QStringList{});
+    QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
+             sent.joins.isEmpty() || !intoAmount ? QStringList{}
+                                                 : QStringList{addedByCode(sent.joins, sent.code)});
 }
 
 } // namespace
@@ -307,6 +325,29 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
             QCOMPARE(order.discount, orderDiscount);
             QCOMPARE(order.totalAmount, price - lineDiscount + others - orderDiscount);
         }
+    }
+
+    // Biscuit's label typed into the field at 170 ms a key, with no Enter: a code kept out of the
+    // field, nothing added yet. What the field showed before, and the keys, to go on with.
+    struct KeptCode {
+        QPointer<QLineEdit> field;
+        QString before;
+        TimedKeys keys;
+    };
+
+    std::optional<KeptCode> keepBiscuitsLabelOutOf(const QString& field) {
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        if (!typedIn) {
+            return std::nullopt;
+        }
+        KeptCode kept{typedIn, shownIn(field, typedIn), TimedKeys(_screen->window())};
+        kept.keys.wait(2000);
+        sendCode(kept.keys, PacedCode{biscuitLabel, QStringLiteral("170"), {}, QStringLiteral("Biscuit")},
+                 false);
+        if (tillCartLines(till()) != QStringList{"Sugar x1"}) {
+            return std::nullopt;
+        }
+        return kept;
     }
 
 private slots:
@@ -650,6 +691,211 @@ private slots:
         }
     }
 
+    // A label typed slowly into the field, without Enter, is kept out of it; the next key ends it, as
+    // its Enter would: Biscuit joins the sale, the field and Sugar's line stay as they were, and the
+    // key does nothing else (Esc and F1 empty no cart, Delete removes no line, F2 opens no customer
+    // choice). Esc after the typing's pause (by its own time) found it over, and empties the cart.
+    void aKeyAfterAKeptCode_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("after"); // ms after the code's last key
+        QTest::addColumn<QStringList>("cart");
+        const QStringList both{"Sugar x1", "Biscuit x1"};
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("line discount")}) {
+            const QByteArray name = field.toUtf8();
+            for (const char* key : {"Escape", "Return", "Tab", "F1", "Delete", "F2", "Right"}) {
+                QTest::newRow(name + ", " + key + " 180 ms later") << field << key << 180 << both;
+            }
+            QTest::newRow(name + ", Escape 999 ms later") << field << "Escape" << 999 << both;
+            QTest::newRow(name + ", Escape after the pause") << field << "Escape" << 1001 << QStringList{};
+        }
+        QTest::newRow("counted cash, Escape 180 ms later") << "counted cash"
+                                                           << "Escape" << 180 << both;
+        QTest::newRow("cash received, Escape 180 ms later") << "cash received"
+                                                            << "Escape" << 180 << both;
+    }
+
+    void aKeyAfterAKeptCode() {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(int, after);
+        QFETCH(QStringList, cart);
+        std::optional<KeptCode> kept = keepBiscuitsLabelOutOf(field);
+        QVERIFY(kept);
+
+        static const QHash<QString, Qt::Key> named{{"Escape", Qt::Key_Escape}, {"Return", Qt::Key_Return},
+                                                   {"Tab", Qt::Key_Tab},       {"F1", Qt::Key_F1},
+                                                   {"Delete", Qt::Key_Delete}, {"F2", Qt::Key_F2},
+                                                   {"Right", Qt::Key_Right}};
+        const qsizetype dialogs = InWindowDialog::dialogsIn(_screen->window()).size();
+        kept->keys.press(named.value(key), after);
+
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
+                 QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
+        QCOMPARE(InWindowDialog::dialogsIn(_screen->window()).size(), dialogs);
+        if (!cart.isEmpty()) {
+            QCOMPARE(shownIn(field, kept->field), kept->before);
+            QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), Money::fromWhole(100));
+            QCOMPARE(till().cartItems().first().lineDiscount, Money());
+            checkNothingCompleted(field);
+        }
+    }
+
+    // A label typed slowly into the field, without Enter, and no key after it: the typing ends after
+    // its pause (the pause's alarm rings, and rings again once the keys the till had no time for are
+    // in), and only then. The label's last key, when it comes before the pause is over (just before
+    // its end, or while the till was busy at its end), is part of the code: the whole label is
+    // Biscuit's. Without it the code is what was typed, which names no product.
+    void aKeptCodeEndsAfterItsPause_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("lastKey"); // how the label's last key comes, if it does
+        QTest::addColumn<QString>("said");
+        const QString added = addedByCode(QStringLiteral("Biscuit"), biscuitLabel);
+        const QString partSaid = QStringLiteral("No product has the code ") + biscuitLabel.chopped(1);
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("cash received")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", the last key in its pace") << field << "170" << added;
+            QTest::newRow(name + ", the last key 999 ms late") << field << "999" << added;
+            QTest::newRow(name + ", the last key waiting while the till was busy at the pause's end")
+                << field << "busy" << added;
+            QTest::newRow(name + ", no last key") << field << "" << partSaid;
+        }
+    }
+
+    void aKeptCodeEndsAfterItsPause() {
+        QFETCH(QString, field);
+        QFETCH(QString, lastKey);
+        QFETCH(QString, said);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
+        QVERIFY(typedIn);
+        auto* pause = new ManualRunAlarm;
+        auto* tillKeys = _screen->findChild<TillKeysToSearch*>();
+        QVERIFY(tillKeys);
+        tillKeys->setPauseAlarm(std::unique_ptr<RunAlarm>(pause));
+        const QString before = shownIn(field, typedIn);
+        const QRegularExpression saying(QStringLiteral("added to cart|No product"));
+        TimedKeys keys(_screen->window());
+        keys.wait(2000);
+        sendCode(keys, PacedCode{biscuitLabel.chopped(1), QStringLiteral("170"), {}, QString()}, false);
+        QVERIFY(pause->isArmed());
+
+        if (lastKey == QLatin1String("busy")) {
+            // The pause's time came; the key, typed before it, was still waiting for the till.
+            QVERIFY(pause->ring());
+            QVERIFY(pause->isArmed());
+            keys.typeCharacter(biscuitLabel.back(), 999);
+        } else if (!lastKey.isEmpty()) {
+            keys.typeCharacter(biscuitLabel.back(), lastKey.toInt());
+        }
+        QCOMPARE(pause->delay(), std::optional(std::chrono::milliseconds(ScanBurst::typingPause)));
+        QVERIFY(toastTexts().filter(saying).isEmpty());
+        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+
+        while (pause->ring()) {
+        }
+
+        QCOMPARE(toastTexts().filter(saying), QStringList{said});
+        const QStringList cart = said.contains(QLatin1String("Biscuit"))
+                                     ? QStringList{"Sugar x1", "Biscuit x1"}
+                                     : QStringList{"Sugar x1"};
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(shownIn(field, typedIn), before);
+        checkNothingCompleted(field);
+    }
+
+    // A label typed slowly into the field, without Enter, and the keyboard goes to another window:
+    // the code ends as the focus leaves the field (before any key, click or pause), Biscuit joins the
+    // sale, and the field keeps what it held.
+    void aKeptCodeEndsWhenTheFocusLeaves_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"price", "counted cash", "cash received"}) {
+            QTest::newRow(field) << field;
+        }
+    }
+
+    void aKeptCodeEndsWhenTheFocusLeaves() {
+        QFETCH(QString, field);
+        const std::optional<KeptCode> kept = keepBiscuitsLabelOutOf(field);
+        QVERIFY(kept);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Biscuit x1"}));
+        QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
+                 QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
+        QCOMPARE(shownIn(field, kept->field), kept->before);
+        checkNothingCompleted(field);
+    }
+
+    // A label typed slowly into the field, without Enter, and the till goes while it is kept: another
+    // page takes the window (the code ends as the focus leaves, and Biscuit joins the sale the till
+    // keeps), or the program ends (the code goes with the till, and nothing reaches a till that is
+    // no more).
+    void aKeptCodeWhenTheTillGoes_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("programEnds");
+        for (const QString& field : {QStringLiteral("price"), QStringLiteral("cash received")}) {
+            const QByteArray name = field.toUtf8();
+            QTest::newRow(name + ", another page opened") << field << false;
+            QTest::newRow(name + ", the program ends") << field << true;
+        }
+    }
+
+    void aKeptCodeWhenTheTillGoes() {
+        QFETCH(QString, field);
+        QFETCH(bool, programEnds);
+        QVERIFY(keepBiscuitsLabelOutOf(field));
+
+        if (programEnds) {
+            _screen = nullptr;
+            endCase();
+            QVERIFY(!shell);
+            return;
+        }
+        QVERIFY(shell->open(AppRoutes::dashboard));
+        QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Biscuit x1"}));
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), Money::fromWhole(100));
+    }
+
+    // Rice's SKU typed at 120 ms as the cash received, with 500 typed before it: the field keeps 500,
+    // Rice joins the sale, the till says so in the cashier's language, and the calculator's total and
+    // change follow the sale.
+    void aCodeIntoTheCashReceivedSaysWhatItAdded_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
+    void aCodeIntoTheCashReceivedSaysWhatItAdded() {
+        QFETCH(bool, urdu);
+        const QPointer<QLineEdit> typedIn = openAmountField(QStringLiteral("cash received"));
+        QVERIFY(typedIn);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
+        auto* calculator = _screen->window()->findChild<CashCalculatorDialog*>();
+        QVERIFY(calculator);
+        TimedKeys keys(_screen->window());
+        keys.type(QStringLiteral("500"));
+        QCOMPARE(calculator->change(), Money::fromWhole(400));
+        keys.wait(2000);
+
+        sendCode(keys, PacedCode{riceSku, QStringLiteral("120"), {}, QStringLiteral("Rice")});
+
+        QCOMPARE(typedIn->text(), QStringLiteral("500"));
+        QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Rice x1"}));
+        QCOMPARE(toastTexts().last(), urdu
+                                          ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
+                                          : addedByCode(QStringLiteral("Rice"), riceSku));
+        QCOMPARE(calculator->totalAmount(), Money::fromWhole(200));
+        QCOMPARE(calculator->change(), Money::fromWhole(300));
+        QCOMPARE(calculator->changeLabel()->text(), QStringLiteral("Rs 300.00"));
+        checkNothingCompleted(QStringLiteral("cash received"));
+    }
+
     // A code scanned into the till's search at a scanner's pace, one key of it 200 ms late (the
     // machine busy): the whole code is looked up, never its tail, and the search shows it whole.
     void aLateKeyIntoTheSearch_data() {
@@ -678,7 +924,7 @@ private slots:
 
         sendCode(keys, sent);
 
-        checkCodeTaken(till(), sent);
+        checkCodeTaken(till(), sent, false);
         QCOMPARE(_screen->searchField()->text(), sent.code);
     }
 };
