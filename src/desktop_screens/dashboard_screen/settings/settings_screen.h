@@ -30,10 +30,11 @@ class UserProvider;
 // test. A user without the "settings" edit right sees "Access Denied".
 //
 // The settings are loaded after the first frame (while a restore runs, the copy held shows the shop
-// as it was; with none held the page waits for the restore's end, saying so); the cards are made afresh when the load ends, on
-// "Edit" and when the face or the language changes, never on other notifications, so what is being
-// typed stays. A face's first card is made at once and the cards below it one at each turn of the
-// event loop after (a whole face takes longer than the window may wait).
+// as it was; with none held the page waits for the restore's end, saying so); the cards are made
+// afresh when the load ends, on "Edit" and when the face or the language changes, never on other
+// notifications, so what is being typed stays. A face's first card is made at once and the cards
+// below it one at each turn of the event loop after (a whole face takes longer than the window may
+// wait).
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:

@@ -1,13 +1,18 @@
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
+#include "providers/sync/sync_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/restore_gate.h"
 #include "support/held_restore.h"
+#include "support/sent_shop.h"
 #include "support/settings_page_case.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <optional>
@@ -99,7 +104,8 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
     // The accounts as the server holds them: nothing waits to be sent, so a restore may replace the
     // tables.
     static void markUsersSent() {
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = id, isSynced = 1"));
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE users SET serverId = id, isSynced = 1"));
     }
 
     // The owner's shop, set up and sent: the settings page shows its full face.
@@ -184,6 +190,43 @@ private slots:
         if (storedSettings()) {
             QCOMPARE(storedSettings()->companyName, std::optional<QString>(companyAfter));
         }
+    }
+
+    // The restore as the owner starts it, the server's backup held after its first bytes until the
+    // test lets it go: the page opened again meanwhile shows the shop as it was and refuses a save;
+    // once the restore has ended it shows the restored shop, without being opened again.
+    void aRestoreFromTheServerEndsOnTheRestoredShop() {
+        setUpShop();
+        sentShopOnline(server, *monitor, QStringLiteral("settings-restore@shop.test"), {});
+        const QJsonObject owner{
+            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        const auto hold = std::make_shared<DevHold>();
+        DevFault held;
+        held.status = 200;
+        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
+                    R"(], "data": {"settings": )" + restoredSettings + "}}";
+        held.hold = hold;
+        held.sentBeforeHold = 10;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        // A check that fails leaves no answer held for the cases after it.
+        const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
+        SyncProvider& restore = shell->providers().sync();
+        QCoro::Task<bool> running = restore.restoreFromCloud();
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+
+        QVERIFY(openSettings() != nullptr);
+        QCOMPARE(screen()->face(), SettingsScreen::Face::full);
+        QCOMPARE(companyShown(), QStringLiteral("Corner Shop"));
+        click(QStringLiteral("saveReceiptButton"));
+        expectToast(QStringLiteral("Save failed: ") + restoreRunning);
+
+        hold->open();
+        QVERIFY2(runTask(std::move(running)), qPrintable(restore.errorText().value_or(QString())));
+        QTRY_COMPARE(companyShown(), QStringLiteral("Restored Shop"));
+        QCOMPARE(screen()->face(), SettingsScreen::Face::full);
+        QVERIFY(sideMenuShown());
+        QCOMPARE(settings().settings()->posPin, std::optional<QString>(QStringLiteral("4321")));
     }
 
     // The till reads the settings as it opens; the home dashboard opened after it, during the same
