@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <optional>
@@ -263,8 +264,15 @@ private slots:
         QFETCH(QString, route);
         setUpShop();
         restoreUpTo(Phase::committed, noSettings, HeldRestore::End::commits);
-        QWidget* page = shell->open(route);
+        QWidget* page = shell->openWithoutWaiting(route);
         QVERIFY(page != nullptr);
+        // A screen that says when its first load has ended is looked at then.
+        if (page->metaObject()->indexOfSignal("opened()") >= 0) {
+            QSignalSpy opened(page, SIGNAL(opened()));
+            QVERIFY(opened.wait(10000));
+        } else {
+            ShellFixture::waitForStartUp(page);
+        }
         closeOpenDialogs();
         QVERIFY(settings().isSetupComplete());
         if (auto* menu = page->findChild<SideMenu*>()) {
