@@ -1,8 +1,10 @@
 #include "providers/settings_provider.h"
 
+#include "core/localization/app_language.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/shell/preferences.h"
 #include "core/values/currency_format.h"
 #include "providers/settings_choices.h"
@@ -64,14 +66,24 @@ void SettingsProvider::init() {
 
 QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
     QPointer<SettingsProvider> self(this);
+    // While a restore runs the copy held is the shop as it was: the table is the restore's, cleared
+    // or not yet whole, and a row missing from it is no new shop. It is read once the restore has
+    // ended.
+    if (RestoreGate::restoring()) {
+        readAgainAfterRestore();
+        if (_settings.has_value()) {
+            _editCopy = *_settings;
+            emit changed();
+            co_return;
+        }
+    }
     if (!silent) {
         _isLoading = true;
         emit changed();
     }
     try {
         std::optional<Settings> loaded = store().getSettings();
-        if (!loaded.has_value()) {
-            loaded = Settings();
+        if (!loaded.has_value() && !RestoreGate::restoring()) {
             const std::optional<QString> token = co_await TokenStore::getToken();
             if (!self) {
                 co_return;
@@ -97,13 +109,24 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
                 }
             }
         }
-        keepSaved(*loaded);
-        _editCopy = *loaded;
+        if (!loaded.has_value() && !RestoreGate::restoring()) {
+            // A new shop: nothing here, nothing on the server.
+            loaded = Settings();
+        }
+        if (loaded.has_value()) {
+            keepSaved(*loaded);
+            _editCopy = *loaded;
+        } else {
+            readAgainAfterRestore();
+        }
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
         }
         _errorMessage = QStringLiteral("Failed to load settings: ") + AppError::messageOf(error);
+        if (RestoreGate::restoring()) {
+            readAgainAfterRestore();
+        }
     }
     if (!silent) {
         _isLoading = false;
@@ -111,8 +134,24 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
     emit changed();
 }
 
+void SettingsProvider::readAgainAfterRestore() {
+    if (_readAfterRestore) {
+        return;
+    }
+    _readAfterRestore = true;
+    RestoreGate::afterRestore(this, [this] {
+        _readAfterRestore = false;
+        // Shown as a load of the page: its cards are made again from the restored shop.
+        DetachedTask::start(loadSettings(false), QStringLiteral("Settings after the restore"));
+    });
+}
+
 QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
     QPointer<SettingsProvider> self(this);
+    // Not while a restore runs: the restore brings the shop's settings, and would refuse the write.
+    if (RestoreGate::restoring()) {
+        co_return false;
+    }
     try {
         // Changes made here and not yet sent (a PIN changed offline) win over the server's copy:
         // replacing them would lose them, or bring an old PIN back.
@@ -126,6 +165,10 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
         }
         std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
         if (!self || !fromServer.has_value()) {
+            co_return false;
+        }
+        // A restore begun while the server answered: not stored either.
+        if (RestoreGate::restoring()) {
             co_return false;
         }
         // A save may have been made while the server answered.
@@ -279,6 +322,13 @@ QCoro::Task<bool> SettingsProvider::send(Section section, Settings settings, QSt
 
 QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, std::optional<QString> currentPin) {
     QPointer<SettingsProvider> self(this);
+    // Nothing is written while a restore runs: the rebuilt tables would not hold it, or, during the
+    // download, it would keep the restore from replacing them.
+    if (const std::optional<QString> refused = RestoreGate::refusal()) {
+        _errorMessage = Lang::translate(QStringLiteral("Save failed: %1")).arg(*refused);
+        emit changed();
+        co_return false;
+    }
     _isSaving = true;
     _errorMessage.reset();
     emit changed();
@@ -356,7 +406,12 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
 void SettingsProvider::reloadAfterSave(std::optional<Section> saved) {
     const Settings waiting = _editCopy;
     try {
-        const Settings stored = store().getSettings().value_or(Settings());
+        const std::optional<Settings> row = storedCopy();
+        if (!row.has_value()) {
+            readAgainAfterRestore();
+            return;
+        }
+        const Settings& stored = *row;
         keepSaved(stored);
         if (!saved) {
             _editCopy = stored;
@@ -397,9 +452,21 @@ void SettingsProvider::keepSaved(const Settings& saved) {
     CurrencyFormat::setSaved(CurrencyFormat::fromWords(saved.currency, saved.currencyPosition));
 }
 
+std::optional<Settings> SettingsProvider::storedCopy() {
+    std::optional<Settings> row = store().getSettings();
+    if (!row.has_value() && !RestoreGate::restoring()) {
+        return Settings();
+    }
+    return row;
+}
+
 void SettingsProvider::refreshSavedCopy() {
     try {
-        keepSaved(store().getSettings().value_or(Settings()));
+        if (const std::optional<Settings> row = storedCopy()) {
+            keepSaved(*row);
+        } else {
+            readAgainAfterRestore();
+        }
     } catch (const std::exception& error) {
         qWarning().noquote() << "Settings reread failed: " + AppError::messageOf(error);
     }

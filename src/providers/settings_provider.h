@@ -21,10 +21,11 @@ public:
     // Opens the store and reads the finance switch.
     void init();
     // Reads the local row; with no row, fetches the server's copy when online and signed in. A silent
-    // load does not raise the loading flag.
+    // load does not raise the loading flag. While a restore runs, the copy held stays (a row missing
+    // then is never taken for a new shop) and the row is read once the restore has ended.
     QCoro::Task<void> loadSettings(bool silent = false);
-    // Replaces both copies by the server's settings; false when offline, signed out or failing, and
-    // when the local row holds changes not yet sent (they are kept).
+    // Replaces both copies by the server's settings; false when offline, signed out or failing, while
+    // a restore runs, and when the local row holds changes not yet sent (they are kept).
     QCoro::Task<bool> refreshSettingsFromServer();
     // Sends an unsent settings row (the background push); once the server took all four sections,
     // and nothing was saved meanwhile, the row and the saved copy are marked sent.
@@ -69,7 +70,8 @@ public:
     // saved copy is then the stored row, and so is the edit copy, but for what was typed into the
     // other cards and not yet saved. False with the error text "Save failed: ..." when the local
     // write or the server's request failed; after a local write the saved copy is then the stored
-    // row again, while the edit copy stays.
+    // row again, while the edit copy stays. While a restore runs nothing is written: false with
+    // "Save failed: " and the restore's sentence (RestoreGate::refusal).
     QCoro::Task<bool> saveBusiness();
     QCoro::Task<bool> saveReceipt();
     QCoro::Task<bool> saveTax();
@@ -96,6 +98,8 @@ public:
     Settings shownCopy() const;
     bool financeEnabled() const { return _financeEnabled; }
     bool isLoading() const { return _isLoading; }
+    // No copy is held, and none will be until the running restore has ended.
+    bool waitsForRestore() const { return !_settings.has_value() && _readAfterRestore; }
     bool isSaving() const { return _isSaving; }
     const std::optional<QString>& errorMessage() const { return _errorMessage; }
 
@@ -123,11 +127,17 @@ private:
     static QVariantMap columnsOf(Section section, const Settings& settings);
     // Reads the saved copy again from the store (after a save that wrote here but failed later).
     void refreshSavedCopy();
+    // The stored row as the saved copy takes it: an empty copy (a new shop) when there is none, but
+    // nothing while a restore runs.
+    static std::optional<Settings> storedCopy();
+    // Loads the settings again once the running restore has ended (once, however often asked).
+    void readAgainAfterRestore();
     // Sends the four sections of a row; true only when the server accepted all four.
     static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
 
     bool _isLoading = false;
     bool _isSaving = false;
+    bool _readAfterRestore = false;
     std::optional<QString> _errorMessage;
     std::optional<Settings> _settings;
     Settings _editCopy;

@@ -4,6 +4,7 @@
 #include "providers/settings_provider.h"
 #include "services/database/database_service.h"
 #include "services/local_settings_service.h"
+#include "services/restore_gate.h"
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -11,6 +12,7 @@
 #include "support/held_answer.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QJsonDocument>
@@ -484,6 +486,33 @@ private slots:
         QCOMPARE(storedRow()->posPin, std::optional<QString>(expected));
         QCOMPARE(settings.settings()->posPin, std::optional<QString>(expected));
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(changedHereOffline ? 0 : 1));
+    }
+
+    // While a restore runs the lock's refresh neither asks the server nor writes (a write during the
+    // download would keep the restore from replacing the tables): the PIN held stays, and the
+    // server's copy comes in at a refresh after the restore.
+    void aRefreshWhileARestoreRunsTakesNothing() {
+        signIn(QStringLiteral("refresh-restore@shop.test"));
+        SettingsProvider settings;
+        settings.init();
+        settings.updateSecurity(QStringLiteral("1111"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        runTask(settings.syncUnsyncedSettings());
+        Settings elsewhere = *storedRow();
+        elsewhere.posPin = QStringLiteral("3333");
+        QVERIFY(runTask(RemoteSettingsService::saveSecurity(elsewhere, *runTask(TokenStore::getToken()),
+                                                            QStringLiteral("1111"))));
+        server.clearRequests();
+        {
+            const RestoreGate::Restore restoring;
+            const qint64 written = DatabaseService::db().getTotalChanges();
+            QVERIFY(!runTask(settings.refreshSettingsFromServer()));
+            QCOMPARE(DatabaseService::db().getTotalChanges(), written);
+            QCOMPARE(requestsTo(server.requests(), QStringLiteral("GET"), QStringLiteral("/settings")), 0);
+            QCOMPARE(settings.settings()->posPin, std::optional<QString>(QStringLiteral("1111")));
+        }
+        QVERIFY(runTask(settings.refreshSettingsFromServer()));
+        QCOMPARE(storedRow()->posPin, std::optional<QString>(QStringLiteral("3333")));
     }
 
     // A staff account that may not view the settings reads them without the till's PIN: the PIN this

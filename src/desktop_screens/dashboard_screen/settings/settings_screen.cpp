@@ -264,7 +264,8 @@ SettingsScreen::Face SettingsScreen::wantedFace() const {
     if (_users == nullptr || !_users->hasPermission(settingsRightsModule, QStringLiteral("edit"))) {
         return Face::denied;
     }
-    if (!_loaded || _settings->isLoading()) {
+    // Settings first read while a restore runs and not found wait for its end: the shop is not new.
+    if (!_loaded || _settings->isLoading() || _settings->waitsForRestore()) {
         return Face::loading;
     }
     return _settings->isSetupComplete() ? Face::full : Face::wizard;
@@ -360,6 +361,11 @@ void SettingsScreen::buildLoading() {
     column->addStretch();
     column->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40)), 0,
                       Qt::AlignCenter);
+    // Shown while the settings wait for a running restore (refreshState).
+    _restoreNote = new QLabel(SettingsControls::text("Restoring your data"), box);
+    _restoreNote->setObjectName(QStringLiteral("settingsRestoreNote"));
+    _restoreNote->hide();
+    column->addWidget(_restoreNote, 0, Qt::AlignCenter);
     column->addStretch();
     _page->body()->addWidget(box, 1);
 }
@@ -512,6 +518,9 @@ void SettingsScreen::refreshState() {
         return;
     }
     _page->sideMenu()->setVisible(_face != Face::wizard && _settings->isSetupComplete());
+    if (_restoreNote) {
+        _restoreNote->setVisible(_settings->waitsForRestore());
+    }
     if (_syncState) {
         const std::optional<Settings>& saved = _settings->settings();
         const bool synced = saved.has_value() && saved->isSynced.value_or(0) == 1;

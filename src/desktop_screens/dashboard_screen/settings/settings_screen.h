@@ -29,10 +29,12 @@ class UserProvider;
 // the password. It turns from one into the other in place as soon as the saved settings pass the setup
 // test. A user without the "settings" edit right sees "Access Denied".
 //
-// The settings are loaded after the first frame; the cards are made afresh when the load ends, on
-// "Edit" and when the face or the language changes, never on other notifications, so what is being
-// typed stays. A face's first card is made at once and the cards below it one at each turn of the
-// event loop after (a whole face takes longer than the window may wait).
+// The settings are loaded after the first frame (while a restore runs, the copy held shows the shop
+// as it was; with none held the page waits for the restore's end, saying so); the cards are made
+// afresh when the load ends, on "Edit" and when the face or the language changes, never on other
+// notifications, so what is being typed stays. A face's first card is made at once and the cards
+// below it one at each turn of the event loop after (a whole face takes longer than the window may
+// wait).
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -88,8 +90,9 @@ private:
     SyncProvider* _sync = nullptr;
 
     ManagementPage* _page = nullptr;
-    // The content of the loading face.
+    // The content of the loading face, and its note while the settings wait for a running restore.
     QPointer<QWidget> _loadingView;
+    QPointer<QLabel> _restoreNote;
     Face _face = Face::loading;
     bool _loaded = false;
     bool _opened = false;

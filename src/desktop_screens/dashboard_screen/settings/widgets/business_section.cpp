@@ -14,6 +14,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/sync_provider.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -192,7 +193,11 @@ QCoro::Task<void> BusinessSection::save() {
         co_return;
     }
     if (!saved) {
-        AppNotifier::error(this, SettingsControls::text("Save failed. Please try again."));
+        // Refused because a restore runs: the holder's text says so; any other failure as ever.
+        const std::optional<QString> error = settings->errorMessage();
+        AppNotifier::error(this, SyncProvider::refusalWhileRestoring() && error
+                                     ? *error
+                                     : SettingsControls::text("Save failed. Please try again."));
         co_return;
     }
     _pickedLogoPath.reset();
