@@ -7,6 +7,7 @@
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/signed_in_till_case.h"
+#include "support/till_cart.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
 #include "support/window_clicks.h"
@@ -212,6 +213,55 @@ private slots:
                                    ? QStringList{QStringLiteral("No product has the code ") + code}
                                    : QStringList{});
         QCOMPARE(screen->searchField()->text(), code);
+
+        // The cashier's Enter a while later, on the code the scan left in the field: it goes by the
+        // whole code too, adding one more of the product it names, or nothing.
+        timed.wait(2000);
+        timed.type(QStringLiteral("Return"));
+        takeTheReadersAnswers();
+        QCOMPARE(tillCartLines(till()), added.isEmpty() ? QStringList{} : QStringList{"Cookies x2"});
+        QCOMPARE(gridNamesOf(screen), added);
+    }
+
+    // The cashier's Enter a while after a scan of a part of Cookies' label, said to name no product:
+    // on the code as the scan left it, nothing is added; once the cashier has edited it (its last
+    // digit taken off, and maybe typed back), Enter searches what the field holds and adds the first
+    // product found, as after any typing.
+    void anEnterAfterAScan_data() {
+        QTest::addColumn<QString>("edit"); // "", "taken off" or "typed back"
+        QTest::addColumn<QStringList>("cart");
+        QTest::newRow("the code as the scan left it") << "" << QStringList{};
+        QTest::newRow("its last digit taken off") << "taken off" << QStringList{"Cookies x1"};
+        QTest::newRow("its last digit taken off and typed back") << "typed back" << QStringList{"Cookies x1"};
+    }
+
+    void anEnterAfterAScan() {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, cart);
+        PosScreen* screen = openCookiesAndTea();
+        QVERIFY(screen);
+        screen->searchBar()->setMode(SearchMode::barcode);
+        screen->focusSearch();
+        TimedKeys keys(screen->window());
+        const QString part = cookiesLabel.mid(1, 11);
+        keys.scan(part);
+        takeTheReadersAnswers();
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("No product has the code ") + part});
+
+        keys.wait(2000);
+        if (!edit.isEmpty()) {
+            keys.press(Qt::Key_End, TimedKeys::personGap);
+            keys.press(Qt::Key_Backspace, TimedKeys::personGap);
+        }
+        if (edit == QLatin1String("typed back")) {
+            keys.type(part.right(1));
+        }
+        QCOMPARE(screen->searchField()->text(), edit == QLatin1String("taken off") ? part.chopped(1) : part);
+        keys.type(QStringLiteral("Return"));
+        takeTheReadersAnswers();
+
+        QCOMPARE(tillCartLines(till()), cart);
+        QCOMPARE(gridNamesOf(screen), edit.isEmpty() ? QStringList{} : QStringList{"Cookies"});
     }
 
     // A scanner that hesitates after its first keys, in barcode mode right after the name search
