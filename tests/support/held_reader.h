@@ -2,9 +2,11 @@
 
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
+#include "support/run_task.h"
 
 #include <QFuture>
 #include <QSemaphore>
+#include <functional>
 
 // The database reader's thread held by a read that waits: the reads asked for meanwhile wait behind
 // it until release() (or the end of the object). The interface thread's connection stays free.
@@ -44,7 +46,17 @@ inline void waitForTheReader() {
     DatabaseService::instance().reader().start([](SQLite::Database&) {}).waitForFinished();
 }
 
+// Turns the event loop until every read asked for so far has answered the coroutine that waits for
+// it, and that coroutine has gone on: a read asked for after them answers after them.
+inline void takeTheReadersAnswers() {
+    std::function<bool(SQLite::Database&)> last = [](SQLite::Database&) {
+        return true;
+    };
+    runTask(DatabaseReader::read(std::move(last)));
+}
+
 } // namespace test_support
 
 using test_support::HeldReader;
+using test_support::takeTheReadersAnswers;
 using test_support::waitForTheReader;

@@ -90,6 +90,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     _keys = new TillKeysToSearch(this, _search, *_pos);
     connect(_keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
+    // What a person types makes the field's text a search again.
+    connect(_search, &QLineEdit::textEdited, this, [this] { _scannedCode.clear(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
         _applySearch(QString());
@@ -220,17 +222,28 @@ void PosScreen::_applySearch(const QString& text) {
 
 // Enter on what a person typed applies it at once (the pause is not waited for; in barcode mode the
 // exact value comes first) and puts the grid's first product in the cart; the text is selected for
-// the next scan. A scan's Enter never comes here (_addScanned). An empty grid adds nothing; a refused
-// product leaves the cart as it was, without a message.
+// the next scan. A scan's Enter never comes here (_addScanned); a later Enter on the code a scan left
+// in the field goes by that code as the scan did, never by a part of a label. An empty grid adds
+// nothing; a refused product leaves the cart as it was, without a message.
 void PosScreen::_scan() {
     _search->cancelPendingSearch();
-    DetachedTask::start(_addFirstFound(_search->text().trimmed()), QStringLiteral("Enter"));
+    const QString text = _search->text().trimmed();
+    const bool scanned = !_scannedCode.isEmpty() && text == _scannedCode;
+    DetachedTask::start(_addFirstFound(text, scanned), QStringLiteral("Enter"));
     _search->selectAll();
 }
 
-QCoro::Task<void> PosScreen::_addFirstFound(QString text) {
+QCoro::Task<void> PosScreen::_addFirstFound(QString text, bool scanned) {
     bool shown = true;
-    if (_isBarcodeMode()) {
+    if (scanned) {
+        // The product whose whole label or SKU the code is, alone, or nothing. While the products are
+        // read, nothing: the scan's own code waits for them.
+        if (_pos->isLoading()) {
+            co_return;
+        }
+        const std::optional<Product> product = _pos->productForCode(text);
+        _pos->showProduct(product ? product->id : std::nullopt);
+    } else if (_isBarcodeMode()) {
         // A part of a label is looked for on the database reader; the grid may change meanwhile (a
         // scan, another search), and then this Enter adds nothing.
         QPointer<PosScreen> self(this);
@@ -252,6 +265,7 @@ QCoro::Task<void> PosScreen::_addFirstFound(QString text) {
 
 void PosScreen::_addScanned(const QString& code, const std::optional<Product>& product, bool intoAmount) {
     _search->setText(code);
+    _scannedCode = code;
     _search->cancelPendingSearch();
     if (_pos->isLoading()) {
         // The products are being read (the till opened again, say): the code is added once they are.

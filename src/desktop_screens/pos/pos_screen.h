@@ -59,8 +59,9 @@ private:
     void _applySearch(const QString& text);
     void _scan();
     // The search of the text, then its first product into the cart (unless the grid was set otherwise
-    // before the search answered).
-    QCoro::Task<void> _addFirstFound(QString text);
+    // before the search answered). The code a scan left in the field (`scanned`) is not searched for:
+    // it names the product whose whole label or SKU it is, or none.
+    QCoro::Task<void> _addFirstFound(QString text, bool scanned);
     // A code scanned into the search or into a field that takes an amount: the search field shows it,
     // the grid shows the product whose whole label or SKU it is, alone, and that product joins the
     // sale (a refusal, out of stock say, is said as for a tap on its card; one typed into an amount
@@ -105,5 +106,7 @@ private:
         bool intoAmount = false;
     };
     QList<ScannedWhileLoading> _scannedWhileLoading;
+    // The code the last scan put in the search field, until a person edits the field.
+    QString _scannedCode;
     bool _servicesLoaded = false;
 };

@@ -22,8 +22,12 @@ bool isModifierKey(int key) {
     }
 }
 
-// Enter, or Tab (many scanners are set to send it instead), with no modifier.
+// Enter, or Tab (many scanners are set to send it instead), with no modifier; or a Line Feed, which
+// other scanners send (the Linefeed key, or Ctrl+J), and which no field of the till takes.
 bool endsACode(const QKeyEvent& key) {
+    if (key.text() == QLatin1String("\n")) {
+        return (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) == Qt::NoModifier;
+    }
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Tab) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
@@ -48,6 +52,20 @@ bool ScanBurst::typesACharacter(const QKeyEvent& key) {
 
 bool ScanBurst::_isRepeatOfLastPress(const QKeyEvent& key) const {
     return &key == _lastPress && key.timestamp() == _lastPressTime && key.key() == _lastPressKey;
+}
+
+bool ScanBurst::_isHeldKeyRepeat(const QKeyEvent& key) const {
+    if (!key.isAutoRepeat()) {
+        return false;
+    }
+    // X11 marks a key pressed again in the millisecond of its release as a repeat: a scanner typing
+    // the same character twice ("00") may come so. A held key repeats only after the keyboard's
+    // repeat delay, later than a scanner's next key, and its next repeats follow a repeat.
+    const quint64 time = key.timestamp();
+    const bool typedAgain = key.key() == _lastPressKey && !_lastPressHeld && time != 0 &&
+                            _lastPressTime != 0 && time >= _lastPressTime &&
+                            time - _lastPressTime <= ScanRule::slowestGap;
+    return !typedAgain;
 }
 
 bool ScanBurst::_goesOnWithTyping(quint64 time, const QWidget* landsIn) const {
@@ -76,14 +94,16 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
     if (_isRepeatOfLastPress(key)) {
         return Step::ignored;
     }
+    const bool heldRepeat = _isHeldKeyRepeat(key);
     _lastPress = &key;
     _lastPressTime = key.timestamp();
     _lastPressKey = key.key();
+    _lastPressHeld = heldRepeat;
     if (isModifierKey(key.key())) {
         return Step::ignored;
     }
     // A held key's repeats come at the keyboard's rate, not a scanner's: they are never part of a run.
-    const quint64 time = key.isAutoRepeat() ? 0 : key.timestamp();
+    const quint64 time = heldRepeat ? 0 : key.timestamp();
     const bool goesOn = _goesOnWithTyping(time, landsIn);
     const bool timed = goesOn && time != 0 && _lastTime != 0 && time >= _lastTime;
     // A pause that cannot be measured counts as a person's.

@@ -9,9 +9,9 @@ class QEvent;
 class QKeyEvent;
 
 // Gathers what a barcode scanner may have typed: a scanner types a whole code, each key soon after
-// the one before, and ends it with Enter (or Tab). ScanRule tells what was scanned. The times are
-// the key events' own, stamped when the keys were pressed, so keys that waited while the till was
-// busy keep their pace.
+// the one before, and ends it with Enter (or Tab, or a Line Feed). ScanRule tells what was scanned.
+// The times are the key events' own, stamped when the keys were pressed, so keys that waited while
+// the till was busy keep their pace.
 //
 // The till feeds it every key press with the widget the key lands in, and tells it of every click.
 // - A typing is the characters typed into one widget, each at most typingPause after the one
@@ -20,11 +20,15 @@ class QKeyEvent;
 //   typing of its widget, as no pause can be measured.
 // - Its run is its last characters, each at most ScanRule::slowestGap after the one before: a
 //   scanner's keys. A key that came later than that (a late key: the machine was busy, the scanner
-//   hesitated) starts the run again; so does a key without a time, or a held key's repeats.
-// - An Enter or Tab with no modifier, at most typingPause after the typing's last character, ends
-//   the typing: typing() and run() tell what was typed. The run includes that key when it came at
-//   most ScanRule::slowestGap after the last character; a later one ended it late (endedLate()). A
-//   key without a time, or after a character without one, ends no run: the run is empty.
+//   hesitated) starts the run again; so does a key without a time, or a held key's repeats. A held
+//   key repeats only after the keyboard's repeat delay: a key the window system marks as a repeat
+//   that comes at most ScanRule::slowestGap after the same key typed (X11 marks so a key pressed
+//   again in the millisecond of its release, as a scanner types "00") is typed again, with its time.
+// - An Enter or Tab with no modifier (or a Line Feed), at most typingPause after the typing's last
+//   character, ends the typing: typing() and run() tell what was typed. The run includes that key
+//   when it came at most ScanRule::slowestGap after the last character; a later one ended it late
+//   (endedLate()). A key without a time, or after a character without one, ends no run: the run is
+//   empty.
 class ScanBurst {
 public:
     // Characters typed into a widget less than this many milliseconds apart, whatever their pace,
@@ -43,7 +47,8 @@ public:
         continues,
         // A further character of it that came late: the run begins again with it.
         restartsRun,
-        // The Enter (or Tab) that ends a typing; typing(), run() and slowestGap() tell it.
+        // The Enter (or Tab, or Line Feed) that ends a typing; typing(), run() and slowestGap()
+        // tell it.
         ends,
     };
 
@@ -85,6 +90,8 @@ public:
 
 private:
     bool _isRepeatOfLastPress(const QKeyEvent& key) const;
+    // Whether a press is a held key's repeat, not the same key typed again.
+    bool _isHeldKeyRepeat(const QKeyEvent& key) const;
     bool _goesOnWithTyping(quint64 time, const QWidget* landsIn) const;
     void _clear();
 
@@ -101,8 +108,10 @@ private:
     quint64 _headGap = 0;
     QList<qsizetype> _lateKeys;
     bool _endedLate = false;
-    // The last press fed, to know it again on its way through the widgets.
+    // The last press fed, to know it again on its way through the widgets, and whether it was a held
+    // key's repeat.
     const QEvent* _lastPress = nullptr;
     quint64 _lastPressTime = 0;
     int _lastPressKey = 0;
+    bool _lastPressHeld = false;
 };

@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-// Whether keys that ended in Enter or Tab (ScanBurst) were a barcode scanner's code or a person's
-// typing, and which keys the code is. A scanner is a keyboard that types a whole code and Enter:
-// most leave a few milliseconds between keys, some wireless ones 50 ms or more. A person typing a
-// short figure may, for a moment, be as quick as a slow scanner, so the pace alone tells only the
-// surest cases; what was typed tells the rest.
+// Whether keys that ended in Enter, Tab or a Line Feed (ScanBurst) were a barcode scanner's code or
+// a person's typing, and which keys the code is. A scanner is a keyboard that types a whole code and
+// Enter: most leave a few milliseconds between keys, some wireless ones 50 ms or more. A person
+// typing a short figure may, for a moment, be as quick as a slow scanner, so the pace alone tells
+// only the surest cases; what was typed tells the rest.
 //
 // - A run is made of keys each at most slowestGap after the one before, its Enter included: the
 //   slowest scanner taken is one of 150 ms a key.

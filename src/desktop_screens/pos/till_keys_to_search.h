@@ -38,19 +38,19 @@ class QWidget;
 // - A scan (ScanRule) is never a figure: made into a field that takes an amount, of the till (a cart
 //   line's price or discount, the order discount) or of a dialog over it (the cash calculator's cash
 //   received, the cash register's opening and counted cash, a cash in or out, a service line's
-//   amounts), its Enter (or the Tab a scanner may end it with) goes no further: the field's text and
-//   the sale's figures are put back as they were before the code's first key (characters a person
-//   typed there just before it stay), and the code is handed on (scanned) to be added by its whole
-//   label or SKU, or said to name no product.
+//   amounts), its Enter (or the Tab or Line Feed a scanner may end it with) goes no further: the
+//   field's text and the sale's figures are put back as they were before the code's first key
+//   (characters a person typed there just before it stay), and the code is handed on (scanned) to be
+//   added by its whole label or SKU, or said to name no product.
 //   The focus leaves a till field for the search; a dialog keeps it. A person typing there keeps the
 //   field's rules.
 // - Whatever the pace, such a field never takes a figure of ScanRule::labelDigits digits or more: the
 //   key that would make one puts the field and the sale back as they were before its typing began,
 //   and the typing's keys are a code, kept out of the field. The code is handed on (scanned) when its
-//   typing ends: at its Enter or Tab, or at any other key (Esc, an arrow, a function key), which then
-//   do only that and go no further; at a character typed into another field, which that field takes;
-//   after a pause (ScanBurst::typingPause) with no key; at a click; or when the focus leaves the
-//   field.
+//   typing ends: at its Enter, Tab or Line Feed, or at any other key (Esc, an arrow, a function key),
+//   which then do only that and go no further; at a character typed into another field, which that
+//   field takes; after a pause (ScanBurst::typingPause) with no key; at a click; or when the focus
+//   leaves the field.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT

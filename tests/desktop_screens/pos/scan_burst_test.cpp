@@ -10,9 +10,10 @@ class ScanBurstTest : public QObject {
 
 private slots:
     // Key presses written "key/ms after the one before", each released before the next; "Enter",
-    // "Tab", "ShiftTab", "Shift" and "Right" are those keys, "Click" a click anywhere, any other word
-    // a character; "*" after a press means the key is held down and repeats, "^" before it that it
-    // lands in another widget. What the last Enter or Tab ended, if any: the typing, its run at a
+    // "Tab", "ShiftTab", "Shift" and "Right" are those keys, "LineFeed" the Linefeed key and "CtrlJ"
+    // Ctrl+J (each types a Line Feed), "Click" a click anywhere, any other word a character; "*" after
+    // a press means the window system marks it as a held key's repeat, "^" before it that it lands in
+    // another widget. What the last Enter or Tab ended, if any: the typing, its run at a
     // scanner's pace, the run's longest pause, and whether the Enter or Tab came late after it.
     void scans_data() {
         QTest::addColumn<QString>("keys");
@@ -32,6 +33,10 @@ private slots:
             << "1/0 2/160 0/170 Tab/200" << true << false << "120" << "0" << 0 << true;
         QTest::newRow("a code and Shift+Tab")
             << "8/0 9/6 6/6 4/6 ShiftTab/6" << true << false << "" << "" << 0 << false;
+        QTest::newRow("a code ended by a Line Feed")
+            << "8/0 9/6 6/6 4/6 LineFeed/6" << true << false << "8964" << "8964" << 6 << false;
+        QTest::newRow("a code ended by Ctrl+J")
+            << "8/0 9/6 6/6 4/6 CtrlJ/6" << true << false << "8964" << "8964" << 6 << false;
         QTest::newRow("a wireless scanner") << "8/0 9/50 6/48 4/52 Enter/50" << true << false << "8964" << "8964"
                                             << 52 << false;
         QTest::newRow("the slowest scanner") << "8/0 9/150 6/40 4/150 Enter/150" << true << false << "8964"
@@ -56,8 +61,18 @@ private slots:
         QTest::newRow("two keys") << "1/0 2/6 Enter/6" << true << false << "12" << "12" << 6 << false;
         QTest::newRow("capitals with Shift held")
             << "Shift/0 M/2 Shift/4 l/2 Shift/4 K/2 Enter/6" << true << false << "MlK" << "MlK" << 6 << false;
-        QTest::newRow("a held key's repeats") << "0/0 0*/33 0*/33 0*/33 Enter/6" << true << false << "0000" << ""
-                                              << 0 << false;
+        // A held key repeats after the keyboard's repeat delay (half a second, say), then every 33 ms.
+        QTest::newRow("a held key's repeats") << "0/0 0*/500 0*/33 0*/33 Enter/6" << true << false << "0000"
+                                              << "" << 0 << false;
+        QTest::newRow("a key held a little longer than a scanner's key")
+            << "0/0 0*/151 0*/33 Enter/6" << true << false << "000" << "" << 0 << false;
+        // X11 marks a key pressed again in the millisecond of its release as a repeat.
+        QTest::newRow("the same digit typed again, marked as a repeat")
+            << "8/0 0/3 0*/2 Enter/3" << true << false << "800" << "800" << 3 << false;
+        QTest::newRow("the same digit typed thrice, marked as repeats")
+            << "9/0 0/3 0*/2 0*/2 1/3 Enter/3" << true << false << "90001" << "90001" << 3 << false;
+        QTest::newRow("the slowest scanner's digit typed again, marked as a repeat")
+            << "8/0 0/150 0*/150 Enter/150" << true << false << "800" << "800" << 150 << false;
         QTest::newRow("keys without a time")
             << "M/0 L/6 K/6 1/6 Enter/6" << false << false << "MLK1" << "" << 0 << false;
         QTest::newRow("an arrow in between") << "M/0 L/6 Right/6 K/6 1/6 2/6 Enter/6" << true << false << "K12"
@@ -118,9 +133,15 @@ private slots:
             } else if (word == QLatin1String("Tab") || word == QLatin1String("ShiftTab")) {
                 key = word == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Backtab;
                 text = word == QLatin1String("Tab") ? QStringLiteral("\t") : QString();
+            } else if (word == QLatin1String("LineFeed") || word == QLatin1String("CtrlJ")) {
+                // The Linefeed key has no name of its own: the window system gives it its character.
+                key = word == QLatin1String("CtrlJ") ? Qt::Key_J : Qt::Key(0x0a);
+                text = QStringLiteral("\n");
             }
+            const Qt::KeyboardModifiers modifiers =
+                word == QLatin1String("CtrlJ") ? Qt::ControlModifier : Qt::NoModifier;
             // One event object for every press, as the window system's delivery reuses its place.
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeats);
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, text, repeats);
             press.setTimestamp(timed ? time : 0);
             const QWidget* landsIn = elsewhere ? &other : &field;
             for (int sight = 0; sight < (seenTwice ? 2 : 1); ++sight) {

@@ -546,7 +546,10 @@ private slots:
     // burst that names no product, keeps the field's way: Enter confirms what was typed.
     void aScanIntoTheCashCalculator_data() {
         QTest::addColumn<QString>("typedFirst"); // cash typed at a person's pace before the keys
-        QTest::addColumn<QString>("keys");       // "scan CODE" or "type TEXT", then Enter
+        // "scan CODE" or "type TEXT", then Enter; "scan* CODE": each key typed again right after
+        // itself comes marked as a held key's repeat (as X11 marks a key pressed again in the
+        // millisecond of its release)
+        QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("gap");            // ms between two keys
         QTest::addColumn<QStringList>("cart");   // the sale's lines once it is stored
         QTest::addColumn<QString>("field");      // the cash field after the keys, while it is open
@@ -565,6 +568,10 @@ private slots:
         QTest::newRow("cash typed quickly") << "" << "type 150" << 30 << alone << "" << "" << "150" << false;
         QTest::newRow("a short code that names no product")
             << "" << "scan 999999" << 6 << alone << "" << "100" << "100" << true;
+        QTest::newRow("a short code that names no product, repeats marked")
+            << "" << "scan* 999999" << 6 << alone << "" << "100" << "100" << true;
+        QTest::newRow("a scan after cash typed, repeats marked")
+            << "150" << "scan* 185704800" << 6 << both << "150" << "200" << "200" << false;
         QTest::newRow("a label not in the catalogue at 80 ms after cash typed")
             << "50" << "scan 8964001234567" << 80 << alone << "50" << "100" << "100" << true;
     }
@@ -595,7 +602,9 @@ private slots:
 
         const QString typedText = keys.section(QLatin1Char(' '), 1);
         if (keys.startsWith(QLatin1String("scan"))) {
-            timed.scan(typedText, gap);
+            timed.scan(typedText, gap, Qt::Key_Return,
+                       keys.startsWith(QLatin1String("scan*")) ? TimedKeys::Repeats::marked
+                                                               : TimedKeys::Repeats::asTyped);
         } else {
             timed.type(typedText + QStringLiteral(" Return"), gap);
         }
