@@ -159,6 +159,25 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
         endRestore(end);
     }
 
+    // The shop sent to the server under a new account (this e-mail), which holds a backup of the owner
+    // and the restored shop's settings: the backup stops after its first bytes until the hold answered
+    // opens.
+    std::shared_ptr<DevHold> serveHeldBackup(const QString& email) {
+        sentShopOnline(server, *monitor, email, {});
+        const QJsonObject owner{
+            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        auto hold = std::make_shared<DevHold>();
+        DevFault held;
+        held.status = 200;
+        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
+                    R"(], "data": {"settings": )" + restoredSettings + "}}";
+        held.hold = hold;
+        held.sentBeforeHold = 10;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        return hold;
+    }
+
     // The owner's shop, set up and sent: the settings page shows its full face.
     void setUpShop() {
         signInOwner(false);
@@ -256,18 +275,7 @@ private slots:
     // once the restore has ended it shows the restored shop, without being opened again.
     void aRestoreFromTheServerEndsOnTheRestoredShop() {
         setUpShop();
-        sentShopOnline(server, *monitor, QStringLiteral("settings-restore@shop.test"), {});
-        const QJsonObject owner{
-            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
-            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-        const auto hold = std::make_shared<DevHold>();
-        DevFault held;
-        held.status = 200;
-        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
-                    R"(], "data": {"settings": )" + restoredSettings + "}}";
-        held.hold = hold;
-        held.sentBeforeHold = 10;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        const auto hold = serveHeldBackup(QStringLiteral("settings-restore@shop.test"));
         // A check that fails leaves no answer held for the cases after it.
         const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
         SyncProvider& restore = shell->providers().sync();
@@ -623,18 +631,7 @@ private slots:
     // never the ones read before.
     void aRestoreStartedFromThePageEndsOnTheRestoredShop() {
         setUpShop();
-        sentShopOnline(server, *monitor, QStringLiteral("settings-page-restore@shop.test"), {});
-        const QJsonObject owner{
-            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
-            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-        const auto hold = std::make_shared<DevHold>();
-        DevFault held;
-        held.status = 200;
-        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
-                    R"(], "data": {"settings": )" + restoredSettings + "}}";
-        held.hold = hold;
-        held.sentBeforeHold = 10;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        const auto hold = serveHeldBackup(QStringLiteral("settings-page-restore@shop.test"));
         const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
         QVERIFY(openSettings() != nullptr);
         waitForEveryCard();
