@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <utility>
 
 namespace {
 LocalSettingsService& store() {
@@ -56,7 +57,9 @@ template <typename T> void take(std::optional<T>& field, const std::optional<T>&
 } // namespace
 
 SettingsProvider::SettingsProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    RestoreGate::atEachStart(this, [this] { restoreBegins(); });
+}
 
 void SettingsProvider::init() {
     store().init();
@@ -68,11 +71,10 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
     QPointer<SettingsProvider> self(this);
     // While a restore runs the copy held is the shop as it was: the table is the restore's, cleared
     // or not yet whole, and a row missing from it is no new shop. It is read once the restore has
-    // ended.
+    // ended. What was typed into the edit copy and not saved stays until then.
     if (RestoreGate::restoring()) {
         readAgainAfterRestore();
         if (_settings.has_value()) {
-            _editCopy = *_settings;
             emit changed();
             co_return;
         }
@@ -134,16 +136,76 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
     emit changed();
 }
 
+void SettingsProvider::forgetEdits() {
+    if (_settings.has_value()) {
+        _editCopy = *_settings;
+    }
+}
+
 void SettingsProvider::readAgainAfterRestore() {
     if (_readAfterRestore) {
         return;
     }
     _readAfterRestore = true;
     RestoreGate::afterRestore(this, [this] {
-        _readAfterRestore = false;
-        // Shown as a load of the page: its cards are made again from the restored shop.
-        DetachedTask::start(loadSettings(false), QStringLiteral("Settings after the restore"));
+        // Taken already, by a save asked for before this turn.
+        if (!_readAfterRestore) {
+            return;
+        }
+        // Another restore began before this turn: read once that one has ended.
+        if (RestoreGate::restoring()) {
+            _readAfterRestore = false;
+            readAgainAfterRestore();
+            return;
+        }
+        takeShopAfterRestore();
     });
+}
+
+void SettingsProvider::restoreBegins() {
+    // Noted when the copies held were read with no restore since (a restore begun before the last
+    // one's end was taken keeps the note made before that one).
+    if (!_readAfterRestore) {
+        _sectionsBeforeRestore.reset();
+        try {
+            const std::optional<Settings> row = store().getSettings();
+            _sectionsBeforeRestore = row.has_value() ? row->sectionColumns() : QVariantMap();
+        } catch (const std::exception& error) {
+            // Not known: once the restore has ended its settings are taken as new ones.
+            qWarning().noquote() << "Settings before the restore not read: " + AppError::messageOf(error);
+        }
+    }
+    readAgainAfterRestore();
+}
+
+bool SettingsProvider::takeShopAfterRestore() {
+    _readAfterRestore = false;
+    const std::optional<QVariantMap> before = std::exchange(_sectionsBeforeRestore, std::nullopt);
+    bool unchanged = false;
+    std::optional<Settings> row;
+    try {
+        row = store().getSettings();
+        unchanged = _settings.has_value() && before.has_value() &&
+                    (row.has_value() ? row->sectionColumns() : QVariantMap()) == *before;
+    } catch (const std::exception& error) {
+        // Read again below by the load, which says what failed.
+        qWarning().noquote() << "Settings after the restore not read: " + AppError::messageOf(error);
+    }
+    if (unchanged) {
+        // The restore failed, was undone or brought the same settings: what was typed stays, and
+        // the saved copy takes the row's state (sent by the restore's own push, or a save stored as
+        // the restore began).
+        if (row.has_value()) {
+            keepSaved(*row);
+        }
+        emit changed();
+        return true;
+    }
+    const bool typedGaveWay = _settings.has_value() && _editCopy.sectionColumns() != _settings->sectionColumns();
+    // Shown as a load of the page: its cards are made again from the restored shop.
+    DetachedTask::start(loadSettings(false), QStringLiteral("Settings after the restore"));
+    emit replacedByRestore(typedGaveWay);
+    return false;
 }
 
 QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
@@ -325,7 +387,20 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     // Nothing is written while a restore runs: the rebuilt tables would not hold it, or, during the
     // download, it would keep the restore from replacing them.
     if (const std::optional<QString> refused = RestoreGate::refusal()) {
+        if (section == Section::security) {
+            // The PIN is the stored one: the next change asks for that one.
+            _editCopy.posPin = _settings.has_value() ? _settings->posPin : std::nullopt;
+        }
         _errorMessage = Lang::translate(QStringLiteral("Save failed: %1")).arg(*refused);
+        emit changed();
+        co_return false;
+    }
+    // A restore has just ended and its settings are not taken yet: taken now. When they replaced
+    // the copies, what this save holds was read before the restore, and would go over the restored
+    // shop.
+    if (_readAfterRestore && !takeShopAfterRestore()) {
+        _errorMessage = Lang::translate(QStringLiteral("Save failed: %1"))
+                            .arg(Lang::translate(QString::fromUtf8(restoredMeanwhileRefusal)));
         emit changed();
         co_return false;
     }
@@ -376,7 +451,10 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
             if (!self) {
                 co_return false;
             }
-            if (accepted && restWasSent) {
+            // Not while a restore runs (one begun while the request was on its way): the write would be
+            // refused during the rebuild, and during the download it would keep the restore from
+            // replacing the tables. The restore replaces the row, or the next push sends it again.
+            if (accepted && restWasSent && !RestoreGate::restoring()) {
                 const std::optional<Settings> row = store().getSettings();
                 if (row.has_value() && row->id.has_value()) {
                     store().updateSyncStatus(*row->id);

@@ -8,11 +8,19 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 // The shop's settings as the rest of the program reads them: the saved copy, the copy the settings
 // screen edits and saves section by section, the finance switch, and whether the business setup is
 // complete.
+//
+// A restore may replace the stored settings. As each one begins, the holder notes the row as it is
+// then, and once the restore has ended (however it ended) reads it again: when the restore left the
+// settings as they were (it failed, was undone, or brought the same), both copies stay, what was
+// typed and not saved included; otherwise the restored row replaces both copies (replacedByRestore),
+// what was typed and not saved giving way. Every screen that follows changed() then shows the
+// restored shop, and no save stores what was read before the restore.
 class SettingsProvider : public QObject {
     Q_OBJECT
 public:
@@ -21,9 +29,13 @@ public:
     // Opens the store and reads the finance switch.
     void init();
     // Reads the local row; with no row, fetches the server's copy when online and signed in. A silent
-    // load does not raise the loading flag. While a restore runs, the copy held stays (a row missing
-    // then is never taken for a new shop) and the row is read once the restore has ended.
+    // load does not raise the loading flag. While a restore runs, the copies held stay (a row missing
+    // then is never taken for a new shop; what was typed into the edit copy and not saved stays too)
+    // and the row is read once the restore has ended.
     QCoro::Task<void> loadSettings(bool silent = false);
+    // The edit copy becomes the saved copy again, when one is held: what was typed and not saved is
+    // forgotten (the settings page, as it opens).
+    void forgetEdits();
     // Replaces both copies by the server's settings; false when offline, signed out or failing, while
     // a restore runs, and when the local row holds changes not yet sent (they are kept).
     QCoro::Task<bool> refreshSettingsFromServer();
@@ -71,7 +83,13 @@ public:
     // other cards and not yet saved. False with the error text "Save failed: ..." when the local
     // write or the server's request failed; after a local write the saved copy is then the stored
     // row again, while the edit copy stays. While a restore runs nothing is written: false with
-    // "Save failed: " and the restore's sentence (RestoreGate::refusal).
+    // "Save failed: " and the restore's sentence (RestoreGate::refusal); a PIN so refused is not kept
+    // in the edit copy. Once a restore has ended and before its settings are read again (at the next
+    // turn of the event loop) they are read at once: when they replaced the copies, what the save
+    // would store was read before the restore, and nothing is written: false with "Save failed: " and
+    // restoredMeanwhileRefusal. A save whose request is on its way when a restore begins was stored
+    // here: it ends as the server answered, and leaves the row's sent mark for the restore to replace
+    // (or the next push to make), since a write during a restore would be refused or spoil it.
     QCoro::Task<bool> saveBusiness();
     QCoro::Task<bool> saveReceipt();
     QCoro::Task<bool> saveTax();
@@ -83,6 +101,8 @@ public:
     // nothing.
     static bool isAcceptedTaxPercent(double percent) { return percent >= 0.0 && percent <= 100.0; }
     static constexpr const char* taxPercentRefusal = "Tax % must be between 0 and 100";
+    static constexpr const char* restoredMeanwhileRefusal =
+        "The settings were restored meanwhile, so nothing was stored. Check them and save again.";
 
     // The update check the user asks for from the page (context); its own dialog offers an update.
     // Never raises.
@@ -110,6 +130,10 @@ public:
 
 signals:
     void changed();
+    // A restore that has ended replaced the stored settings: both copies are read again from the
+    // restored row, and what was filled from the copies before it gives way (the settings page makes
+    // its cards again). typedGaveWay: the edit copy held changes typed and not saved, now gone.
+    void replacedByRestore(bool typedGaveWay);
 
 private:
     enum class Section { business, receipt, tax, security };
@@ -132,12 +156,19 @@ private:
     static std::optional<Settings> storedCopy();
     // Loads the settings again once the running restore has ended (once, however often asked).
     void readAgainAfterRestore();
+    // As a restore begins: notes the stored row, and reads again once it has ended.
+    void restoreBegins();
+    // Once no restore runs: keeps both copies when the restore left the stored settings as they were
+    // noted at its start (true), else reads them again, the restored row replacing both (false).
+    bool takeShopAfterRestore();
     // Sends the four sections of a row; true only when the server accepted all four.
     static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
 
     bool _isLoading = false;
     bool _isSaving = false;
     bool _readAfterRestore = false;
+    // The stored row's section fields as the restore began (empty: no row); none when not read.
+    std::optional<QVariantMap> _sectionsBeforeRestore;
     std::optional<QString> _errorMessage;
     std::optional<Settings> _settings;
     Settings _editCopy;

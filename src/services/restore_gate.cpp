@@ -28,6 +28,12 @@ QList<WaitingWork>& waitingForRestore() {
     return waiting;
 }
 
+// The work run as each restore begins (interface thread only).
+QList<WaitingWork>& startWatchers() {
+    static QList<WaitingWork> watchers;
+    return watchers;
+}
+
 void runLater(const WaitingWork& waiting) {
     if (waiting.context) {
         QTimer::singleShot(0, waiting.context.data(), waiting.work);
@@ -62,6 +68,10 @@ void RestoreGate::afterRestore(QObject* context, std::function<void()> work) {
     }
 }
 
+void RestoreGate::atEachStart(QObject* context, std::function<void()> work) {
+    startWatchers().append(WaitingWork{context, std::move(work)});
+}
+
 RestoreGate::Change::Change() {
     if (const std::optional<QString> refused = refusal()) {
         throw AppError(*refused);
@@ -74,7 +84,17 @@ RestoreGate::Change::~Change() {
 }
 
 RestoreGate::Restore::Restore() {
-    restoresRunning.fetch_add(1, std::memory_order_acq_rel);
+    if (restoresRunning.fetch_add(1, std::memory_order_acq_rel) > 0) {
+        return;
+    }
+    QList<WaitingWork>& watchers = startWatchers();
+    watchers.removeIf([](const WaitingWork& watcher) { return watcher.context.isNull(); });
+    // A copy: a work may add a watcher of its own.
+    for (const WaitingWork& watcher : QList<WaitingWork>(watchers)) {
+        if (watcher.context) {
+            watcher.work();
+        }
+    }
 }
 
 RestoreGate::Restore::~Restore() {

@@ -35,6 +35,11 @@ public:
     // Runs the work once no restore runs (at the next turn of the event loop when none does), unless
     // the context is gone by then. The restore's end lets the waiting work go, in the order it came.
     static void afterRestore(QObject* context, std::function<void()> work);
+    // Runs the work as every restore from now on begins (in the restore's first step, before it has
+    // changed anything), while the context lives: a holder that keeps what it read then learns that
+    // it may be replaced, and can ask to read again once the restore has ended (afterRestore). The
+    // work is quick and never raises.
+    static void atEachStart(QObject* context, std::function<void()> work);
 
     // Held by a change from before its server call until its local write is done. Made while a
     // restore runs, it raises AppError with the refusal.

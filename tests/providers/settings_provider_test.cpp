@@ -24,6 +24,9 @@ std::optional<Settings> storedRow() {
     return LocalSettingsService::instance().getSettings();
 }
 
+// What is asked of the settings while a restore runs.
+enum class Asked { nothing, load, refusedSave };
+
 SettingsProvider::BusinessEdit business(const QString& name) {
     SettingsProvider::BusinessEdit edit;
     edit.companyName = name;
@@ -32,6 +35,8 @@ SettingsProvider::BusinessEdit business(const QString& name) {
     return edit;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Asked)
 
 class SettingsProviderTest : public QObject {
     Q_OBJECT
@@ -513,6 +518,75 @@ private slots:
         }
         QVERIFY(runTask(settings.refreshSettingsFromServer()));
         QCOMPARE(storedRow()->posPin, std::optional<QString>(QStringLiteral("3333")));
+    }
+
+    // The settings held are looked at again once each restore has ended, whatever was asked of them
+    // during it (nothing at all, as of a page left open): a restore that changed the stored settings
+    // replaces both copies, what was typed and not saved giving way; one that left them as they were
+    // keeps both.
+    void theSettingsAreReadAgainAfterEveryRestore_data() {
+        QTest::addColumn<Asked>("asked");
+        QTest::addColumn<bool>("replaced");
+        for (const bool replaced : {true, false}) {
+            const char* outcome = replaced ? "the restore replaced them" : "the restore left them";
+            QTest::addRow("nothing asked, %s", outcome) << Asked::nothing << replaced;
+            QTest::addRow("a load asked, %s", outcome) << Asked::load << replaced;
+            QTest::addRow("a save refused, %s", outcome) << Asked::refusedSave << replaced;
+        }
+    }
+
+    void theSettingsAreReadAgainAfterEveryRestore() {
+        QFETCH(Asked, asked);
+        QFETCH(bool, replaced);
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        SettingsProvider::BusinessEdit typed;
+        typed.tagline = QStringLiteral("Fresh every day");
+        settings.updateBusiness(typed, false);
+        QSignalSpy replacing(&settings, &SettingsProvider::replacedByRestore);
+        {
+            const RestoreGate::Restore restoring;
+            if (replaced) {
+                // As the rebuild leaves the table.
+                Settings restored = *storedRow();
+                restored.companyName = QStringLiteral("Restored Shop");
+                LocalSettingsService::instance().saveBusiness(restored);
+            }
+            if (asked == Asked::load) {
+                runTask(settings.loadSettings(true));
+            } else if (asked == Asked::refusedSave) {
+                QVERIFY(!runTask(settings.saveBusiness()));
+            }
+            QCOMPARE(settings.settings()->companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+            QCOMPARE(settings.editCopy().tagline, typed.tagline);
+        }
+        QSignalSpy looked(&settings, &SettingsProvider::changed);
+        QTRY_VERIFY(!looked.isEmpty());
+        const QString company = replaced ? QStringLiteral("Restored Shop") : QStringLiteral("Corner Shop");
+        QCOMPARE(settings.settings()->companyName, std::optional<QString>(company));
+        QCOMPARE(settings.editCopy().companyName, std::optional<QString>(company));
+        QCOMPARE(settings.editCopy().tagline, replaced ? storedRow()->tagline : typed.tagline);
+        QCOMPARE(replacing.count(), replaced ? 1 : 0);
+        if (replaced) {
+            QCOMPARE(replacing.first().first().toBool(), true);
+        }
+    }
+
+    // A PIN whose save a restore refused is not kept: the next change asks for the PIN stored.
+    void aPinRefusedDuringARestoreIsNotKept() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        settings.updateSecurity(QStringLiteral("1111"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        const RestoreGate::Restore restoring;
+        settings.updateSecurity(QStringLiteral("2222"));
+        QVERIFY(!runTask(settings.saveSecurity()));
+        QCOMPARE(settings.editCopy().posPin, std::optional<QString>(QStringLiteral("1111")));
+        QCOMPARE(storedRow()->posPin, std::optional<QString>(QStringLiteral("1111")));
     }
 
     // A staff account that may not view the settings reads them without the till's PIN: the PIN this

@@ -186,6 +186,7 @@ SettingsScreen::SettingsScreen(const FrameHolders& frame, LocaleProvider& locale
     _syncManager = &frame.syncManager;
     _sync = &sync;
     connect(_settings, &SettingsProvider::changed, this, &SettingsScreen::follow);
+    connect(_settings, &SettingsProvider::replacedByRestore, this, &SettingsScreen::takeRestoredShop);
     connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
     // Every text again in the new language; after the chip's click has been handled.
     connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
@@ -223,7 +224,9 @@ QCoro::Task<void> SettingsScreen::openSettings() {
         } catch (const std::exception& error) {
             qWarning().noquote() << "Settings store not opened: " + AppError::messageOf(error);
         }
-        // Any edit made before the page opened gives way to the stored row.
+        // Any edit made before the page opened gives way to the stored row (while a restore runs, to
+        // the copy held).
+        settings->forgetEdits();
         co_await settings->loadSettings(false);
         if (!self) {
             co_return;
@@ -277,6 +280,15 @@ void SettingsScreen::follow() {
         return;
     }
     refreshState();
+}
+
+void SettingsScreen::takeRestoredShop(bool typedGaveWay) {
+    // Every card is made again from the restored shop, none of the wizard's folded as saved.
+    _savedSections.clear();
+    scheduleRebuild();
+    if (typedGaveWay) {
+        AppNotifier::warning(this, SettingsControls::text(typedGaveWayText));
+    }
 }
 
 void SettingsScreen::scheduleRebuild() {

@@ -31,8 +31,10 @@ class UserProvider;
 //
 // The settings are loaded after the first frame (while a restore runs, the copy held shows the shop
 // as it was; with none held the page waits for the restore's end, saying so); the cards are made
-// afresh when the load ends, on "Edit" and when the face or the language changes, never on other
-// notifications, so what is being typed stays. A face's first card is made at once and the cards
+// afresh when the load ends, on "Edit", when the face or the language changes, and when a restore
+// that has ended replaced the settings (the page open through it then shows the restored shop, and
+// says so when what was typed and not saved gave way), never on other notifications, so what is
+// being typed stays. A face's first card is made at once and the cards
 // below it one at each turn of the event loop after (a whole face takes longer than the window may
 // wait).
 class SettingsScreen : public QWidget {
@@ -48,6 +50,9 @@ public:
     // The wizard's cards saved during this visit: "business", "receipt", "tax", "security".
     const QSet<QString>& savedSections() const { return _savedSections; }
     bool isCheckingForUpdates() const { return _checkingForUpdates; }
+
+    static constexpr const char* typedGaveWayText =
+        "The restored settings replaced what was typed here and not saved.";
 
     // The footer's button and the update section's button.
     QCoro::Task<void> saveAndCompleteSetup();
@@ -66,6 +71,8 @@ private:
     // A notification: the face again when it changed, else the sync state, the footer and the menu.
     void follow();
     void scheduleRebuild();
+    // The restore that has ended replaced the settings: every card again.
+    void takeRestoredShop(bool typedGaveWay);
     void rebuild();
     void buildDenied();
     void buildLoading();

@@ -1,21 +1,47 @@
+#include "core/localization/app_language.h"
+#include "core/security/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/pin_pad.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
+#include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
+#include "dev_fault_table.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_provider.h"
+#include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_settings_service.h"
 #include "services/restore_gate.h"
+#include "support/held_answer.h"
 #include "support/held_restore.h"
+#include "support/open_dialogs.h"
+#include "support/run_task.h"
 #include "support/sent_shop.h"
+#include "support/server_calls.h"
 #include "support/settings_page_case.h"
+#include "support/shell_fixture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -47,10 +73,16 @@ void writeBackup(const QString& path, const QByteArray& settings) {
         file.write(R"({"success": true, "data": {"settings": )" + settings + "}}");
     }
 }
+
+const QString typedGaveWay = QStringLiteral("The restored settings replaced what was typed here and not saved.");
+
+// A screen open from before a restore until after it, besides the settings page.
+enum class OpenScreen { home, till, pinLock };
 } // namespace
 
 Q_DECLARE_METATYPE(Phase)
 Q_DECLARE_METATYPE(HeldRestore::End)
+Q_DECLARE_METATYPE(OpenScreen)
 
 // The settings page while a restore runs shows the shop as it was, whatever the restore has done to
 // the settings table by then (cleared it, or rebuilt it from a backup without settings): never the
@@ -64,10 +96,21 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
     std::optional<HeldRestore> rebuild;
 
     bool sideMenuShown() const { return screen()->page()->sideMenu()->isVisibleTo(screen()); }
-    QString companyShown() const {
-        auto* field = find<QLineEdit>(QStringLiteral("companyNameField"));
+    QString companyShown() const { return fieldShown(QStringLiteral("companyNameField")); }
+    QString fieldShown(const QString& name) const {
+        auto* field = find<QLineEdit>(name);
         return field ? field->text() : QString();
     }
+    QString linesShown(const QString& name) const {
+        auto* field = find<QPlainTextEdit>(name);
+        return field ? field->toPlainText() : QString();
+    }
+    QString printerShown() const {
+        auto* box = find<QComboBox>(QStringLiteral("printerTypeBox"));
+        return box ? box->currentText() : QString();
+    }
+    // The page with every card made (the cards below the first come one at a turn).
+    void waitForEveryCard() const { QTRY_VERIFY(find<QWidget>(QStringLiteral("taxSection")) != nullptr); }
 
     // A restore begun and brought to the phase; the backup carries the settings given.
     void restoreUpTo(Phase phase, const QByteArray& settings, HeldRestore::End end) {
@@ -109,6 +152,32 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
                          QStringLiteral("UPDATE users SET serverId = id, isSynced = 1"));
     }
 
+    // A restore brought to the phase with a backup of these settings, that ends the way given (one
+    // that ends while its backup downloads changes nothing).
+    void restoreAndEnd(Phase phase, const QByteArray& settings, HeldRestore::End end) {
+        restoreUpTo(phase, settings, end);
+        endRestore(end);
+    }
+
+    // The shop sent to the server under a new account (this e-mail), which holds a backup of the owner
+    // and the restored shop's settings: the backup stops after its first bytes until the hold answered
+    // opens.
+    std::shared_ptr<DevHold> serveHeldBackup(const QString& email) {
+        sentShopOnline(server, *monitor, email, {});
+        const QJsonObject owner{
+            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        auto hold = std::make_shared<DevHold>();
+        DevFault held;
+        held.status = 200;
+        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
+                    R"(], "data": {"settings": )" + restoredSettings + "}}";
+        held.hold = hold;
+        held.sentBeforeHold = 10;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        return hold;
+    }
+
     // The owner's shop, set up and sent: the settings page shows its full face.
     void setUpShop() {
         signInOwner(false);
@@ -132,24 +201,28 @@ private slots:
         QTest::addColumn<Phase>("phase");
         QTest::addColumn<QByteArray>("backupSettings");
         QTest::addColumn<HeldRestore::End>("end");
-        // The company the page shows once the restore has ended; none: the first-setup wizard (the
-        // restored shop has no settings).
+        // The company stored once the restore has ended; none: the first-setup wizard (the restored
+        // shop has no settings).
         QTest::addColumn<QString>("companyAfter");
+        // The company the page then shows: the restored one, or, when the restore left the settings
+        // as they were, the one typed and not saved.
+        QTest::addColumn<QString>("shownAfter");
         QTest::addColumn<bool>("urdu");
         const QString before = QStringLiteral("Corner Shop");
+        const QString typed = QStringLiteral("Corner Shop & Co");
         const QString restored = QStringLiteral("Restored Shop");
         QTest::newRow("while the backup downloads")
-            << Phase::downloading << noSettings << HeldRestore::End::commits << before << false;
+            << Phase::downloading << noSettings << HeldRestore::End::commits << before << typed << false;
         QTest::newRow("while the backup downloads, in the Urdu window")
-            << Phase::downloading << noSettings << HeldRestore::End::commits << before << true;
+            << Phase::downloading << noSettings << HeldRestore::End::commits << before << typed << true;
         QTest::newRow("while the tables are rebuilt, then committed")
-            << Phase::rebuilding << restoredSettings << HeldRestore::End::commits << restored << false;
+            << Phase::rebuilding << restoredSettings << HeldRestore::End::commits << restored << restored << false;
         QTest::newRow("while the tables are rebuilt, then undone")
-            << Phase::rebuilding << noSettings << HeldRestore::End::isUndone << before << false;
+            << Phase::rebuilding << noSettings << HeldRestore::End::isUndone << before << typed << false;
         QTest::newRow("rebuilt from a backup without settings, before the end")
-            << Phase::committed << noSettings << HeldRestore::End::commits << QString() << false;
+            << Phase::committed << noSettings << HeldRestore::End::commits << QString() << QString() << false;
         QTest::newRow("rebuilt from a backup with other settings, before the end")
-            << Phase::committed << restoredSettings << HeldRestore::End::commits << restored << false;
+            << Phase::committed << restoredSettings << HeldRestore::End::commits << restored << restored << false;
     }
 
     void thePageShowsTheShopAsItWasUntilTheRestoreEnds() {
@@ -157,6 +230,7 @@ private slots:
         QFETCH(QByteArray, backupSettings);
         QFETCH(HeldRestore::End, end);
         QFETCH(QString, companyAfter);
+        QFETCH(QString, shownAfter);
         QFETCH(bool, urdu);
         if (urdu) {
             Lang::setCurrent(AppLanguage::ur);
@@ -179,11 +253,14 @@ private slots:
         QCOMPARE(DatabaseService::db().getTotalChanges(), written);
         QVERIFY(sideMenuShown());
 
+        QSignalSpy read(&settings(), &SettingsProvider::changed);
         endRestore(end);
+        QTRY_VERIFY(!read.isEmpty());
         if (companyAfter.isEmpty()) {
             QTRY_COMPARE(screen()->face(), SettingsScreen::Face::wizard);
         } else {
-            QTRY_COMPARE(companyShown(), companyAfter);
+            QCOMPARE(settings().editCopy().companyName, std::optional<QString>(shownAfter));
+            QTRY_COMPARE(companyShown(), shownAfter);
             QCOMPARE(screen()->face(), SettingsScreen::Face::full);
             QVERIFY(sideMenuShown());
         }
@@ -198,18 +275,7 @@ private slots:
     // once the restore has ended it shows the restored shop, without being opened again.
     void aRestoreFromTheServerEndsOnTheRestoredShop() {
         setUpShop();
-        sentShopOnline(server, *monitor, QStringLiteral("settings-restore@shop.test"), {});
-        const QJsonObject owner{
-            {"id", 900},       {"name", "Owner"}, {"email", "owner@shop.test"},
-            {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-        const auto hold = std::make_shared<DevHold>();
-        DevFault held;
-        held.status = 200;
-        held.body = R"({"success": true, "users": [)" + QJsonDocument(owner).toJson(QJsonDocument::Compact) +
-                    R"(], "data": {"settings": )" + restoredSettings + "}}";
-        held.hold = hold;
-        held.sentBeforeHold = 10;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), held);
+        const auto hold = serveHeldBackup(QStringLiteral("settings-restore@shop.test"));
         // A check that fails leaves no answer held for the cases after it.
         const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
         SyncProvider& restore = shell->providers().sync();
@@ -299,6 +365,307 @@ private slots:
 
         endRestore(HeldRestore::End::commits);
         QTRY_COMPARE(page->face(), SettingsScreen::Face::wizard);
+    }
+
+    // The page opened before the restore (as it is when the restore starts from its own card) and
+    // left open, nothing asked of the settings meanwhile: once the restore has ended every card shows
+    // what the restore left, and a save stores nothing that was read before it.
+    void aPageOpenThroughTheRestoreShowsWhatItLeft_data() {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<QByteArray>("backupSettings");
+        QTest::addColumn<HeldRestore::End>("end");
+        // What the cards show once the restore has ended; no company: the first-setup wizard.
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("rebuilt from a backup with other settings")
+            << Phase::rebuilding << restoredSettings << HeldRestore::End::commits << QStringLiteral("Restored Shop")
+            << QStringLiteral("021-7654321") << QStringLiteral("9 Mall Road") << QStringLiteral("58mm");
+        QTest::newRow("rebuilt from a backup without settings")
+            << Phase::rebuilding << noSettings << HeldRestore::End::commits << QString() << QString() << QString()
+            << QString();
+        QTest::newRow("the rebuild undone")
+            << Phase::rebuilding << restoredSettings << HeldRestore::End::isUndone << QStringLiteral("Corner Shop")
+            << QStringLiteral("042-1234567") << QStringLiteral("12 Mall Road") << QStringLiteral("80mm Thermal");
+        QTest::newRow("ended while the backup downloaded")
+            << Phase::downloading << restoredSettings << HeldRestore::End::commits << QStringLiteral("Corner Shop")
+            << QStringLiteral("042-1234567") << QStringLiteral("12 Mall Road") << QStringLiteral("80mm Thermal");
+    }
+
+    void aPageOpenThroughTheRestoreShowsWhatItLeft() {
+        QFETCH(Phase, phase);
+        QFETCH(QByteArray, backupSettings);
+        QFETCH(HeldRestore::End, end);
+        QFETCH(QString, company);
+        QFETCH(QString, phone);
+        QFETCH(QString, address);
+        QFETCH(QString, printer);
+        setUpShop();
+        QVERIFY(openSettings() != nullptr);
+        waitForEveryCard();
+        QSignalSpy read(&settings(), &SettingsProvider::changed);
+        restoreAndEnd(phase, backupSettings, end);
+        // The settings are looked at again once the restore has ended, whatever it did.
+        QTRY_VERIFY(!read.isEmpty());
+
+        if (company.isEmpty()) {
+            QTRY_COMPARE(screen()->face(), SettingsScreen::Face::wizard);
+            QCOMPARE(companyShown(), QString());
+            // Nothing of the shop as it was is there to be stored.
+            click(QStringLiteral("saveBusinessButton"));
+            expectToast(QStringLiteral("Company name, phone & address are required"));
+            QVERIFY(!storedSettings().has_value());
+            return;
+        }
+        QTRY_COMPARE(companyShown(), company);
+        waitForEveryCard();
+        QCOMPARE(screen()->face(), SettingsScreen::Face::full);
+        QVERIFY(sideMenuShown());
+        QCOMPARE(fieldShown(QStringLiteral("phoneField")), phone);
+        QCOMPARE(linesShown(QStringLiteral("addressField")), address);
+        QCOMPARE(printerShown(), printer);
+
+        click(QStringLiteral("saveBusinessButton"));
+        expectToast(QStringLiteral("Business settings saved"));
+        QCOMPARE(storedSettings()->companyName, std::optional<QString>(company));
+        QCOMPARE(storedSettings()->phone, std::optional<QString>(phone));
+        QCOMPARE(storedSettings()->address, std::optional<QString>(address));
+        QCOMPARE(storedSettings()->printerType, std::optional<QString>(printer));
+    }
+
+    // The screens besides the settings page, open from before the restore until after it, show the
+    // shop it left: the home dashboard's setup alert and menu, the till's header, the PIN lock's PIN.
+    void otherScreensOpenThroughTheRestoreShowWhatItLeft_data() {
+        QTest::addColumn<OpenScreen>("open");
+        QTest::addColumn<QByteArray>("backupSettings");
+        // The PIN tapped on the lock, and whether it opens the dashboard.
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the home dashboard, restored without settings")
+            << OpenScreen::home << noSettings << QString() << false;
+        QTest::newRow("the till's header") << OpenScreen::till << restoredSettings << QString() << false;
+        QTest::newRow("the PIN lock, the restored PIN")
+            << OpenScreen::pinLock << restoredSettings << QStringLiteral("4321") << true;
+        QTest::newRow("the PIN lock, the PIN from before")
+            << OpenScreen::pinLock << restoredSettings << QStringLiteral("1234") << false;
+    }
+
+    void otherScreensOpenThroughTheRestoreShowWhatItLeft() {
+        QFETCH(OpenScreen, open);
+        QFETCH(QByteArray, backupSettings);
+        QFETCH(QString, pin);
+        QFETCH(bool, opens);
+        setUpShop();
+        QWidget* page = shell->open(open == OpenScreen::till ? AppRoutes::pos : AppRoutes::dashboard);
+        if (open == OpenScreen::pinLock) {
+            // A session that can send: the right PIN opens the dashboard at once.
+            runTask(TokenStore::setToken(QStringLiteral("lock-token")));
+            runTask(PinLockScreen::route(page, SignInHolders::of(shell->providers()), AppRoutes::dashboard));
+            page = shell->page();
+            QVERIFY(qobject_cast<PinLockScreen*>(page) != nullptr);
+        }
+        restoreAndEnd(Phase::rebuilding, backupSettings, HeldRestore::End::commits);
+
+        switch (open) {
+        case OpenScreen::home: {
+            auto* home = qobject_cast<DashboardScreen*>(page);
+            QVERIFY(home != nullptr);
+            QTRY_VERIFY(home->findChild<QWidget*>(QStringLiteral("setupAlert"))->isVisibleTo(home));
+            QVERIFY(!home->sideMenu()->isVisibleTo(home));
+            break;
+        }
+        case OpenScreen::till:
+            QTRY_COMPARE(page->findChild<QLabel*>(QStringLiteral("headerCompanyName"))->text(),
+                         QStringLiteral("Restored Shop"));
+            break;
+        case OpenScreen::pinLock: {
+            QTRY_COMPARE(settings().settings()->posPin, std::optional<QString>(QStringLiteral("4321")));
+            PinPad* pad = qobject_cast<PinLockScreen*>(page)->pad();
+            for (const QChar digit : pin) {
+                QTest::mouseClick(pad->findChild<QPushButton*>(QStringLiteral("pinKey") + digit), Qt::LeftButton);
+            }
+            if (opens) {
+                QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+            } else {
+                expectToast(QStringLiteral("Incorrect PIN. Try again."));
+                QCOMPARE(shell->page(), page);
+            }
+            break;
+        }
+        }
+    }
+
+    // What was typed into the cards and not saved during a restore stays through a load another
+    // screen asks for and through a refused save; once the restore has ended it stays when the
+    // restore left the settings as they were, and gives way to the restored shop, saying so, when it
+    // did not. The next save then stores what the page shows.
+    void whatWasTypedDuringTheRestore_data() {
+        QTest::addColumn<HeldRestore::End>("end");
+        QTest::addColumn<QString>("companyAfter");
+        QTest::addColumn<QString>("footerAfter");
+        // The restored shop has no footer of its own: the card shows the one it would print.
+        QTest::newRow("the restore replaced the settings")
+            << HeldRestore::End::commits << QStringLiteral("Restored Shop") << QStringLiteral("Thank you for shopping with us!");
+        QTest::newRow("the restore was undone")
+            << HeldRestore::End::isUndone << QStringLiteral("Corner Shop & Co") << QStringLiteral("Come again");
+    }
+
+    void whatWasTypedDuringTheRestore() {
+        QFETCH(HeldRestore::End, end);
+        QFETCH(QString, companyAfter);
+        QFETCH(QString, footerAfter);
+        setUpShop();
+        QVERIFY(openSettings() != nullptr);
+        waitForEveryCard();
+        restoreUpTo(Phase::rebuilding, restoredSettings, end);
+        type(QStringLiteral("companyNameField"), QStringLiteral("Corner Shop & Co"));
+        typeLines(QStringLiteral("footerField"), QStringLiteral("Come again"));
+        click(QStringLiteral("saveBusinessButton"));
+        expectToast(QStringLiteral("Save failed: ") + restoreRunning);
+        // The PIN lock and the till's header read the settings meanwhile.
+        runTask(settings().loadSettings(true));
+        runTask(settings().loadSettings(false));
+        QCOMPARE(linesShown(QStringLiteral("footerField")), QStringLiteral("Come again"));
+        QCOMPARE(settings().editCopy().footerMessage, std::optional<QString>(QStringLiteral("Come again")));
+        QCOMPARE(settings().editCopy().companyName, std::optional<QString>(QStringLiteral("Corner Shop & Co")));
+
+        QSignalSpy read(&settings(), &SettingsProvider::changed);
+        endRestore(end);
+        QTRY_VERIFY(!read.isEmpty());
+        QTRY_COMPARE(companyShown(), companyAfter);
+        waitForEveryCard();
+        QCOMPARE(linesShown(QStringLiteral("footerField")), footerAfter);
+        QCOMPARE(ShellFixture::toastMessages().contains(typedGaveWay), end == HeldRestore::End::commits);
+
+        AppNotifier::reset();
+        click(QStringLiteral("saveBusinessButton"));
+        expectToast(QStringLiteral("Business settings saved"));
+        QCOMPARE(storedSettings()->companyName, std::optional<QString>(companyAfter));
+    }
+
+    // A save asked for as the restore ends, before the settings are read again at the window's next
+    // turn: over a restored shop it stores nothing of what the page read before, and says why; when
+    // the restore left the settings as they were, it is stored.
+    void aSaveAsTheRestoreEnds_data() {
+        QTest::addColumn<HeldRestore::End>("end");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("printerStored");
+        QTest::addColumn<QString>("footerStored");
+        QTest::newRow("the restore replaced the settings")
+            << HeldRestore::End::commits
+            << QStringLiteral("Save failed: The settings were restored meanwhile, so nothing was stored. Check them "
+                              "and save again.")
+            << QStringLiteral("58mm") << QString();
+        QTest::newRow("the restore was undone") << HeldRestore::End::isUndone << QStringLiteral("Receipt settings saved")
+                                                << QStringLiteral("80mm Thermal") << QStringLiteral("Come again");
+    }
+
+    void aSaveAsTheRestoreEnds() {
+        QFETCH(HeldRestore::End, end);
+        QFETCH(QString, said);
+        QFETCH(QString, printerStored);
+        QFETCH(QString, footerStored);
+        setUpShop();
+        QVERIFY(openSettings() != nullptr);
+        waitForEveryCard();
+        restoreUpTo(Phase::rebuilding, restoredSettings, end);
+        typeLines(QStringLiteral("footerField"), QStringLiteral("Come again"));
+        finishRebuild(end);
+        restoring.reset();
+        click(QStringLiteral("saveReceiptButton"));
+        expectToast(said);
+        QCOMPARE(storedSettings()->printerType, std::optional<QString>(printerStored));
+        QCOMPARE(storedSettings()->footerMessage.value_or(QString()), footerStored);
+        QTRY_COMPARE(printerShown(), printerStored);
+    }
+
+    // A section's save whose request is on its way to the server as a restore begins: the change was
+    // stored here and taken by the server, and is told as saved; the mark that it was sent is not
+    // written meanwhile (during the download the restore would then refuse, during the rebuild the
+    // write would be refused).
+    void aSaveOnItsWayAsTheRestoreBegins_data() {
+        QTest::addColumn<Phase>("phase");
+        QTest::newRow("the answer comes while the backup downloads") << Phase::downloading;
+        QTest::newRow("the answer comes while the tables are rebuilt") << Phase::rebuilding;
+    }
+
+    void aSaveOnItsWayAsTheRestoreBegins() {
+        QFETCH(Phase, phase);
+        signInOwner(true);
+        markUsersSent();
+        storeSettings(completeSettings(), true);
+        settings().init();
+        runTask(settings().loadSettings());
+        QVERIFY(openSettings() != nullptr);
+        HeldAnswer answer;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/business"), answer.on());
+        type(QStringLiteral("companyNameField"), QStringLiteral("Corner Shop & Co"));
+        server.clearRequests();
+        click(QStringLiteral("saveBusinessButton"));
+        QTRY_COMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/settings/business")), 1);
+
+        restoring.emplace();
+        // The restore's own push of this device's changes sent the row (its answer waits behind the held
+        // one: marked here as it marks it), and the restore counted what waits.
+        LocalSettingsService::instance().updateSyncStatus(*storedSettings()->id);
+        const qint64 counted = DatabaseService::db().getTotalChanges();
+        if (phase == Phase::rebuilding) {
+            const QString backup = env.path(QStringLiteral("backup.json"));
+            writeBackup(backup, noSettings);
+            rebuild.emplace(backup, HeldRestore::End::isUndone);
+            QVERIFY(rebuild->waitUntilHeld());
+        }
+        answer.release(server);
+        expectToast(QStringLiteral("Business settings saved"));
+        QVERIFY(!settings().errorMessage().has_value());
+        QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Corner Shop & Co")));
+        if (phase == Phase::downloading) {
+            QCOMPARE(DatabaseService::db().getTotalChanges(), counted);
+        }
+        endRestore(HeldRestore::End::isUndone);
+    }
+
+    // The restore as the owner starts it from the page's own card, the page left open: once it has
+    // ended the page shows the restored shop, and Save Section stores and sends the restored values,
+    // never the ones read before.
+    void aRestoreStartedFromThePageEndsOnTheRestoredShop() {
+        setUpShop();
+        const auto hold = serveHeldBackup(QStringLiteral("settings-page-restore@shop.test"));
+        const auto openAtTheEnd = qScopeGuard([hold] { hold->open(); });
+        QVERIFY(openSettings() != nullptr);
+        waitForEveryCard();
+        click(QStringLiteral("restoreFromCloudButton"));
+        MessageDialog* question = nullptr;
+        QTRY_VERIFY((question = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")), Qt::LeftButton);
+        SyncProvider& restore = shell->providers().sync();
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+        QCOMPARE(companyShown(), QStringLiteral("Corner Shop"));
+
+        hold->open();
+        QTRY_COMPARE_WITH_TIMEOUT(restore.progress(), QStringLiteral("Restore complete"), 10000);
+        QTRY_COMPARE(companyShown(), QStringLiteral("Restored Shop"));
+        waitForEveryCard();
+        QCOMPARE(fieldShown(QStringLiteral("phoneField")), QStringLiteral("021-7654321"));
+        QCOMPARE(linesShown(QStringLiteral("addressField")), QStringLiteral("9 Mall Road"));
+        QCOMPARE(printerShown(), QStringLiteral("58mm"));
+
+        server.clearRequests();
+        AppNotifier::reset();
+        click(QStringLiteral("saveBusinessButton"));
+        expectToast(QStringLiteral("Business settings saved"));
+        QCOMPARE(storedSettings()->address, std::optional<QString>(QStringLiteral("9 Mall Road")));
+        const QList<DevRecordedRequest> sent = server.requests();
+        const auto business = std::find_if(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
+            return request.method == QLatin1String("POST") && request.path.contains(QLatin1String("/settings/business"));
+        });
+        QVERIFY(business != sent.cend());
+        // The section goes as a form: the restored values in it, none of those read before.
+        QVERIFY(business->body.contains("Restored Shop"));
+        QVERIFY(business->body.contains("9 Mall Road"));
+        QVERIFY(!business->body.contains("Corner Shop"));
+        QVERIFY(!business->body.contains("12 Mall Road"));
     }
 };
 
