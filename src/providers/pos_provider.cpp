@@ -564,11 +564,15 @@ void PosProvider::turnRoundoffOff() {
     emit changed();
 }
 
-void PosProvider::setCashReceived(Money amount) {
+std::optional<QString> PosProvider::cashReceivedRefusal(Money amount) const {
     // A sale of many units may come to more than any one amount typed at the till: its own total is
     // taken as paid.
-    if (amount > totalPayable()) {
-        refuseBeyondTillAmount(amount);
+    return amount > totalPayable() ? TillAmount::refusal(amount) : std::nullopt;
+}
+
+void PosProvider::setCashReceived(Money amount) {
+    if (const std::optional<QString> refusal = cashReceivedRefusal(amount)) {
+        throw AppError(*refusal);
     }
     _cashReceived = amount;
     _change = amount - totalPayable();

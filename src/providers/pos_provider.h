@@ -178,6 +178,9 @@ public:
     // (TillAmount) is refused with AppError, unless it is no more than totalPayable (a sale of many
     // units paid exactly); nothing changes then.
     void setCashReceived(Money amount);
+    // Why setCashReceived would refuse the amount now, in words for the cashier; nothing when it
+    // takes it. Asked before the cash calculator closes, so that a refused amount is mended there.
+    std::optional<QString> cashReceivedRefusal(Money amount) const;
 
     // --- The sale as a held sale keeps it (HeldSalesProvider).
     // The cart with its customer, discount, shipping and payment method.

@@ -245,16 +245,19 @@ bool ShiftProvider::_refused(TillRights::Action action) {
     return true;
 }
 
+std::optional<QString> ShiftProvider::cashRefusal(Money amount) {
+    // A drawer never holds less than nothing.
+    if (amount.isNegative()) {
+        return QStringLiteral("Invalid amount");
+    }
+    return TillAmount::refusal(amount);
+}
+
 QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Money cashInHand) {
     if (_refused(TillRights::Action::startShift)) {
         co_return false;
     }
-    if (cashInHand.isNegative()) {
-        _error = QStringLiteral("Invalid amount");
-        emit changed();
-        co_return false;
-    }
-    if (const std::optional<QString> refusal = TillAmount::refusal(cashInHand)) {
+    if (const std::optional<QString> refusal = cashRefusal(cashInHand)) {
         _error = refusal;
         emit changed();
         co_return false;
@@ -295,13 +298,7 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     if (_refused(TillRights::Action::closeShift)) {
         co_return false;
     }
-    // A drawer never holds less than nothing.
-    if (countedCash && countedCash->isNegative()) {
-        _error = QStringLiteral("Invalid amount");
-        emit changed();
-        co_return false;
-    }
-    if (const std::optional<QString> refusal = countedCash ? TillAmount::refusal(*countedCash) : std::nullopt) {
+    if (const std::optional<QString> refusal = countedCash ? cashRefusal(*countedCash) : std::nullopt) {
         _error = refusal;
         emit changed();
         co_return false;

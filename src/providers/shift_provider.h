@@ -58,6 +58,9 @@ public:
     // one the till does not take, or with "Failed to close shift: "
     // and the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
+    // Why an opening cash or a count is not taken: "Invalid amount" below 0, TillAmount's refusal
+    // for one the till does not take; nothing when it is. Asked by the dialogs before they confirm.
+    static std::optional<QString> cashRefusal(Money amount);
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();
 

@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -332,6 +333,8 @@ private slots:
         }
         const HeldCart before = till.heldCart();
         const Money typed = *Money::parse(amount);
+        // The cash calculator asks before it closes; setCashReceived then refuses the same.
+        const std::optional<QString> askedFirst = till.cashReceivedRefusal(typed);
         QSignalSpy changed(&till, &PosProvider::changed);
         QString refused;
         try {
@@ -362,6 +365,9 @@ private slots:
         }
         QCOMPARE(refused.isEmpty(), taken);
         QCOMPARE(changed.size(), taken ? 1 : 0);
+        if (figure == QLatin1String("cash received")) {
+            QCOMPARE(askedFirst.value_or(QString()), refused);
+        }
         if (taken) {
             return;
         }

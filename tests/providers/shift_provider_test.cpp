@@ -78,7 +78,7 @@ private slots:
     }
 
     // The opening cash: none below 0, and none a till never holds (a label's figure that reached the
-    // field): refused with why, nothing stored.
+    // field): refused with why, nothing stored. The refusal the dialogs ask for first is the same.
     void openingCash_data() {
         QTest::addColumn<QString>("cash");
         QTest::addColumn<QString>("refusal");
@@ -103,9 +103,11 @@ private slots:
         QCOMPARE(provider.activeShift().has_value(), started);
         QCOMPARE(shiftRows().getActiveShift(cashier).has_value(), started);
         QCOMPARE(provider.error().value_or(QString()), refusal);
+        QCOMPARE(ShiftProvider::cashRefusal(*Money::parse(cash)).value_or(QString()), refusal);
     }
 
-    // The counted cash of a close, likewise: a count the till never holds closes nothing.
+    // The counted cash of a close, likewise: a count the till never holds closes nothing, and is the
+    // refusal the dialogs ask for first.
     void countedCash_data() {
         QTest::addColumn<QString>("counted");
         QTest::addColumn<bool>("closed");
@@ -128,6 +130,7 @@ private slots:
         QCOMPARE(stored.closingCash.has_value(), closed);
         QCOMPARE(provider.activeShift().has_value(), !closed);
         QCOMPARE(provider.error().has_value(), !closed);
+        QCOMPARE(ShiftProvider::cashRefusal(*Money::parse(counted)), provider.error());
     }
 
     // The drawer should hold the opening cash, the cash sales and the cash put in, less the cash

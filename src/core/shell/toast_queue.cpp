@@ -1,6 +1,7 @@
 #include "core/shell/toast_queue.h"
 
 #include <chrono>
+#include <utility>
 
 ToastQueue::ToastQueue(Clock clock)
     : _clock(std::move(clock)) {}
@@ -84,6 +85,15 @@ void ToastQueue::markLeaving(quint64 id) {
 
 void ToastQueue::remove(quint64 id) {
     _toasts.removeIf([id](const Toast& toast) { return toast.id == id; });
+}
+
+void ToastQueue::withdraw(quint64 id) {
+    for (const Toast& toast : std::as_const(_toasts)) {
+        if (toast.id == id) {
+            _recent.remove(identity(toast.type, toast.message));
+        }
+    }
+    remove(id);
 }
 
 void ToastQueue::clear() {

@@ -51,6 +51,9 @@ public:
     // A toast has started to leave: it no longer counts against the limit.
     void markLeaving(quint64 id);
     void remove(quint64 id);
+    // A toast taken back (what it said no longer holds): gone, and its kind and text may be shown
+    // again at once.
+    void withdraw(quint64 id);
     void clear();
 
     // Oldest first, leaving ones included.

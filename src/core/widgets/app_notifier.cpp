@@ -50,13 +50,13 @@ QWidget* AppNotifier::hostWindowOf(QWidget* context) {
     return window;
 }
 
-void AppNotifier::show(QWidget* context, const QString& message, AppNotifType type) {
+std::optional<quint64> AppNotifier::show(QWidget* context, const QString& message, AppNotifType type) {
     if (message.trimmed().isEmpty()) {
-        return;
+        return std::nullopt;
     }
     QWidget* host = hostWindowOf(context);
     if (!host) {
-        return;
+        return std::nullopt;
     }
     ToastQueue& toasts = queue();
     if (!overlayHolder()) {
@@ -67,7 +67,7 @@ void AppNotifier::show(QWidget* context, const QString& message, AppNotifType ty
     }
     const std::optional<ToastQueue::Shown> shown = toasts.show(message, type);
     if (!shown) {
-        return;
+        return std::nullopt;
     }
     if (!overlayHolder()) {
         auto* layer = new ToastOverlay(host);
@@ -86,6 +86,12 @@ void AppNotifier::show(QWidget* context, const QString& message, AppNotifType ty
             remove(id);
         }
     }
+    return shown->toast.id;
+}
+
+void AppNotifier::withdraw(quint64 id) {
+    queue().withdraw(id);
+    remove(id);
 }
 
 void AppNotifier::remove(quint64 id) {

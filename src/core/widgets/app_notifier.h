@@ -3,6 +3,8 @@
 #include "core/shell/toast_queue.h"
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 class QWidget;
 class ToastOverlay;
@@ -15,7 +17,12 @@ public:
     static void error(QWidget* context, const QString& message);
     static void warning(QWidget* context, const QString& message);
     static void info(QWidget* context, const QString& message);
-    static void show(QWidget* context, const QString& message, AppNotifType type);
+    // The toast's id, to take it back by; nothing when none is shown (an empty text, a repeat, no
+    // window).
+    static std::optional<quint64> show(QWidget* context, const QString& message, AppNotifType type);
+    // Takes a toast back at once, when what it said no longer holds; the same words may then be shown
+    // again at once. A toast already gone is left so.
+    static void withdraw(quint64 id);
 
     // The toasts on screen and the recent ones (tests set its clock).
     static ToastQueue& queue();

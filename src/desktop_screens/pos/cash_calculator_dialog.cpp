@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 
 #include <QHBoxLayout>
@@ -75,11 +76,7 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     connect(_field, &QLineEdit::textChanged, this, [this] { _calculateChange(); });
     connect(_exact, &QPushButton::clicked, this, [this] { _setExactAmount(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_confirm, &QPushButton::clicked, this, [this] {
-        if (canConfirm()) {
-            accept();
-        }
-    });
+    connect(_confirm, &QPushButton::clicked, this, [this] { _confirmPayment(); });
     _calculateChange();
     _field->setFocus();
 }
@@ -111,6 +108,19 @@ void CashCalculatorDialog::_calculateChange() {
     _field->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;")
                               .arg((covered ? AppTheme::success() : AppTheme::primaryDeep()).name()));
     _confirm->setEnabled(covered);
+}
+
+void CashCalculatorDialog::_confirmPayment() {
+    if (!canConfirm()) {
+        return;
+    }
+    if (const std::optional<QString> refusal = _refusal ? _refusal(_received) : std::nullopt) {
+        // Refused before the dialog closes: the keys the cashier types next mend the figure.
+        AppNotifier::error(this, *refusal);
+        _field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    accept();
 }
 
 void CashCalculatorDialog::_setExactAmount() {

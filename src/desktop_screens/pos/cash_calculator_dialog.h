@@ -3,6 +3,10 @@
 #include "core/values/money.h"
 #include "core/widgets/overlay_dialog.h"
 
+#include <QString>
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,14 +14,21 @@ class QPushButton;
 // Takes the cash handed over for a cash sale: the amount to pay, the cash received (typed, or the
 // exact amount with one button), the change to return or the amount still missing. Confirming is
 // possible only while the cash covers the amount; the dialog then closes as accepted and
-// cashReceived() holds what was typed. Amounts are compared in minor units. The amount to pay may
+// cashReceived() holds what was typed. A cash received that the till refuses (its holder's check,
+// asked at the confirmation) is said there and keeps the dialog open with the figure in the field,
+// to be mended. Amounts are compared in minor units. The amount to pay may
 // change while it is open (a product scanned meanwhile joins the sale); the cash typed stays. It opens inside its
 // parent's window: the cash typed right after the pay key reaches it, and the keys typed right after
 // it closes reach the till. A click beside it does not close it.
 class CashCalculatorDialog : public OverlayDialog {
     Q_OBJECT
 public:
+    // Why the cash received is not taken, in words for the cashier; nothing when it is.
+    using Refusal = std::function<std::optional<QString>(Money cashReceived)>;
+
     explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
+
+    void setRefusal(Refusal refusal) { _refusal = std::move(refusal); }
 
     Money totalAmount() const { return _total; }
     // The sale's total changed: shown, and the change or shortfall follows against the cash typed.
@@ -35,7 +46,9 @@ public:
 private:
     void _calculateChange();
     void _setExactAmount();
+    void _confirmPayment();
 
+    Refusal _refusal;
     Money _total;
     Money _received;
     QLabel* _totalValue;

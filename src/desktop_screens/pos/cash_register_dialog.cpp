@@ -378,8 +378,17 @@ void CashRegisterDialog::askToCloseShift() {
         return;
     }
     // A count the program cannot read is refused as the opening cash is: the shift stays open.
-    if (!registerCount(_countedCash).readable) {
+    const DrawerCount count = registerCount(_countedCash);
+    if (!count.readable) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        _countedCash->setFocus();
+        return;
+    }
+    // So is one the shift holder would refuse: said before the close is asked, with the count still
+    // there to mend.
+    if (const std::optional<QString> refusal = count.amount ? ShiftProvider::cashRefusal(*count.amount)
+                                                            : std::nullopt) {
+        AppNotifier::error(this, Lang::translate(*refusal));
         _countedCash->setFocus();
         return;
     }

@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -456,8 +458,18 @@ void PosOrderList::_applyTypedDiscount(const QString& text) {
     if (PosProvider::typedDiscountAmount(text) != applied) {
         _showDiscount(applied);
     }
-    if (capped) {
-        AppNotifier::warning(this, Lang::translate(QStringLiteral("Discount capped at the subtotal")));
+    if (!capped) {
+        _capWarning.reset();
+    } else if (const std::optional<quint64> said = AppNotifier::show(
+                   this, Lang::translate(QStringLiteral("Discount capped at the subtotal")), AppNotifType::warning)) {
+        // A repeat shows nothing new: the warning on screen stays the one to take back.
+        _capWarning = said;
+    }
+}
+
+void PosOrderList::takeBackWordsOf(const QLineEdit* field) {
+    if (field == _discount && _capWarning) {
+        AppNotifier::withdraw(*std::exchange(_capWarning, std::nullopt));
     }
 }
 
@@ -523,6 +535,10 @@ void PosOrderList::placeOrder() {
     }
     auto* calculator = new CashCalculatorDialog(_pos.totalPayable(), this);
     calculator->setAttribute(Qt::WA_DeleteOnClose);
+    // The till's own check, while the calculator is open: a refused cash received is mended there.
+    calculator->setRefusal([pos = QPointer<PosProvider>(&_pos)](Money received) -> std::optional<QString> {
+        return pos ? pos->cashReceivedRefusal(received) : std::nullopt;
+    });
     // A product scanned while the cash is taken joins the sale: the amount to pay follows the cart.
     connect(&_pos, &PosProvider::changed, calculator,
             [this, calculator] { calculator->setTotalAmount(_pos.totalPayable()); });
@@ -540,7 +556,8 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     try {
         _pos.setCashReceived(cashReceived);
     } catch (const AppError& refusal) {
-        // Nothing is stored: the cashier takes the cash again.
+        // The calculator asked the same before it closed; nothing is stored: the cashier takes the
+        // cash again.
         AppNotifier::error(this, refusal.message());
         _endCheckout();
         return;

@@ -67,6 +67,9 @@ public:
     void openServiceDialogWithMode(ServiceMode mode) override;
     // The header's delete icon and "Clear all": asks before the cart is emptied.
     void askToClearCart();
+    // The keys typed into the field were a scanner's code, not a figure (TillKeysToSearch): what the
+    // panel said of the figure they made (the discount capped at the subtotal) is taken back.
+    void takeBackWordsOf(const QLineEdit* field);
 
     bool isCheckoutRunning() const { return _checkoutRunning; }
     QScrollArea* scrollArea() const { return _scroll; }
@@ -146,5 +149,8 @@ private:
     QPointer<MessageDialog> _clearDialog;
     ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;
+    // The warning that the discount typed was capped, while the typing that made it may still turn
+    // out to be a code.
+    std::optional<quint64> _capWarning;
     QMetaObject::Connection _following;
 };

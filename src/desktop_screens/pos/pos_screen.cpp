@@ -152,6 +152,8 @@ void PosScreen::_buildOrderList() {
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
                 receipt->open();
             });
+    // A code typed into the order discount takes back what the panel said of the figure it made.
+    connect(_keys, &TillKeysToSearch::fieldTakenBack, _orderList, &PosOrderList::takeBackWordsOf);
     _orderList->setMinimumWidth(orderPanelMinimumWidth);
     delete _body->replaceWidget(_orderSlot, _orderList);
     delete _orderSlot;

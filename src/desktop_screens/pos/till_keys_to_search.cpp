@@ -310,6 +310,7 @@ void TillKeysToSearch::_putBack(const FieldBefore& before, bool focusTheSearch) 
         field->setText(was.text);
         return;
     }
+    emit fieldTakenBack(field);
     // The text goes back as an edit of the field, so that what the panel keeps as typed is that text
     // again; then the sale's own figures, whatever the field's rules made of the typing's keys.
     field->selectAll();

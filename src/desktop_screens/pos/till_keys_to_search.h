@@ -69,6 +69,9 @@ signals:
     // products load, the product is not looked for and is nothing. `intoAmount`: the code was typed
     // into a field that takes an amount.
     void scanned(const QString& code, const std::optional<Product>& product, bool intoAmount);
+    // The keys typed into a field of the till (not of a dialog) were a code, and the field is about
+    // to be put back as it was before them: what they made it say is taken back with them.
+    void fieldTakenBack(QLineEdit* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -159,6 +160,36 @@ private slots:
         second->dismiss(); // a card that is leaving ignores further dismissals
         // The layer goes with the last toast.
         QTRY_VERIFY(!AppNotifier::overlay());
+        QVERIFY(AppNotifier::queue().toasts().isEmpty());
+    }
+
+    // A toast taken back goes at once, and its words may be said again at once; the others stay,
+    // and one closed by the person (or gone by itself) still keeps its repeat away. Taking back a
+    // toast that is gone, or the last one, leaves nothing behind.
+    void aToastTakenBackGoesAtOnce() {
+        const std::optional<quint64> capped =
+            AppNotifier::show(window.get(), QStringLiteral("Capped"), AppNotifType::warning);
+        AppNotifier::success(window.get(), QStringLiteral("Added"));
+        QVERIFY(capped);
+        QVERIFY(!AppNotifier::show(window.get(), QStringLiteral("Capped"), AppNotifType::warning));
+
+        AppNotifier::withdraw(*capped);
+
+        QCOMPARE(messagesOnScreen(), QStringList{"Added"});
+        QCOMPARE(AppNotifier::queue().toasts().size(), 1);
+        AppNotifier::withdraw(*capped);
+        QCOMPARE(messagesOnScreen(), QStringList{"Added"});
+        QVERIFY(!AppNotifier::show(window.get(), QStringLiteral("Added"), AppNotifType::success));
+        const std::optional<quint64> again =
+            AppNotifier::show(window.get(), QStringLiteral("Capped"), AppNotifType::warning);
+        QVERIFY(again);
+        QCOMPARE(messagesOnScreen(), (QStringList{"Added", "Capped"}));
+
+        AppNotifier::overlay()->cards().first()->dismiss();
+        QTRY_COMPARE(messagesOnScreen(), QStringList{"Capped"});
+        QVERIFY(!AppNotifier::show(window.get(), QStringLiteral("Added"), AppNotifType::success));
+        AppNotifier::withdraw(*again);
+        QVERIFY(!AppNotifier::overlay());
         QVERIFY(AppNotifier::queue().toasts().isEmpty());
     }
 

@@ -343,35 +343,45 @@ private slots:
     }
 
     // "Close Shift", confirmed, closes with the count, or as not counted when the count is empty. A
-    // count that is not an amount is refused before the question, as the opening cash is; a negative
-    // one after it. Either way the shift stays open. Each case in both languages.
+    // count that is not an amount is refused before the question, as the opening cash is (a
+    // warning), and so is one the shift holder refuses (an error: a negative count, a label's
+    // figure): the shift stays open, and the dialog with the count to mend. Each case in both
+    // languages.
     void closeTheShift_data() {
         QTest::addColumn<bool>("urdu");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("closingCash"); // "refused", "not counted" or the amount stored
         QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("refusal"); // and its figures, "|" apart
+        const QString invalid = QStringLiteral("Invalid amount");
+        const QString notTaken = QStringLiteral("%1 is not taken: the till takes amounts below %2|Rs "
+                                                "8961234953000.00|Rs 10000000.00");
         for (const bool urdu : {false, true}) {
             const char* language = urdu ? "Urdu" : "English";
             QTest::addRow("nothing counted, %s", language) << urdu << ""
-                                                           << "not counted" << true;
+                                                           << "not counted" << true << "";
             QTest::addRow("blanks only, %s", language) << urdu << "  "
-                                                       << "not counted" << true;
+                                                       << "not counted" << true << "";
             QTest::addRow("letters, %s", language) << urdu << "abc"
-                                                   << "refused" << false;
+                                                   << "refused" << false << invalid;
             QTest::addRow("grouped with a comma, %s", language) << urdu << "1,500"
-                                                                << "refused" << false;
+                                                                << "refused" << false << invalid;
             QTest::addRow("grouped with a blank, %s", language) << urdu << "1 500"
-                                                                << "refused" << false;
+                                                                << "refused" << false << invalid;
             QTest::addRow("with the currency, %s", language) << urdu << "Rs 1500"
-                                                             << "refused" << false;
+                                                             << "refused" << false << invalid;
             QTest::addRow("a count, %s", language) << urdu << "1440.25"
-                                                   << "1440.25" << true;
+                                                   << "1440.25" << true << "";
             QTest::addRow("a count with blanks, %s", language) << urdu << " 1500 "
-                                                               << "1500" << true;
+                                                               << "1500" << true << "";
             QTest::addRow("an empty drawer, %s", language) << urdu << "0"
-                                                           << "0" << true;
+                                                           << "0" << true << "";
             QTest::addRow("negative, %s", language) << urdu << "-1"
-                                                    << "refused" << true;
+                                                    << "refused" << false << invalid;
+            QTest::addRow("a label, %s", language) << urdu << "8961234953000"
+                                                   << "refused" << false << notTaken;
+            QTest::addRow("the most a till takes, %s", language) << urdu << "9999999.99"
+                                                                 << "9999999.99" << true << "";
         }
     }
 
@@ -380,6 +390,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, closingCash);
         QFETCH(bool, asked);
+        QFETCH(QString, refusal);
         signInOwner(*shell);
         runningShift();
         const qint64 id = *shifts().activeShift()->id;
@@ -406,8 +417,15 @@ private slots:
         const ShiftModel stored = *LocalShiftService::instance().getShiftById(id);
         if (closingCash == QLatin1String("refused")) {
             QVERIFY(lastToast().has_value());
-            QCOMPARE(lastToast()->message, inLanguage(urdu, QStringLiteral("Invalid amount")));
-            QCOMPARE(lastToast()->type, asked ? AppNotifType::error : AppNotifType::warning);
+            const QStringList words = refusal.split(QLatin1Char('|'));
+            QString said = inLanguage(urdu, words.first());
+            for (const QString& figure : words.mid(1)) {
+                said = said.arg(figure);
+            }
+            QCOMPARE(lastToast()->message, said);
+            // Unreadable is the dialog's own word; the holder's refusal is an error.
+            QCOMPARE(lastToast()->type,
+                     Money::parse(typed.trimmed()) ? AppNotifType::error : AppNotifType::warning);
             QVERIFY(dialog && dialog->isVisible());
             QVERIFY(dialog->showsRunningShift());
             QCOMPARE(dialog->countedCashField()->text(), typed);

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -618,6 +619,90 @@ private slots:
         // Both layouts print the discount that the total takes off.
         QCOMPARE(receipt.contains(QStringLiteral("Discount")), sale.discount.isPositive());
         QVERIFY(receipt.contains(QStringLiteral("Rs ") + payable.toString()));
+    }
+
+    // The cash received is the till's to refuse while the calculator is open (a label pasted as the
+    // figure, or more than a big sale's own total): said there, with the calculator open and the
+    // figure in its field, nothing stored and nothing taken as received; the figure mended, Enter
+    // stores the sale with it. What the till takes closes the calculator at once (a big sale paid
+    // exactly). A sale the store then fails, after the calculator closed, is still said.
+    void cashReceivedInTheCalculator_data() {
+        QTest::addColumn<qint64>("bigUnits"); // units at 6,000,000 beside the line of 120
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("storeFails");
+        QTest::addColumn<QString>("refused"); // said in the calculator; empty: it closes
+        QTest::addColumn<QString>("mended");
+        const QString notTaken = QStringLiteral("Rs %1 is not taken: the till takes amounts below Rs 10000000.00");
+        QTest::newRow("a label pasted") << qint64(0) << "8961234953000" << false
+                                        << notTaken.arg(QStringLiteral("8961234953000.00")) << "500";
+        QTest::newRow("ten million") << qint64(0) << "10000000" << false
+                                     << notTaken.arg(QStringLiteral("10000000.00")) << "120";
+        QTest::newRow("the most taken") << qint64(0) << "9999999.99" << false << ""
+                                        << "";
+        QTest::newRow("a big sale paid exactly") << qint64(2) << "12000120" << false << ""
+                                                 << "";
+        QTest::newRow("a big sale paid over") << qint64(2) << "12000120.01" << false
+                                              << notTaken.arg(QStringLiteral("12000120.01")) << "12000120";
+        QTest::newRow("the store fails") << qint64(0) << "500" << true << ""
+                                         << "";
+    }
+
+    void cashReceivedInTheCalculator() {
+        QFETCH(qint64, bigUnits);
+        QFETCH(QString, typed);
+        QFETCH(bool, storeFails);
+        QFETCH(QString, refused);
+        QFETCH(QString, mended);
+        addLines(1, 120);
+        for (qint64 unit = 0; unit < bigUnits; ++unit) {
+            pos->addToCart(panelShelfProduct(200, QStringLiteral("Safe"), 6000000, 5));
+        }
+        shifts->init();
+        QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
+        if (storeFails) {
+            failInsertsInto(DatabaseService::db(), QStringLiteral("orders"), QStringLiteral("1"));
+        }
+        QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
+        QPointer<CashCalculatorDialog> calculator = panel->findChild<CashCalculatorDialog*>();
+        QVERIFY(calculator);
+        QLineEdit* field = calculator->cashField();
+        AppNotifier::reset();
+
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+
+        if (refused.isEmpty()) {
+            QTRY_VERIFY(calculator.isNull() || !calculator->isVisible());
+            if (storeFails) {
+                QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+                QCOMPARE(pos->itemCount(), 1);
+                QVERIFY(!toastTexts().isEmpty());
+                QVERIFY2(toastTexts().first().startsWith(QStringLiteral("Error placing order: ")),
+                         qPrintable(toastTexts().join(QLatin1Char('|'))));
+                QCOMPARE(AppNotifier::queue().toasts().first().type, AppNotifType::error);
+                return;
+            }
+            QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+            QCOMPARE(OrderService::instance().getAllOrders().first().cashReceived, *Money::parse(typed));
+            QVERIFY(toastTexts().contains(QStringLiteral("Order placed successfully!")));
+            return;
+        }
+        QVERIFY(calculator && calculator->isVisible());
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(toastTexts(), QStringList{refused});
+        QCOMPARE(AppNotifier::queue().toasts().first().type, AppNotifType::error);
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+        QCOMPARE(pos->itemCount(), bigUnits > 0 ? 2 : 1);
+        QCOMPARE(pos->cashReceived(), Money());
+
+        field->selectAll();
+        QTest::keyClicks(field, mended);
+        QTest::keyClick(field, Qt::Key_Return);
+
+        QTRY_VERIFY(calculator.isNull() || !calculator->isVisible());
+        QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+        QCOMPARE(OrderService::instance().getAllOrders().first().cashReceived, *Money::parse(mended));
+        QCOMPARE(pos->itemCount(), 0);
     }
 
     // The panel's counted texts in the language chosen: one held sale, two lines, a tax of 10 %.

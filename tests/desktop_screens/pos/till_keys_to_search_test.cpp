@@ -539,6 +539,50 @@ private slots:
         }
     }
 
+    // Biscuit in the cart (100), and a person types a discount above the subtotal into the order
+    // discount, slowly or quickly: the field shows the subtotal, and the cap is said and stays said,
+    // after the person's next key or after a label scanned into the field next (which takes back only
+    // what its own keys made the field say).
+    void aDiscountAboveTheSubtotalIsSaid_data() {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("after"); // what comes next: nothing, "Tab" or "a scan"
+        for (const int gap : {TimedKeys::personGap, 30}) {
+            for (const char* after : {"", "Tab", "a scan"}) {
+                QTest::addRow("150 at %d ms, then %s", gap, *after ? after : "nothing") << gap << after;
+            }
+        }
+    }
+
+    void aDiscountAboveTheSubtotalIsSaid() {
+        QFETCH(int, gap);
+        QFETCH(QString, after);
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        TimedKeys keys(screen->window());
+        keys.scan(scannedShelf().at(2).label);
+        QCOMPARE(tillCartLines(till()), QStringList{"Biscuit x1"});
+        QLineEdit* typedIn = screen->orderList()->discountField();
+        clickInWindow(typedIn, typedIn->rect().center());
+        QTRY_VERIFY(typedIn->hasFocus());
+        typedIn->selectAll();
+        keys.wait(2000);
+
+        keys.type(QStringLiteral("150"), gap);
+        QStringList said{QStringLiteral("Discount capped at the subtotal")};
+        if (after == QLatin1String("Tab")) {
+            keys.press(Qt::Key_Tab, gap);
+        } else if (after == QLatin1String("a scan")) {
+            keys.wait(2000);
+            keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
+            keys.scan(scannedShelf().at(0).label);
+            said << QStringLiteral("Milk added to cart (code %1)").arg(scannedShelf().at(0).label);
+        }
+
+        QCOMPARE(toastTexts(), said);
+        QCOMPARE(typedIn->text(), QStringLiteral("100"));
+        QCOMPARE(till().typedDiscount(), Money::fromWhole(100));
+    }
+
     // Biscuit in the cart (PKR 100) and the cash calculator open on it (F10), perhaps with cash typed
     // already. Milk's label scanned into the cash field is never the cash received and its Enter never
     // confirms the payment: the field keeps what it held, Milk joins the sale, the calculator asks

@@ -33,15 +33,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -121,15 +122,13 @@ QString addedByCode(const QString& product, const QString& code) {
 
 // The product the whole code names joined the sale; when none, the whole code is said, never a part
 // of it, once. A product that a code typed into an amount field added is said with the code (the
-// field shows nothing of it); one scanned into the search shows in the grid.
+// field shows nothing of it); one scanned into the search shows in the grid. Nothing else is said
+// (nothing of what the code's first keys made of the field's figure).
 void checkCodeTaken(const PosProvider& till, const PacedCode& sent, bool intoAmount = true) {
     QCOMPARE(tillCartLines(till), cartWith(sent));
-    QCOMPARE(toastTexts().filter(QStringLiteral("No product has the code")),
-             sent.joins.isEmpty() ? QStringList{QStringLiteral("No product has the code ") + sent.code}
-                                  : QStringList{});
-    QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
-             sent.joins.isEmpty() || !intoAmount ? QStringList{}
-                                                 : QStringList{addedByCode(sent.joins, sent.code)});
+    QCOMPARE(toastTexts(), sent.joins.isEmpty()
+                               ? QStringList{QStringLiteral("No product has the code ") + sent.code}
+                               : (intoAmount ? QStringList{addedByCode(sent.joins, sent.code)} : QStringList{}));
 }
 
 } // namespace
@@ -266,23 +265,36 @@ class TillScanPaceTest : public QObject, public SignedInTillCase {
     }
 
     // What completes the field: Enter, where it completes at once; else its buttons (Close Shift and
-    // its confirmation for the counted cash, Card then Payment for the sale's own figures).
-    void complete(const QString& field, TimedKeys& keys) {
+    // its confirmation, when it asks one, for the counted cash; Card then Payment for the sale's own
+    // figures). Whether the close was asked to be confirmed.
+    bool complete(const QString& field, TimedKeys& keys) {
         QWidget* window = _screen->window();
         if (field == QLatin1String("counted cash")) {
             auto* shift = window->findChild<CashRegisterDialog*>();
-            QVERIFY(shift);
+            if (shift == nullptr) {
+                return false;
+            }
             clickInWindow(shift->closeShiftButton());
             auto* yes = window->findChild<QPushButton*>(QStringLiteral("confirmCloseShift"));
-            QVERIFY(yes);
+            if (yes == nullptr) {
+                return false;
+            }
             clickInWindow(yes);
-        } else if (field == QLatin1String("price") || field.endsWith(QLatin1String("discount"))) {
+            return true;
+        }
+        if (field == QLatin1String("price") || field.endsWith(QLatin1String("discount"))) {
             PosOrderList* panel = _screen->orderList();
             clickInWindow(panel->methodButton(QStringLiteral("Card")));
             clickInWindow(panel->paymentButton());
         } else {
             keys.press(Qt::Key_Return, TimedKeys::personGap);
         }
+        return false;
+    }
+
+    // A field of a dialog over the till, which stays open while what it holds is refused.
+    static bool inADialog(const QString& field) {
+        return field != QLatin1String("price") && !field.endsWith(QLatin1String("discount"));
     }
 
     // The cashier finishes what the field is for, and what is stored is the figure typed: the sale
@@ -650,7 +662,10 @@ private slots:
 
     // A label pasted into the field (Ctrl+V, as its menu's Paste does), then what completes the field:
     // the till refuses the figure and says why, and nothing stored holds it; the sale's own figures
-    // are stored as they were.
+    // are stored as they were. A dialog says it while it is still open, without asking anything more
+    // (no close of the shift to confirm), with the figure in its field: the cashier's Ctrl+A and
+    // Backspace clear the field, and reach nothing of the till (no line removed); the figure mended,
+    // what completes the field stores it.
     void aLabelPastedIntoAnAmountField_data() {
         QTest::addColumn<QString>("field");
         for (const QString& field : amountFields()) {
@@ -667,7 +682,7 @@ private slots:
         keys.wait(2000);
 
         keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
-        complete(field, keys);
+        const bool askedToConfirm = complete(field, keys);
 
         QTRY_VERIFY2(
             toastTexts().contains(QStringLiteral("Rs %1.00 is not taken: the till takes amounts below "
@@ -689,21 +704,41 @@ private slots:
             QVERIFY(!shift.closingCash);
             QVERIFY(shift.cashInHand < Money::fromWhole(10'000'000));
         }
+        if (!inADialog(field)) {
+            return;
+        }
+        QVERIFY(!askedToConfirm);
+        QVERIFY(typedIn && typedIn->isVisible());
+        QCOMPARE(typedIn->text(), biscuitLabel);
+        QVERIFY(typedIn->hasFocus());
+        checkNothingCompleted(field);
+
+        keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
+        keys.press(Qt::Key_Backspace, TimedKeys::personGap);
+
+        QVERIFY(typedIn && typedIn->isVisible());
+        QCOMPARE(typedIn->text(), QString());
+        QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
+        keys.type(figureFor(field));
+        finishAndCheck(field, figureFor(field), 0);
     }
 
-    // A label typed slowly into the field, without Enter, is kept out of it; the next key ends it, as
-    // its Enter would: Biscuit joins the sale, the field and Sugar's line stay as they were, and the
-    // key does nothing else (Esc and F1 empty no cart, Delete removes no line, F2 opens no customer
-    // choice). Esc after the typing's pause (by its own time) found it over, and empties the cart.
+    // A label typed slowly into the field, without Enter, is kept out of it; the next key (or a
+    // click) ends it, as its Enter would: Biscuit joins the sale, the field and Sugar's line stay as
+    // they were, and the key does nothing else (Esc and F1 empty no cart, Delete removes no line, F2
+    // opens no customer choice). Esc after the typing's pause (by its own time) found it over, and
+    // empties the cart. Nothing is said but what the code added: not what the field made of the
+    // label's first keys (the order discount capped at the subtotal).
     void aKeyAfterAKeptCode_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("after"); // ms after the code's last key
         QTest::addColumn<QStringList>("cart");
         const QStringList both{"Sugar x1", "Biscuit x1"};
-        for (const QString& field : {QStringLiteral("price"), QStringLiteral("line discount")}) {
+        for (const QString& field :
+             {QStringLiteral("price"), QStringLiteral("line discount"), QStringLiteral("order discount")}) {
             const QByteArray name = field.toUtf8();
-            for (const char* key : {"Escape", "Return", "Tab", "F1", "Delete", "F2", "Right"}) {
+            for (const char* key : {"Escape", "Return", "Tab", "F1", "Delete", "F2", "Right", "click"}) {
                 QTest::newRow(name + ", " + key + " 180 ms later") << field << key << 180 << both;
             }
             QTest::newRow(name + ", Escape 999 ms later") << field << "Escape" << 999 << both;
@@ -713,6 +748,8 @@ private slots:
                                                            << "Escape" << 180 << both;
         QTest::newRow("cash received, Escape 180 ms later") << "cash received"
                                                             << "Escape" << 180 << both;
+        QTest::newRow("cash received, a click 180 ms later") << "cash received"
+                                                             << "click" << 180 << both;
     }
 
     void aKeyAfterAKeptCode() {
@@ -728,11 +765,17 @@ private slots:
                                                    {"Delete", Qt::Key_Delete}, {"F2", Qt::Key_F2},
                                                    {"Right", Qt::Key_Right}};
         const qsizetype dialogs = InWindowDialog::dialogsIn(_screen->window()).size();
-        kept->keys.press(named.value(key), after);
+        if (key == QLatin1String("click")) {
+            // On the calculator's change over the till, the till's search beside a field of the till.
+            auto* calculator = _screen->window()->findChild<CashCalculatorDialog*>();
+            clickInWindow(calculator != nullptr ? static_cast<QWidget*>(calculator->changeLabel())
+                                                : _screen->searchField());
+        } else {
+            kept->keys.press(named.value(key), after);
+        }
 
         QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
-                 QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
+        QCOMPARE(toastTexts(), QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
         QCOMPARE(InWindowDialog::dialogsIn(_screen->window()).size(), dialogs);
         if (!cart.isEmpty()) {
             QCOMPARE(shownIn(field, kept->field), kept->before);
@@ -746,14 +789,15 @@ private slots:
     // its pause (the pause's alarm rings, and rings again once the keys the till had no time for are
     // in), and only then. The label's last key, when it comes before the pause is over (just before
     // its end, or while the till was busy at its end), is part of the code: the whole label is
-    // Biscuit's. Without it the code is what was typed, which names no product.
+    // Biscuit's. Without it the code is what was typed, which names no product. Only that is said.
     void aKeptCodeEndsAfterItsPause_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("lastKey"); // how the label's last key comes, if it does
         QTest::addColumn<QString>("said");
         const QString added = addedByCode(QStringLiteral("Biscuit"), biscuitLabel);
         const QString partSaid = QStringLiteral("No product has the code ") + biscuitLabel.chopped(1);
-        for (const QString& field : {QStringLiteral("price"), QStringLiteral("cash received")}) {
+        for (const QString& field :
+             {QStringLiteral("price"), QStringLiteral("order discount"), QStringLiteral("cash received")}) {
             const QByteArray name = field.toUtf8();
             QTest::newRow(name + ", the last key in its pace") << field << "170" << added;
             QTest::newRow(name + ", the last key 999 ms late") << field << "999" << added;
@@ -774,7 +818,6 @@ private slots:
         QVERIFY(tillKeys);
         tillKeys->setPauseAlarm(std::unique_ptr<RunAlarm>(pause));
         const QString before = shownIn(field, typedIn);
-        const QRegularExpression saying(QStringLiteral("added to cart|No product"));
         TimedKeys keys(_screen->window());
         keys.wait(2000);
         sendCode(keys, PacedCode{biscuitLabel.chopped(1), QStringLiteral("170"), {}, QString()}, false);
@@ -789,13 +832,13 @@ private slots:
             keys.typeCharacter(biscuitLabel.back(), lastKey.toInt());
         }
         QCOMPARE(pause->delay(), std::optional(std::chrono::milliseconds(ScanBurst::typingPause)));
-        QVERIFY(toastTexts().filter(saying).isEmpty());
+        QCOMPARE(toastTexts(), QStringList());
         QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
 
         while (pause->ring()) {
         }
 
-        QCOMPARE(toastTexts().filter(saying), QStringList{said});
+        QCOMPARE(toastTexts(), QStringList{said});
         const QStringList cart = said.contains(QLatin1String("Biscuit"))
                                      ? QStringList{"Sugar x1", "Biscuit x1"}
                                      : QStringList{"Sugar x1"};
@@ -806,10 +849,10 @@ private slots:
 
     // A label typed slowly into the field, without Enter, and the keyboard goes to another window:
     // the code ends as the focus leaves the field (before any key, click or pause), Biscuit joins the
-    // sale, and the field keeps what it held.
+    // sale, and the field keeps what it held; that is all that is said.
     void aKeptCodeEndsWhenTheFocusLeaves_data() {
         QTest::addColumn<QString>("field");
-        for (const char* field : {"price", "counted cash", "cash received"}) {
+        for (const char* field : {"price", "order discount", "counted cash", "cash received"}) {
             QTest::newRow(field) << field;
         }
     }
@@ -825,8 +868,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
 
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Biscuit x1"}));
-        QCOMPARE(toastTexts().filter(QStringLiteral("added to cart")),
-                 QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
+        QCOMPARE(toastTexts(), QStringList{addedByCode(QStringLiteral("Biscuit"), biscuitLabel)});
         QCOMPARE(shownIn(field, kept->field), kept->before);
         checkNothingCompleted(field);
     }
@@ -887,9 +929,8 @@ private slots:
 
         QCOMPARE(typedIn->text(), QStringLiteral("500"));
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Rice x1"}));
-        QCOMPARE(toastTexts().last(), urdu
-                                          ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
-                                          : addedByCode(QStringLiteral("Rice"), riceSku));
+        QCOMPARE(toastTexts(), QStringList{urdu ? QStringLiteral("Rice کوڈ %1 سے کارٹ میں شامل ہو گیا").arg(riceSku)
+                                                : addedByCode(QStringLiteral("Rice"), riceSku)});
         QCOMPARE(calculator->totalAmount(), Money::fromWhole(200));
         QCOMPARE(calculator->change(), Money::fromWhole(300));
         QCOMPARE(calculator->changeLabel()->text(), QStringLiteral("Rs 300.00"));
