@@ -37,14 +37,15 @@ signals:
 // The system keychain. When the machine has none, secrets are kept in memory for this run only
 // (never in a plain file), and the user signs in again at the next start. A keychain that fails for
 // another reason is asked once more; a secret it still does not take is kept in memory for this run,
-// and the log says so. Each job has a time limit. Removing asks the keychain itself (unless it is set
-// aside for the run, below), so that a logout never leaves a token there from an earlier run. It writes over
-// the secret first and counts only once a read no longer finds the entry: a locked keychain refuses the
-// write, whereas it may report the removal done and answer the read with "not found" while it still holds the
-// entry. Where no keychain has answered at all during the run, nothing of the run went to one: a removal then
-// raises StoreNotReached, which is not told as a failure of this run's secrets (only an entry of an earlier
-// run may still be there); where the one that did not answer is set aside (below), it raises StoreUnanswered:
-// a write it was not waited for may have landed, so the removal stays owed.
+// and the log says so. Each job has a time limit. Removing asks the keychain itself (unless it is
+// set aside for the run, below), so that a logout never leaves a token there from an earlier run. It
+// writes over the secret first and counts only once a read no longer finds the entry: a locked
+// keychain refuses the write, whereas it may report the removal done and answer the read with "not
+// found" while it still holds the entry. Where no keychain has answered at all during the run,
+// nothing of the run went to one: a removal then raises StoreNotReached, which is not told as a
+// failure of this run's secrets (only an entry of an earlier run may still be there); where the one
+// that did not answer is set aside (below), it raises StoreUnanswered: a write it was not waited for
+// may have landed, so the removal stays owed.
 //
 // A job starts only once the keychain's collection is open (KeychainUnlockGate): a locked one is
 // asked to unlock at most once per run while it stays locked, with a prompt the program waits for
