@@ -1,15 +1,18 @@
 #include "desktop_screens/keychain_wait_notice.h"
 
 #include "core/localization/app_language.h"
-#include "core/security/keychain_prompt_wait.h"
+#include "core/security/keychain_wait.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/progress_ring.h"
+#include "providers/locale_provider.h"
+#include "providers/sync/run_alarm.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Design units of a 1440-wide canvas.
@@ -17,9 +20,10 @@ constexpr double widest = 640;
 constexpr double fromTop = 16;
 } // namespace
 
-KeychainWaitNotice::KeychainWaitNotice(QWidget* window)
+KeychainWaitNotice::KeychainWaitNotice(QWidget* window, const LocaleProvider& locale)
     : QWidget(window)
-    , _text(new QLabel(this)) {
+    , _text(new QLabel(this))
+    , _moment(RunAlarm::timer()) {
     setObjectName(QStringLiteral("keychainWaitNotice"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -33,26 +37,74 @@ KeychainWaitNotice::KeychainWaitNotice(QWidget* window)
     row->addWidget(new ProgressRing(AppTheme::primary(), 22, this), 0, Qt::AlignVCenter);
     _text->setWordWrap(true);
     row->addWidget(_text, 1);
+    hide();
     window->installEventFilter(this);
-    connect(&KeychainPromptWait::instance(), &KeychainPromptWait::waitingChanged, this,
-            &KeychainWaitNotice::follow);
-    follow(KeychainPromptWait::instance().waiting());
+    connect(&KeychainWait::instance(), &KeychainWait::waitingChanged, this, &KeychainWaitNotice::follow);
+    connect(&locale, &LocaleProvider::changed, this, &KeychainWaitNotice::retranslate);
+    follow();
 }
+
+KeychainWaitNotice::~KeychainWaitNotice() = default;
 
 QString KeychainWaitNotice::text() const {
-    return _text->text();
+    return _said != nullptr ? _text->text() : QString();
 }
 
-void KeychainWaitNotice::follow(bool waiting) {
-    if (!waiting) {
-        hide();
+void KeychainWaitNotice::setMomentAlarm(std::unique_ptr<RunAlarm> alarm) {
+    const bool armed = _moment->isArmed();
+    _moment->cancel();
+    _moment = std::move(alarm);
+    if (armed) {
+        follow();
+    }
+}
+
+void KeychainWaitNotice::follow() {
+    const KeychainWait& wait = KeychainWait::instance();
+    if (wait.waiting(KeychainWait::Kind::Prompt)) {
+        // A person has the prompt in front of them: said at once.
+        _moment->cancel();
+        say(promptSentence);
         return;
     }
-    // In the language of the moment.
-    _text->setText(Lang::translate(QString::fromLatin1(sentence)));
-    place();
+    if (!wait.waiting(KeychainWait::Kind::Answer)) {
+        _moment->cancel();
+        silence();
+        return;
+    }
+    if (_said == answerSentence) {
+        return;
+    }
+    // A call waits: said once it has waited a moment without an answer.
+    silence();
+    if (!_moment->isArmed()) {
+        _moment->arm(moment, [this] {
+            const KeychainWait& now = KeychainWait::instance();
+            if (now.waiting(KeychainWait::Kind::Answer) && !now.waiting(KeychainWait::Kind::Prompt)) {
+                say(answerSentence);
+            }
+        });
+    }
+}
+
+void KeychainWaitNotice::say(const char* sentence) {
+    _said = sentence;
+    retranslate();
     show();
     raise();
+}
+
+void KeychainWaitNotice::silence() {
+    _said = nullptr;
+    hide();
+}
+
+void KeychainWaitNotice::retranslate() {
+    if (_said == nullptr) {
+        return;
+    }
+    _text->setText(Lang::translate(QString::fromLatin1(_said)));
+    place();
 }
 
 bool KeychainWaitNotice::eventFilter(QObject* watched, QEvent* event) {

@@ -150,8 +150,16 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
                                  "You stay signed in until the program closes; after a restart, sign in "
                                  "again.")));
     });
-    // A start, a sign-in or a Logout that waits for the keychain's unlock prompt says so over the page.
-    new KeychainWaitNotice(this);
+    // The same, where the keychain did not answer: nothing more is asked of it in this run.
+    connect(&TokenEvents::instance(), &TokenEvents::keptWithoutAnswer, this, [this] {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral(
+                                       "The system keychain did not answer, so the sign-in token is not kept "
+                                       "in it. You stay signed in until the program closes; after a restart, "
+                                       "sign in again.")));
+    });
+    // A start, a sign-in or a Logout that waits for the keychain (its unlock prompt, or its answer for
+    // more than a moment) says so over the page.
+    new KeychainWaitNotice(this, locale);
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(

@@ -1,7 +1,11 @@
 #include "core/localization/app_language.h"
 #include "core/network/api_client.h"
-#include "core/security/keychain_prompt_wait.h"
+#include "core/security/keychain_lock.h"
+#include "core/security/keychain_secure_store.h"
+#include "core/security/keychain_wait.h"
 #include "core/security/memory_secure_store.h"
+#include "core/security/secure_store.h"
+#include "core/security/token_events.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
@@ -18,29 +22,49 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_keychain.h"
 #include "support/language_rows.h"
+#include "support/manual_run_alarm.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
+#include <QList>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVariant>
 #include <QtTest>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
-constexpr std::chrono::milliseconds keychainLimit{5000};
+// Never reached in a row: a job held by the keychain ends when the test lets it go.
+constexpr std::chrono::milliseconds keychainLimit = std::chrono::minutes(10);
 const QString password = QStringLiteral("secret12");
 
 // What waits for the keychain.
 enum class Step { Start, SignIn, Logout };
+// What of the keychain gives no answer: the look at its lock, or the first job.
+enum class Held { Look, Job };
+
+// How often a wait for the keychain's answer began or ended, of those the spy saw.
+int answerWaitsIn(const QSignalSpy& changes) {
+    return static_cast<int>(std::count_if(changes.begin(), changes.end(), [](const QList<QVariant>& change) {
+        return change.constFirst().value<KeychainWait::Kind>() == KeychainWait::Kind::Answer;
+    }));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Held)
 
-// While a start, a sign-in or a Logout waits for the keychain's unlock prompt, the window says so
-// over the page the user sees (the splash, the login page, the page the Logout came from); the
-// sentence goes once the prompt is answered, whichever way, and the step goes on. A step on an open
-// keychain says nothing.
+// While a start, a sign-in or a Logout waits for the keychain, the window says so over the page the
+// user sees (the splash, the login page, the page the Logout came from), in the language of the
+// moment: at once while its unlock prompt is up, and after a moment while a call gets no answer.
+// The card goes once the prompt is answered, or the call ends, and the step goes on. A keychain that
+// gave no answer is not waited for again in the run. A step whose calls are answered at once says
+// nothing.
 class KeychainWaitNoticeTest : public QObject {
     Q_OBJECT
 
@@ -49,6 +73,13 @@ class KeychainWaitNoticeTest : public QObject {
     ScriptedKeychain keychain;
     std::shared_ptr<KeychainLockRecord> lock;
     std::unique_ptr<ShellFixture> shell;
+    // The card's moment, rung by the test.
+    ManualRunAlarm* moment = nullptr;
+    // The step the row started last, and where it goes on to.
+    std::optional<Step> started;
+    // Windows whose step did not end in a row's cleanup: kept, so that nothing of them is freed
+    // under a step that goes on later.
+    std::vector<std::unique_ptr<ShellFixture>> unfinished;
 
     KeychainWaitNotice* notice() const { return shell->root().findChild<KeychainWaitNotice*>(); }
 
@@ -57,44 +88,66 @@ class KeychainWaitNoticeTest : public QObject {
         keychain.install(keychainLimit);
         TokenStore::resetForTesting();
         shell = std::make_unique<ShellFixture>();
+        moment = new ManualRunAlarm;
+        notice()->setMomentAlarm(std::unique_ptr<RunAlarm>(moment));
+    }
+
+    void chooseLanguage(bool urdu) {
+        shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
     }
 
     // Sets up what the step needs on an open keychain, and starts the step.
     void startStep(Step step, const QString& email, bool urdu) {
         switch (step) {
         case Step::Start: {
-            // An earlier run's Logout left its token in the locked keyring: this start removes it.
+            // An earlier run's Logout left its token in the keyring: this start removes it.
             keychain.entries.insert(QString::fromLatin1(TokenStore::tokenKey), QStringLiteral("earlier-run"));
             Preferences::instance().setValue(QString::fromLatin1(TokenStore::removalOwedKey), true);
             ShellFixture::addUser(email, password, QStringLiteral("owner"));
-            lock->locked = lockedAtTheStep;
-            shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
+            atTheStep();
+            chooseLanguage(urdu);
+            started = step;
             shell->openWithoutWaiting(AppRoutes::splash);
             break;
         }
         case Step::SignIn:
-            shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
+            chooseLanguage(urdu);
             shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
-            lock->locked = lockedAtTheStep;
-            QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField")),
-                             email);
-            QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("passwordField")),
-                             password);
-            QTest::mouseClick(shell->page()->findChild<BusyButton*>(QStringLiteral("signInButton")),
-                              Qt::LeftButton);
+            atTheStep();
+            started = step;
+            signIn(email);
             break;
         case Step::Logout: {
             QVERIFY(runTask(shell->providers().user().loginUser(email, password, false)));
             QVERIFY(keychain.entries.contains(QString::fromLatin1(TokenStore::tokenKey)));
-            shell->providers().locale().setLanguage(urdu ? AppLanguage::ur : AppLanguage::en);
+            chooseLanguage(urdu);
             shell->open(AppRoutes::dashboard);
-            lock->locked = lockedAtTheStep;
-            auto* logout = shell->page()->findChild<QPushButton*>(QStringLiteral("sideMenu:Logout"));
-            QVERIFY(logout);
-            logout->click();
+            atTheStep();
+            started = step;
+            logOut();
             break;
         }
         }
+    }
+
+    // What the keychain does from the step on.
+    void atTheStep() {
+        lock->locked = lockedAtTheStep;
+        lock->holdsLooks = held == Held::Look;
+        keychain.holdsJobs = held == Held::Job;
+    }
+
+    void signIn(const QString& email) {
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField")), email);
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("passwordField")), password);
+        QTest::mouseClick(shell->page()->findChild<BusyButton*>(QStringLiteral("signInButton")),
+                          Qt::LeftButton);
+    }
+
+    void logOut() {
+        auto* logout = shell->page()->findChild<QPushButton*>(QStringLiteral("sideMenu:Logout"));
+        QVERIFY(logout);
+        logout->click();
     }
 
     // The page the step waits on, and the page it goes on to.
@@ -114,7 +167,20 @@ class KeychainWaitNoticeTest : public QObject {
         return step == Step::SignIn ? AppRoutes::dashboard : AppRoutes::login;
     }
 
+    // The step that follows on the page a step went on to: a sign-in on the login page, a Logout on
+    // the dashboard.
+    static Step nextOn(Step step) { return step == Step::SignIn ? Step::Logout : Step::SignIn; }
+
+    // Whether the step the row started has ended: nothing of it waits on the keychain, it shows the
+    // page it goes on to, and no request of it is in flight. Told by the keychain, the page and the
+    // network alone, whatever the card does.
+    bool stepEnded() const {
+        return keychain.callsUnfinished() == 0 && (!started || shell->routeName() == routeAfter(*started)) &&
+               ApiClient::requestsInFlight() == 0;
+    }
+
     bool lockedAtTheStep = true;
+    std::optional<Held> held;
 
 private slots:
     void init() {
@@ -123,25 +189,35 @@ private slots:
         keychain = ScriptedKeychain::overOpenCollection();
         lock = keychain.lock;
         lock->answer = KeychainLockRecord::Answer::Later;
+        lockedAtTheStep = true;
+        held.reset();
+        started.reset();
         newRun();
     }
 
-    // A row that failed while its step waited at the prompt: the prompt is turned down, and the step
-    // ends, before the window and the keychain go.
+    // A row that failed while its step waited on the keychain: the keychain lets go of all it holds
+    // (a prompt left up is turned down, a held look or job runs out of time) until the step has
+    // ended, before the window and the keychain go. A step that does not end keeps its window.
     void cleanup() {
-        QVERIFY(QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [this] {
-                lock->answerOpenPrompt(KeychainLockRecord::Answer::TurnsDown);
-                return !KeychainPromptWait::instance().waiting();
+                keychain.releaseAll();
+                return stepEnded();
             },
-            10000));
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+            10000);
         if (shell) {
             shell->providers().locale().setLanguage(AppLanguage::en);
         }
-        shell.reset();
+        if (ended) {
+            shell.reset();
+        } else {
+            unfinished.push_back(std::move(shell));
+        }
         SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        QVERIFY2(ended, "the row's step did not end");
     }
+
+    void cleanupTestCase() { unfinished.clear(); }
 
     void theWaitIsSaidUntilThePromptIsAnswered_data() {
         QTest::addColumn<Step>("step");
@@ -156,6 +232,7 @@ private slots:
         QTest::newRow("a Logout, turned down") << Step::Logout << Answer::TurnsDown << false;
     }
 
+    // The prompt is said at once, with its own sentence, without waiting for the moment.
     void theWaitIsSaidUntilThePromptIsAnswered() {
         QFETCH(Step, step);
         QFETCH(KeychainLockRecord::Answer, answer);
@@ -163,23 +240,131 @@ private slots:
         static int round = 0;
         const QString email = QStringLiteral("wait%1@shop.test").arg(++round);
         server.createAccount(email, password);
-        lockedAtTheStep = true;
         startStep(step, email, urdu);
 
         QTRY_COMPARE(lock->promptsOnScreen, 1);
         QVERIFY(notice());
         QVERIFY(notice()->isVisible());
-        QCOMPARE(notice()->text(), inLanguage(urdu, QString::fromLatin1(KeychainWaitNotice::sentence)));
+        QCOMPARE(notice()->text(), inLanguage(urdu, QString::fromLatin1(KeychainWaitNotice::promptSentence)));
         QVERIFY2(onItsPage(step, shell->page()), qPrintable(shell->routeName()));
+        QVERIFY(!moment->isArmed());
 
         lock->answerOpenPrompt(answer);
         QTRY_VERIFY(!notice()->isVisible());
         QTRY_COMPARE(shell->routeName(), routeAfter(step));
+        QTRY_VERIFY(stepEnded());
         QVERIFY(!notice()->isVisible());
         QCOMPARE(lock->promptsShown, 1);
     }
 
-    // On an open keychain, each step is a quick job: nothing is said.
+    // A look at the lock, or a job, that gets no answer is said once it has waited a moment, with
+    // a sentence of its own, until it runs out of time; the step then goes on. The keychain is not
+    // waited for again in the run: the next step asks it nothing, and nothing is said, but that the
+    // token is kept in memory (once).
+    void anUnansweredKeychainIsSaidAfterAMoment_data() {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<Held>("what");
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("a start, its look") << Step::Start << Held::Look << false;
+        QTest::newRow("a start, its job, in Urdu") << Step::Start << Held::Job << true;
+        QTest::newRow("a sign-in, its look, in Urdu") << Step::SignIn << Held::Look << true;
+        QTest::newRow("a sign-in, its job") << Step::SignIn << Held::Job << false;
+        QTest::newRow("a Logout, its look") << Step::Logout << Held::Look << false;
+        QTest::newRow("a Logout, its job, in Urdu") << Step::Logout << Held::Job << true;
+    }
+
+    void anUnansweredKeychainIsSaidAfterAMoment() {
+        QFETCH(Step, step);
+        QFETCH(Held, what);
+        QFETCH(bool, urdu);
+        static int round = 0;
+        const QString email = QStringLiteral("silent%1@shop.test").arg(++round);
+        const auto account = server.createAccount(email, password);
+        if (step == Step::Start) {
+            // The computer is the shop's: the sign-in after the start is let in.
+            ShellFixture::bindShop(account.id);
+        }
+        lockedAtTheStep = false;
+        held = what;
+        QSignalSpy toldKeptInMemory(&TokenEvents::instance(), &TokenEvents::keptWithoutAnswer);
+        startStep(step, email, urdu);
+
+        QTRY_COMPARE(keychain.heldCalls(), 1);
+        QVERIFY(onItsPage(step, shell->page()));
+        QVERIFY(!notice()->isVisible());
+        QVERIFY(moment->ring());
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(notice()->text(), inLanguage(urdu, QString::fromLatin1(KeychainWaitNotice::answerSentence)));
+        QVERIFY2(onItsPage(step, shell->page()), qPrintable(shell->routeName()));
+
+        // Its time runs out.
+        keychain.releaseAll();
+        QTRY_COMPARE(shell->routeName(), routeAfter(step));
+        QTRY_VERIFY(stepEnded());
+        QVERIFY(!notice()->isVisible());
+
+        // The next step of the run asks nothing of the keychain, and waits for nothing.
+        const qsizetype jobs = keychain.asked.size();
+        const int looks = lock->looks;
+        const int armings = moment->armings();
+        QSignalSpy waits(&KeychainWait::instance(), &KeychainWait::waitingChanged);
+        const Step next = nextOn(step);
+        started = next;
+        if (next == Step::SignIn) {
+            signIn(email);
+        } else {
+            logOut();
+        }
+        QTRY_COMPARE(shell->routeName(), routeAfter(next));
+        QTRY_VERIFY(stepEnded());
+        QCOMPARE(keychain.asked.size(), jobs);
+        QCOMPARE(lock->looks, looks);
+        QCOMPARE(answerWaitsIn(waits), 0);
+        QCOMPARE(moment->armings(), armings);
+        QVERIFY(!notice()->isVisible());
+        QTRY_COMPARE(toldKeptInMemory.count(), 1);
+        QCOMPARE(lock->promptsShown, 0);
+    }
+
+    // The card says what it says in the language chosen while it is up.
+    void theCardFollowsALanguageChange_data() {
+        QTest::addColumn<bool>("prompt"); // else: a job that gets no answer
+        QTest::newRow("the unlock prompt") << true;
+        QTest::newRow("a job without answer") << false;
+    }
+
+    void theCardFollowsALanguageChange() {
+        QFETCH(bool, prompt);
+        const QString email = QStringLiteral("language%1@shop.test").arg(prompt ? 1 : 2);
+        server.createAccount(email, password);
+        lockedAtTheStep = prompt;
+        if (!prompt) {
+            held = Held::Job;
+        }
+        startStep(Step::SignIn, email, false);
+        const QString sentence = QString::fromLatin1(prompt ? KeychainWaitNotice::promptSentence
+                                                            : KeychainWaitNotice::answerSentence);
+        if (prompt) {
+            QTRY_COMPARE(lock->promptsOnScreen, 1);
+        } else {
+            QTRY_COMPARE(keychain.heldCalls(), 1);
+            QVERIFY(moment->ring());
+        }
+        QCOMPARE(notice()->text(), sentence);
+        chooseLanguage(true);
+        QCOMPARE(notice()->text(), inLanguage(true, sentence));
+        QVERIFY(notice()->isVisible());
+        chooseLanguage(false);
+        QCOMPARE(notice()->text(), sentence);
+
+        keychain.releaseAll();
+        QTRY_COMPARE(shell->routeName(), routeAfter(Step::SignIn));
+        QTRY_VERIFY(stepEnded());
+        QVERIFY(!notice()->isVisible());
+    }
+
+    // On an open keychain, each step's calls are answered at once: the moment each began is given
+    // up at its answer, and nothing is said.
     void anOpenKeychainSaysNothing_data() {
         QTest::addColumn<Step>("step");
         QTest::newRow("a start") << Step::Start;
@@ -193,10 +378,11 @@ private slots:
         const QString email = QStringLiteral("open%1@shop.test").arg(++round);
         server.createAccount(email, password);
         lockedAtTheStep = false;
-        QSignalSpy waits(&KeychainPromptWait::instance(), &KeychainPromptWait::waitingChanged);
         startStep(step, email, false);
         QTRY_COMPARE(shell->routeName(), routeAfter(step));
-        QCOMPARE(waits.count(), 0);
+        QTRY_VERIFY(stepEnded());
+        QVERIFY(moment->armings() > 0);
+        QVERIFY(!moment->ring());
         QVERIFY(!notice()->isVisible());
         QCOMPARE(lock->promptsShown, 0);
     }

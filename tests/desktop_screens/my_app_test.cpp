@@ -141,12 +141,13 @@ private slots:
         expectTheLoginFormAlone();
     }
 
-    // With the login keyring locked and its unlock turned down, or with no default keyring at all, a
-    // sign-in on the server goes on to the user's page with its token in memory, and says so, and why,
-    // once, in the window's language. A keychain without a default keyring is asked nothing.
+    // With the login keyring locked and its unlock turned down, with no default keyring at all, or
+    // with a keychain that gives no answer in time, a sign-in on the server goes on to the user's
+    // page with its token in memory, and says so, and why, once, in the window's language. A keychain
+    // without a default keyring, or without an answer, is asked nothing.
     void aSignInTheKeychainDoesNotKeepGoesOn_data() {
         QTest::addColumn<bool>("urdu");
-        QTest::addColumn<bool>("noDefaultKeyring");
+        QTest::addColumn<QString>("keychainIs");
         QTest::addColumn<QString>("said");
         const QString refused = QStringLiteral(
             "The system keychain did not take the sign-in token (it is locked, or access was refused). You stay "
@@ -154,22 +155,30 @@ private slots:
         const QString noKeyring = QStringLiteral(
             "The system keychain has no default keyring to keep the sign-in token in. You stay signed in until "
             "the program closes; after a restart, sign in again.");
-        QTest::newRow("locked, its unlock turned down") << false << false << refused;
-        QTest::newRow("locked, its unlock turned down, in Urdu") << true << false << refused;
-        QTest::newRow("no default keyring") << false << true << noKeyring;
-        QTest::newRow("no default keyring, in Urdu") << true << true << noKeyring;
+        const QString noAnswer = QStringLiteral(
+            "The system keychain did not answer, so the sign-in token is not kept in it. You stay signed in "
+            "until the program closes; after a restart, sign in again.");
+        QTest::newRow("locked, its unlock turned down") << false << QStringLiteral("locked") << refused;
+        QTest::newRow("locked, its unlock turned down, in Urdu")
+            << true << QStringLiteral("locked") << refused;
+        QTest::newRow("no default keyring") << false << QStringLiteral("without keyring") << noKeyring;
+        QTest::newRow("no default keyring, in Urdu")
+            << true << QStringLiteral("without keyring") << noKeyring;
+        QTest::newRow("no answer in time") << false << QStringLiteral("silent") << noAnswer;
+        QTest::newRow("no answer in time, in Urdu") << true << QStringLiteral("silent") << noAnswer;
     }
 
     void aSignInTheKeychainDoesNotKeepGoesOn() {
         QFETCH(bool, urdu);
-        QFETCH(bool, noDefaultKeyring);
+        QFETCH(QString, keychainIs);
         QFETCH(QString, said);
         static int round = 0;
         ++round;
         const QString email = QStringLiteral("locked%1@shop.test").arg(round);
         server.createAccount(email, QStringLiteral("secret12"));
         keychain.lock = std::make_shared<KeychainLockRecord>();
-        keychain.lock->noDefaultKeyring = noDefaultKeyring;
+        keychain.lock->noDefaultKeyring = keychainIs == QLatin1String("without keyring");
+        keychain.lock->silent = keychainIs == QLatin1String("silent");
         keychain.install(std::chrono::milliseconds(5000));
         // A run of its own: what it was told is not yet told in this one.
         TokenStore::resetForTesting();
@@ -186,7 +195,7 @@ private slots:
         QVERIFY(runTask(TokenStore::getToken()).has_value());
         QVERIFY2(ShellFixture::toastMessages().count(inLanguage(urdu, said)) == 1,
                  qPrintable(ShellFixture::toastMessages().join(QLatin1Char('|'))));
-        QCOMPARE(keychain.lock->promptsShown, noDefaultKeyring ? 0 : 1);
+        QCOMPARE(keychain.lock->promptsShown, keychainIs == QLatin1String("locked") ? 1 : 0);
         QVERIFY(keychain.asked.isEmpty());
     }
 

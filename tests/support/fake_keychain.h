@@ -6,12 +6,14 @@
 #include "core/shell/preferences.h"
 #include "support/row_tasks.h"
 
+#include <QCoroSignal>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +21,13 @@
 #include <utility>
 
 namespace test_support {
+
+// A look at a keychain's lock held until the test answers it.
+class HeldLook : public QObject {
+    Q_OBJECT
+signals:
+    void answered(KeychainLock::State state);
+};
 
 // The lock of a keychain's collection, held in memory: what it is and what came of it. The test
 // sets whether it is locked and how a person answers its unlock prompt, and reads what was asked.
@@ -33,7 +42,13 @@ struct KeychainLockRecord {
     bool noService = false; // no Secret Service here: its state is Unknown
     // The service keeps no default collection: a job would have it ask for a new keyring's password.
     bool noDefaultKeyring = false;
-    bool unanswered = false; // the service does not say how its collection is
+    bool failing = false; // the service answers with an error instead of saying how its collection is
+    // The service gives no answer in time: a look says Silent, as its time limit passed.
+    bool silent = false;
+    // The service gives no answer in time to the ask for an unlock.
+    bool unlockUnanswered = false;
+    // Each look waits until the test answers it (answerHeldLooks), as a service that takes its time.
+    bool holdsLooks = false;
     Answer answer = Answer::TurnsDown;
     std::chrono::milliseconds answerAfter{0};
     bool unlocksWithoutPrompt = false;
@@ -51,6 +66,29 @@ struct KeychainLockRecord {
     }
     // Set by the prompt that waits for somebody (Answer::Later).
     std::function<void(Answer)> waitingPrompt;
+
+    // The looks held (holdsLooks) and not answered yet.
+    int looksWaiting() const {
+        return static_cast<int>(std::count_if(heldLooks.begin(), heldLooks.end(),
+                                              [](const QPointer<HeldLook>& look) { return !look.isNull(); }));
+    }
+    // The looks held end with this answer (Silent: their time limit passed).
+    void answerHeldLooks(KeychainLock::State state) {
+        const QList<QPointer<HeldLook>> waiting = std::exchange(heldLooks, {});
+        for (const QPointer<HeldLook>& look : waiting) {
+            if (look) {
+                emit look->answered(state);
+            }
+        }
+    }
+    // Whatever waits on this lock ends, and no look is held any more: a prompt left up is turned
+    // down, a held look runs out of time.
+    void releaseAll() {
+        holdsLooks = false;
+        answerOpenPrompt(Answer::TurnsDown);
+        answerHeldLooks(KeychainLock::State::Silent);
+    }
+    QList<QPointer<HeldLook>> heldLooks;
 };
 
 } // namespace test_support
@@ -107,14 +145,26 @@ public:
 
     QCoro::Task<State> state() override {
         ++_record->looks;
+        if (_record->holdsLooks) {
+            // Gone with deleteLater: it may be what resumes this look.
+            const std::unique_ptr<HeldLook, void (*)(HeldLook*)> look(
+                new HeldLook, [](HeldLook* held) { held->deleteLater(); });
+            _record->heldLooks.append(QPointer<HeldLook>(look.get()));
+            auto answered = qCoro(look.get(), &HeldLook::answered);
+            const State state = co_await std::move(answered);
+            co_return state;
+        }
         if (_record->noService) {
             co_return State::Unknown;
         }
         if (_record->noDefaultKeyring) {
             co_return State::NoDefaultCollection;
         }
-        if (_record->unanswered) {
-            co_return State::Unanswered;
+        if (_record->silent) {
+            co_return State::Silent;
+        }
+        if (_record->failing) {
+            co_return State::Failed;
         }
         co_return _record->locked ? State::Locked : State::Open;
     }
@@ -122,7 +172,10 @@ public:
     QCoro::Task<UnlockRequest> requestUnlock() override {
         ++_record->unlocksAsked;
         UnlockRequest request;
-        if (_record->unlocksWithoutPrompt) {
+        if (_record->unlockUnanswered) {
+            request.failure = QStringLiteral("no answer");
+            request.silent = true;
+        } else if (_record->unlocksWithoutPrompt) {
             _record->locked = false;
             request.unlocked = true;
         } else {
@@ -171,7 +224,6 @@ struct ScriptedKeychain {
 
     KeychainJob* start(Operation operation, const QString& key, const QString& value) {
         asked.append(operation);
-        const bool lockedNow = locked || (lock && lock->locked);
         if (lock && lock->locked) {
             ++startedWhileLocked;
         }
@@ -179,7 +231,84 @@ struct ScriptedKeychain {
             ++startedWithoutKeyring;
         }
         auto* job = new KeychainJob;
-        job->outcome = always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst());
+        startedJobs.append(QPointer<KeychainJob>(job));
+        if (holdsJobs) {
+            heldJobs.append(HeldJob{job, operation, key, value});
+            return job;
+        }
+        answer(job, operation, key, value,
+               always.value_or(script.isEmpty() ? Outcome::Done : script.takeFirst()));
+        if (job->outcome != Outcome::TimedOut) {
+            QTimer::singleShot(0, job, [job] { emit job->finished(); });
+        }
+        return job;
+    }
+
+    // Jobs started while the keychain holds them (holdsJobs) wait until the test answers them.
+    bool holdsJobs = false;
+    int jobsWaiting() const {
+        return static_cast<int>(std::count_if(heldJobs.begin(), heldJobs.end(),
+                                              [](const HeldJob& held) { return !held.job.isNull(); }));
+    }
+    // The jobs held end with this outcome (TimedOut: as if the store's time limit passed).
+    void answerHeldJobs(Outcome outcome) {
+        const QList<HeldJob> waiting = std::exchange(heldJobs, {});
+        for (const HeldJob& held : waiting) {
+            if (held.job) {
+                answer(held.job, held.operation, held.key, held.value, outcome);
+                emit held.job->finished();
+            }
+        }
+    }
+    // Whatever waits on this keychain ends, and nothing is held any more: its lock's waits, and the
+    // jobs held, out of time.
+    void releaseAll() {
+        if (lock) {
+            lock->releaseAll();
+        }
+        holdsJobs = false;
+        answerHeldJobs(Outcome::TimedOut);
+    }
+    // The jobs and looks held, waiting for the test to answer them.
+    int heldCalls() const { return jobsWaiting() + (lock ? lock->looksWaiting() : 0); }
+    // Whatever of this keychain a caller still has: the jobs started and not yet done with (the store
+    // deletes each once it has read its answer), the looks held and the prompt on screen.
+    int callsUnfinished() const {
+        const auto jobs = std::count_if(startedJobs.begin(), startedJobs.end(),
+                                        [](const QPointer<KeychainJob>& job) { return !job.isNull(); });
+        return static_cast<int>(jobs) + (lock ? lock->looksWaiting() + lock->promptsOnScreen : 0);
+    }
+
+    // A secure store over this keychain, and over its lock when it has one, put in place of the
+    // program's; the store asks this keychain for as long as the test keeps it.
+    KeychainSecureStore* install(std::chrono::milliseconds timeLimit) {
+        std::unique_ptr<KeychainLock> gate;
+        if (lock) {
+            gate = std::make_unique<FakeKeychainLock>(lock);
+        }
+        auto store = std::make_unique<KeychainSecureStore>(
+            [this](Operation operation, const QString& key, const QString& value) {
+                return start(operation, key, value);
+            },
+            timeLimit, std::move(gate));
+        KeychainSecureStore* raw = store.get();
+        SecureStore::setInstance(std::move(store));
+        return raw;
+    }
+
+private:
+    struct HeldJob {
+        QPointer<KeychainJob> job;
+        Operation operation;
+        QString key;
+        QString value;
+    };
+
+    // The job ends so, acting on the entries as the keychain would.
+    void answer(KeychainJob* job, Operation operation, const QString& key, const QString& value,
+                Outcome outcome) {
+        const bool lockedNow = locked || (lock && lock->locked);
+        job->outcome = outcome;
         job->message = QStringLiteral("scripted answer");
         if (job->outcome == Outcome::Done && lockedNow) {
             if (operation == Operation::Write) {
@@ -199,28 +328,10 @@ struct ScriptedKeychain {
                 entries.remove(key);
             }
         }
-        if (job->outcome != Outcome::TimedOut) {
-            QTimer::singleShot(0, job, [job] { emit job->finished(); });
-        }
-        return job;
     }
 
-    // A secure store over this keychain, and over its lock when it has one, put in place of the
-    // program's; the store asks this keychain for as long as the test keeps it.
-    KeychainSecureStore* install(std::chrono::milliseconds timeLimit) {
-        std::unique_ptr<KeychainLock> gate;
-        if (lock) {
-            gate = std::make_unique<FakeKeychainLock>(lock);
-        }
-        auto store = std::make_unique<KeychainSecureStore>(
-            [this](Operation operation, const QString& key, const QString& value) {
-                return start(operation, key, value);
-            },
-            timeLimit, std::move(gate));
-        KeychainSecureStore* raw = store.get();
-        SecureStore::setInstance(std::move(store));
-        return raw;
-    }
+    QList<HeldJob> heldJobs;
+    QList<QPointer<KeychainJob>> startedJobs;
 };
 
 // The column "answer", with a row for an unlock prompt turned down at once and one nobody comes to

@@ -18,9 +18,12 @@ public:
         // The service keeps no default collection (a desktop that never made a login keyring): any
         // job would have it prompt for a new keyring's password, a prompt nobody follows.
         NoDefaultCollection,
-        // The service is there but did not say how its collection is (an error, or no answer in
-        // time): a job might prompt by itself.
-        Unanswered,
+        // The service is there but answered with an error instead of saying how its collection is:
+        // a job might prompt by itself.
+        Failed,
+        // The service is there but gave no answer within the time limit: it is not asked again in
+        // this run.
+        Silent,
         Unknown, // no such service here (no session bus, another platform): the keychain's own way
     };
 
@@ -29,7 +32,8 @@ public:
         bool unlocked = false; // open without a prompt
         // The prompt to show, when one is needed; it goes with deleteLater().
         std::unique_ptr<KeychainPrompt, void (*)(KeychainPrompt*)> prompt{nullptr, &deleteLater};
-        QString failure; // why the unlock could not even be asked for
+        QString failure;     // why the unlock could not even be asked for
+        bool silent = false; // the service gave no answer to the ask within the time limit
 
         static void deleteLater(KeychainPrompt* prompt) {
             if (prompt != nullptr) {
@@ -40,7 +44,7 @@ public:
 
     virtual ~KeychainLock() = default;
 
-    // Never prompts.
+    // Never prompts. Takes one time limit at most, however many calls it makes.
     virtual QCoro::Task<State> state() = 0;
     virtual QCoro::Task<UnlockRequest> requestUnlock() = 0;
 };

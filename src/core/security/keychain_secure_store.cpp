@@ -1,5 +1,6 @@
 #include "core/security/keychain_secure_store.h"
 
+#include "core/security/keychain_wait.h"
 #include "core/security/secret_service_lock.h"
 #include "core/shell/app_error.h"
 
@@ -128,17 +129,19 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
     // A locked collection refuses the job as the keychain itself would, without a prompt of its own.
     const std::optional<KeychainUnlockGate::Refusal> refusal = co_await _gate.pass();
     throwIfGone(alive);
-    if (refusal && refusal->noKeyring) {
-        // No keyring to keep secrets in: no keychain for this run, and no job that would ask for one.
+    if (refusal && refusal->forTheRun) {
+        // Set aside for the run (no keyring to keep secrets in, or it did not answer): no keychain
+        // for this run, and no job that would ask for a keyring or wait for it again.
         answer.outcome = KeychainJob::Outcome::NoKeychain;
         answer.message = refusal->sentence;
+        answer.fromTheGate = true;
         co_return answer;
     }
     if (refusal) {
         _reached = true;
         answer.outcome = KeychainJob::Outcome::Refused;
         answer.message = refusal->sentence;
-        answer.locked = true;
+        answer.fromTheGate = true;
         co_return answer;
     }
     QPointer<KeychainJob> job(_starter(operation, key, value));
@@ -148,12 +151,17 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
             job->deleteLater();
         }
     });
-    const auto ended = co_await qCoro(job.data(), &KeychainJob::finished, _timeLimit);
+    bool answeredInTime = false;
+    {
+        const KeychainWait::Hold waiting(KeychainWait::Kind::Answer);
+        const auto ended = co_await qCoro(job.data(), &KeychainJob::finished, _timeLimit);
+        answeredInTime = ended.has_value();
+    }
     throwIfGone(alive);
     if (!job) {
         answer.outcome = KeychainJob::Outcome::OtherError;
         answer.message = QStringLiteral("the keychain job ended without an answer");
-    } else if (!ended.has_value()) {
+    } else if (!answeredInTime) {
         answer.outcome = KeychainJob::Outcome::TimedOut;
         answer.message = QStringLiteral("no answer within %1 seconds")
                              .arg(static_cast<double>(_timeLimit.count()) / 1000.0);
@@ -161,6 +169,10 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
         answer.outcome = job->outcome;
         answer.text = job->text;
         answer.message = job->message;
+    }
+    if (answer.outcome == KeychainJob::Outcome::TimedOut) {
+        // Nothing waits for it again in this run.
+        _gate.noteSilence();
     }
     switch (answer.outcome) {
     case KeychainJob::Outcome::Done:
@@ -260,6 +272,12 @@ void KeychainSecureStore::failRemoval(const Answer& answer) const {
     case KeychainJob::Outcome::NoKeychain:
     case KeychainJob::Outcome::OtherError:
     case KeychainJob::Outcome::TimedOut:
+        if (!_reached && unansweredThisRun()) {
+            // A keychain is there but did not answer, and is asked nothing more: it may hold what a
+            // write it was not waited for put there, or what an earlier run left.
+            qInfo().noquote() << "The keychain that did not answer is not asked to remove a secret";
+            throw StoreUnanswered(QStringLiteral("No keychain answered: ") + answer.message);
+        }
         if (!_reached) {
             // No keychain has answered during this run: nothing of this run went there; what an
             // earlier run left, if anything, stays until one answers.
@@ -273,7 +291,7 @@ void KeychainSecureStore::failRemoval(const Answer& answer) const {
         break;
     }
     qWarning().noquote() << "Keychain remove failed: " + answer.message;
-    if (answer.locked) {
+    if (answer.fromTheGate) {
         // A sentence of the program's own, which the window says in its language.
         throw AppError(answer.message);
     }

@@ -37,20 +37,24 @@ signals:
 // The system keychain. When the machine has none, secrets are kept in memory for this run only
 // (never in a plain file), and the user signs in again at the next start. A keychain that fails for
 // another reason is asked once more; a secret it still does not take is kept in memory for this run,
-// and the log says so. Each job has a time limit. Removing always asks the keychain itself, so that
-// a logout never leaves a token there from an earlier run. It writes over the secret first and
-// counts only once a read no longer finds the entry: a locked keychain refuses the write, whereas it
-// may report the removal done and answer the read with "not found" while it still holds the entry.
-// Where no keychain has answered at all during the run, nothing of the run went to one: a removal
-// then raises StoreNotReached, which is not told as a failure of this run's secrets (only an entry
-// of an earlier run may still be there).
+// and the log says so. Each job has a time limit. Removing asks the keychain itself (unless it is
+// set aside for the run, below), so that a logout never leaves a token there from an earlier run. It
+// writes over the secret first and counts only once a read no longer finds the entry: a locked
+// keychain refuses the write, whereas it may report the removal done and answer the read with "not
+// found" while it still holds the entry. Where no keychain has answered at all during the run,
+// nothing of the run went to one: a removal then raises StoreNotReached, which is not told as a
+// failure of this run's secrets (only an entry of an earlier run may still be there); where the one
+// that did not answer is set aside (below), it raises StoreUnanswered: a write it was not waited for
+// may have landed, so the removal stays owed.
 //
 // A job starts only once the keychain's collection is open (KeychainUnlockGate): a locked one is
 // asked to unlock at most once per run while it stays locked, with a prompt the program waits for
 // until it is answered; after a refusal, jobs are refused at once, as a locked keychain refuses them.
 // A write the keychain refuses raises StoreRefused. A keychain without a default collection (a
 // desktop that never made a login keyring) is no keychain for the run: no job is handed to it, since
-// any would have it ask for a new keyring's password with a prompt nobody follows.
+// any would have it ask for a new keyring's password with a prompt nobody follows. Nor is one that
+// did not answer within the time limit, at a job or at the look at its lock: nothing waits for it
+// again in the run. Each call that waits for the keychain's answer is said by KeychainWait.
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
@@ -72,7 +76,12 @@ public:
     QCoro::Task<void> remove(QString key) override;
     // The keychain did not take the last write under the key: it is kept in memory for this run.
     bool keptInMemoryOnly(const QString& key) const override { return _memory.contains(key); }
-    bool noKeyringThisRun() const override { return _gate.foundNoKeyring(); }
+    bool noKeyringThisRun() const override {
+        return _gate.setAside() == KeychainUnlockGate::SetAside::NoKeyring;
+    }
+    bool unansweredThisRun() const override {
+        return _gate.setAside() == KeychainUnlockGate::SetAside::Silent;
+    }
 
     // Starts a job on the system keychain (QtKeychain, without its plain-file fallback).
     static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key,
@@ -83,7 +92,9 @@ private:
         KeychainJob::Outcome outcome = KeychainJob::Outcome::Done;
         QString text;
         QString message;
-        bool locked = false; // refused before the job started: the collection stays locked
+        // Refused before the job started (the collection stays locked, or the keychain is set aside):
+        // the message is a sentence of the program's own.
+        bool fromTheGate = false;
     };
 
     // Runs the job, once more after an OtherError.
@@ -93,7 +104,8 @@ private:
     QCoro::Task<void> confirmRemoved(QString key);
     // The job was done, or found nothing to act on.
     static bool answered(const Answer& answer);
-    // Raises why a removal is not done: StoreNotReached while no keychain has answered in this run.
+    // Raises why a removal is not done: while no keychain has answered in this run, StoreUnanswered
+    // once one is set aside for not answering, else StoreNotReached.
     [[noreturn]] void failRemoval(const Answer& answer) const;
     void noteNoKeychain(const QString& reason);
     // Raises once the store is gone (replaced while a job of it waited for its answer).

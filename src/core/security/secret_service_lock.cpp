@@ -9,9 +9,11 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QWindow>
+#include <chrono>
 
 SecretServiceLock::SecretServiceLock(std::chrono::milliseconds timeLimit)
     : _timeLimit(timeLimit) {}
@@ -26,6 +28,12 @@ QCoro::Task<QDBusMessage> SecretServiceLock::answerTo(QDBusMessage call,
     co_return watcher.reply();
 }
 
+bool SecretServiceLock::unanswered(const QDBusMessage& reply) {
+    const QString error = reply.errorName();
+    return error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+}
+
 KeychainLock::State SecretServiceLock::withoutAnswer(const QDBusMessage& reply) {
     const QString error = reply.errorName();
     if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -38,24 +46,29 @@ KeychainLock::State SecretServiceLock::withoutAnswer(const QDBusMessage& reply) 
         }
         return State::Unknown;
     }
+    if (unanswered(reply)) {
+        qWarning().noquote() << "The Secret Service gave no answer in time (" + reply.errorMessage() + ")";
+        return State::Silent;
+    }
     qWarning().noquote() << "The Secret Service did not say how its keyring is (" +
-                                (reply.errorMessage().isEmpty() ? QStringLiteral("no answer")
+                                (reply.errorMessage().isEmpty() ? QStringLiteral("an answer without it")
                                                                 : reply.errorMessage()) +
                                 "); no job is handed to it this time";
-    return State::Unanswered;
+    return State::Failed;
 }
 
 QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
     if (!QDBusConnection::sessionBus().isConnected()) {
         co_return State::Unknown;
     }
-    // Nothing of this lock is touched after a wait: its store may have gone meanwhile.
-    const std::chrono::milliseconds timeLimit = _timeLimit;
+    // Nothing of this lock is touched after a wait: its store may have gone meanwhile. The two calls
+    // share one time limit: the second gets what the first left of it.
+    const QDeadlineTimer deadline(_timeLimit);
     QDBusMessage readAlias =
         QDBusMessage::createMethodCall(SecretServiceNames::service(), SecretServiceNames::servicePath(),
                                        SecretServiceNames::serviceInterface(), QStringLiteral("ReadAlias"));
     readAlias << SecretServiceNames::defaultAlias();
-    const QDBusMessage alias = co_await answerTo(readAlias, timeLimit);
+    const QDBusMessage alias = co_await answerTo(readAlias, _timeLimit);
     if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty()) {
         co_return withoutAnswer(alias);
     }
@@ -67,7 +80,14 @@ QCoro::Task<KeychainLock::State> SecretServiceLock::state() {
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << SecretServiceNames::collectionInterface() << QStringLiteral("Locked");
-    const QDBusMessage reply = co_await answerTo(get, timeLimit);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    if (left <= std::chrono::milliseconds(0)) {
+        qWarning().noquote()
+            << "The Secret Service gave no answer in time (its default keyring was named only then)";
+        co_return State::Silent;
+    }
+    const QDBusMessage reply = co_await answerTo(get, left);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         co_return withoutAnswer(reply);
     }
@@ -85,6 +105,7 @@ QCoro::Task<KeychainLock::UnlockRequest> SecretServiceLock::requestUnlock() {
     const QDBusMessage reply = co_await answerTo(unlock, _timeLimit);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
         request.failure = reply.errorMessage().isEmpty() ? QStringLiteral("no answer") : reply.errorMessage();
+        request.silent = unanswered(reply);
         co_return request;
     }
     const QString promptPath = qvariant_cast<QDBusObjectPath>(reply.arguments().at(1)).path();

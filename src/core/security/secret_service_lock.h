@@ -8,10 +8,12 @@
 // The lock of the freedesktop Secret Service's default collection (the login keyring), over the
 // session bus. Reading whether there is one, and whether it is locked, never prompts; its unlock
 // comes with a prompt the program holds. Without a session bus, or a Secret Service on it, the
-// state is Unknown; a service that has no default collection, or does not say, is told apart.
+// state is Unknown; a service that has no default collection, that answers with an error, or that
+// does not answer in time, is told apart.
 class SecretServiceLock : public KeychainLock {
 public:
-    // Each call on the bus is given the time limit.
+    // The look at the lock, whatever calls it makes, and the ask for an unlock are each given the
+    // time limit.
     explicit SecretServiceLock(std::chrono::milliseconds timeLimit);
 
     QCoro::Task<State> state() override;
@@ -19,8 +21,11 @@ public:
 
 private:
     static QCoro::Task<QDBusMessage> answerTo(QDBusMessage call, std::chrono::milliseconds timeLimit);
-    // What a failed call says: Unknown where no Secret Service is on the bus, else Unanswered.
+    // What a failed call says: Unknown where no Secret Service is on the bus, Silent where it gave no
+    // answer in time, else Failed.
     static State withoutAnswer(const QDBusMessage& reply);
+    // The call got no answer within its time limit.
+    static bool unanswered(const QDBusMessage& reply);
     // The program's window, for the prompt to stand over (X11 only; elsewhere the keychain picks).
     static QString windowId();
 

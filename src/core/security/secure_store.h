@@ -20,7 +20,7 @@ public:
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     // Removes the key; a missing key is not an error. Raises AppError when the store fails, or when
     // it cannot tell that the key is gone: StoreNotReached when no store could be asked at all during
-    // this run.
+    // this run, StoreUnanswered when none answered and one is there that did not answer in time.
     virtual QCoro::Task<void> remove(QString key) = 0;
     // Whether the value under the key lives only in this process, because the store itself did not
     // take the last write: what the store held before may still be there.
@@ -32,6 +32,9 @@ public:
     // The system keychain has no keyring to keep secrets in during this run (no default collection):
     // every secret of the run lives in this process only, and nothing is asked of the keychain.
     virtual bool noKeyringThisRun() const { return false; }
+    // The system keychain did not answer in time during this run: nothing more is asked of it, and
+    // every secret of the run from then on lives in this process only.
+    virtual bool unansweredThisRun() const { return false; }
 
     static SecureStore& instance();
     static void setInstance(std::unique_ptr<SecureStore> store);
@@ -40,6 +43,14 @@ public:
 // No store has answered during this run: nothing this run wrote went there, but whether an entry an
 // earlier run left there is gone cannot be told.
 class StoreNotReached : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The store did not answer in time earlier in this run and is asked nothing more: what it holds, of
+// this run (a write it may have done after the program stopped waiting) or of an earlier one, cannot
+// be told until a later run asks it.
+class StoreUnanswered : public AppError {
 public:
     using AppError::AppError;
 };

@@ -29,3 +29,7 @@ void TokenEvents::noteKeptInMemory() {
 void TokenEvents::noteKeptWithoutKeyring() {
     emit keptWithoutKeyring();
 }
+
+void TokenEvents::noteKeptWithoutAnswer() {
+    emit keptWithoutAnswer();
+}

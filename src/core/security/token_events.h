@@ -20,6 +20,7 @@ public:
     void noteRemovalDone();
     void noteKeptInMemory();
     void noteKeptWithoutKeyring();
+    void noteKeptWithoutAnswer();
 
 signals:
     void stored();
@@ -32,6 +33,9 @@ signals:
     void keptInMemory();
     // The keychain has no keyring to keep a new token in: it is kept for this run only.
     void keptWithoutKeyring();
+    // The keychain did not answer in time: a new token is kept for this run only, and nothing more is
+    // asked of the keychain.
+    void keptWithoutAnswer();
 
 private:
     TokenEvents() = default;

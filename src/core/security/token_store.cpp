@@ -151,7 +151,7 @@ struct RemovalFailure {
 // nothing when both are gone. The debt of a sign-out is paid with them unless a token was stored or
 // forgotten since `asked` (that change settles it). A store that no keychain answered during this run
 // holds nothing of this run: the removal is done, unless an earlier run left it owed, and then it
-// stays owed without a word.
+// stays owed without a word. So does one the store did not ask, as it did not answer in this run.
 QCoro::Task<std::optional<RemovalFailure>> removeStoredToken(quint64 asked) {
     const TurnQueue::Turn turn = co_await storeTurns().take();
     std::optional<RemovalFailure> failure;
@@ -161,6 +161,9 @@ QCoro::Task<std::optional<RemovalFailure>> removeStoredToken(quint64 asked) {
         if (earlierRunOwes()) {
             failure = RemovalFailure{error.message(), true};
         }
+    } catch (const StoreUnanswered& error) {
+        // Not asked: it stays owed, and nothing of this run is said to be there.
+        failure = RemovalFailure{error.message(), true};
     } catch (const std::exception& error) {
         failure = RemovalFailure{AppError::messageOf(error)};
     }
@@ -253,10 +256,16 @@ QCoro::Task<void> TokenStore::setToken(QString token) {
         }
         co_return;
     }
-    if (SecureStore::instance().noKeyringThisRun() && !toldKeptInMemory) {
-        // No keyring to keep it in: the session goes on with its token in memory for this run.
-        toldKeptInMemory = true;
-        TokenEvents::instance().noteKeptWithoutKeyring();
+    if (!toldKeptInMemory && SecureStore::instance().keptInMemoryOnly(storeKey())) {
+        // No keyring to keep it in, or a keychain that did not answer: the session goes on with its
+        // token in memory for this run.
+        if (SecureStore::instance().noKeyringThisRun()) {
+            toldKeptInMemory = true;
+            TokenEvents::instance().noteKeptWithoutKeyring();
+        } else if (SecureStore::instance().unansweredThisRun()) {
+            toldKeptInMemory = true;
+            TokenEvents::instance().noteKeptWithoutAnswer();
+        }
     }
     // The new token took the old one's place in the store, unless a sign-out, or another token, was
     // asked for meanwhile: that one comes after this write and settles what is owed. A token the

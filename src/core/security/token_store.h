@@ -20,11 +20,12 @@ public:
     // Caches the token and writes it to the secure store as the open session's account's. A store
     // that turns it down (StoreRefused: a locked keychain) leaves it cached for this run only: the
     // user is told once per run (TokenEvents::keptInMemory), and a removal owed stays owed. So is a
-    // token kept in memory because the keychain has no keyring (TokenEvents::keptWithoutKeyring). Raises
-    // what else the secure store raises. Writes and removals reach the secure store one at a time, in the
-    // order they were asked for: a clear asked while a token is being written removes it once the
-    // write is back, and the write pays no removal owed by a clear asked after it. A token the secure
-    // store kept in memory only pays no removal owed either: the signed-out token may still be there.
+    // token kept in memory because the keychain has no keyring (TokenEvents::keptWithoutKeyring) or
+    // did not answer (TokenEvents::keptWithoutAnswer). Raises what else the secure store raises.
+    // Writes and removals reach the secure store one at a time, in the order they were asked for: a
+    // clear asked while a token is being written removes it once the write is back, and the write
+    // pays no removal owed by a clear asked after it. A token the secure store kept in memory only
+    // pays no removal owed either: the signed-out token may still be there.
     static QCoro::Task<void> setToken(QString token);
     // Forgets the token everywhere. Never raises. Until the secure store confirms that the token is
     // gone, its removal stays owed, in the preferences, so across restarts as well: nothing is read
@@ -34,8 +35,9 @@ public:
     // remember that it was told, unless a token was stored or forgotten since the clear was asked
     // (that change settles what is owed); where no keychain answered during the run
     // (StoreNotReached) this run's token only lived in memory: nothing is told, and the removal is
-    // done unless an earlier run left it owed. A session whose token the store turned down has
-    // nothing of its own there either: its removal is not told, and it stays owed (the store may
+    // done unless an earlier run left it owed; where the keychain did not answer and was not asked
+    // (StoreUnanswered), nothing is told and the removal stays owed. A session whose token the store turned
+    // down has nothing of its own there either: its removal is not told, and it stays owed (the store may
     // still hold what it held before that session). Once an owed removal is done, whoever was told
     // of its failure is told (TokenEvents::removalDone).
     static QCoro::Task<void> clear();

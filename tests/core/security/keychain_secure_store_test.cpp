@@ -142,16 +142,18 @@ private slots:
     void readFailures_data() {
         QTest::addColumn<QList<Outcome>>("script");
         QTest::addColumn<bool>("raised");
-        QTest::newRow("other error, then read") << QList<Outcome>{Outcome::OtherError} << false;
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("other error, then read") << QList<Outcome>{Outcome::OtherError} << false << true;
         QTest::newRow("other error twice")
-            << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << true;
-        QTest::newRow("no answer") << QList<Outcome>{Outcome::TimedOut} << true;
-        QTest::newRow("refused") << QList<Outcome>{Outcome::Refused} << true;
+            << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << true << true;
+        QTest::newRow("no answer") << QList<Outcome>{Outcome::TimedOut} << true << false;
+        QTest::newRow("refused") << QList<Outcome>{Outcome::Refused} << true << true;
     }
 
     void readFailures() {
         QFETCH(QList<Outcome>, script);
         QFETCH(bool, raised);
+        QFETCH(bool, askedAgain);
         KeychainSecureStore* store = useScriptedKeychain();
         keychain.entries.insert(QStringLiteral("secret"), QStringLiteral("stored"));
         keychain.script = script;
@@ -161,9 +163,12 @@ private slots:
             QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
                      std::optional<QString>(QStringLiteral("stored")));
         }
-        // A failed read moves nothing to memory: the next read asks the keychain again.
+        // A failed read moves nothing to memory: the next read asks the keychain again, unless it
+        // gave no answer (nothing waits for it again in the run).
+        const qsizetype asked = keychain.asked.size();
         QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
-                 std::optional<QString>(QStringLiteral("stored")));
+                 askedAgain ? std::optional<QString>(QStringLiteral("stored")) : std::nullopt);
+        QCOMPARE(keychain.asked.size(), askedAgain ? asked + 1 : asked);
     }
 
     // A store put out of its place while its job waits for the keychain: the answer that comes after
@@ -183,7 +188,6 @@ private slots:
         QTest::newRow("the new token kept in memory")
             << QList<Outcome>{Outcome::OtherError, Outcome::OtherError};
         QTest::newRow("no keychain reported once") << QList<Outcome>{Outcome::NoKeychain};
-        QTest::newRow("a job without answer") << QList<Outcome>{Outcome::TimedOut};
     }
 
     void logoutRemovesTheTokenFromTheKeychain() {
@@ -268,16 +272,20 @@ private slots:
     }
 
     // On a computer where no keychain answers at all, the token only ever lived in memory: the
-    // logout has nothing to remove from a keychain and says nothing.
+    // logout has nothing to remove from a keychain and says nothing. A keychain that is there but
+    // never answers is not asked again: what a write it was not waited for, or an earlier run, left
+    // there cannot be told, so the removal stays owed for a later run, without a word.
     void aLogoutWithoutAnyKeychainSaysNothing_data() {
         QTest::addColumn<Outcome>("failure");
-        QTest::newRow("no keychain service") << Outcome::NoKeychain;
-        QTest::newRow("the keychain fails") << Outcome::OtherError;
-        QTest::newRow("the keychain never answers") << Outcome::TimedOut;
+        QTest::addColumn<bool>("owed");
+        QTest::newRow("no keychain service") << Outcome::NoKeychain << false;
+        QTest::newRow("the keychain fails") << Outcome::OtherError << false;
+        QTest::newRow("the keychain never answers") << Outcome::TimedOut << true;
     }
 
     void aLogoutWithoutAnyKeychainSaysNothing() {
         QFETCH(Outcome, failure);
+        QFETCH(bool, owed);
         useScriptedKeychain();
         keychain.always = failure;
         TokenStore::setSessionAccount(tokenOwner);
@@ -289,7 +297,7 @@ private slots:
         TokenStore::setSessionAccount(std::nullopt);
         runTask(TokenStore::clear());
         QCOMPARE(refused.count(), 0);
-        QVERIFY(!removalStillOwed());
+        QCOMPARE(removalStillOwed(), owed);
         TokenStore::setSessionAccount(tokenOwner);
         QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
         QVERIFY(keychain.entries.isEmpty());
@@ -367,6 +375,71 @@ private slots:
         if (stillOwed) {
             startWhereTheKeychainDoesWhatItIsAsked();
         }
+    }
+
+    // A keychain that gave no answer in time, to a job or to the look at its lock, is asked nothing
+    // more in the run, and nothing waits for it: the session's token lives in memory, and the user is
+    // told so once, however many sign-ins. The Logout asks it nothing and leaves the removal owed,
+    // said only where a job of the run had reached the keychain before (a write it was not waited
+    // for may have landed there); the next run asks it again, and removes what is there.
+    void aKeychainThatDidNotAnswerIsAskedNothingMoreInTheRun_data() {
+        QTest::addColumn<QList<Outcome>>("script");
+        QTest::addColumn<bool>("silentLook");
+        QTest::addColumn<int>("jobs"); // asked of the keychain in the whole run
+        QTest::addColumn<bool>("failureTold");
+        QTest::newRow("no answer to the start's read")
+            << QList<Outcome>{Outcome::TimedOut} << false << 1 << false;
+        QTest::newRow("no answer to the sign-in's write")
+            << QList<Outcome>{Outcome::Done, Outcome::TimedOut} << false << 2 << true;
+        QTest::newRow("no answer to the look at its lock") << QList<Outcome>{} << true << 0 << false;
+    }
+
+    void aKeychainThatDidNotAnswerIsAskedNothingMoreInTheRun() {
+        QFETCH(QList<Outcome>, script);
+        QFETCH(bool, silentLook);
+        QFETCH(int, jobs);
+        QFETCH(bool, failureTold);
+        keychain.lock = std::make_shared<KeychainLockRecord>();
+        keychain.lock->locked = false;
+        keychain.lock->silent = silentLook;
+        // An earlier run's session of another account, closed while signed in.
+        keychain.entries.insert(keychainTokenKey,
+                                QStringLiteral(R"({"token":"earlier-run","account":"email:other@shop.pk"})"));
+        keychain.script = script;
+        KeychainSecureStore* store = useScriptedKeychain();
+        QSignalSpy toldSilent(&TokenEvents::instance(), &TokenEvents::keptWithoutAnswer);
+        QSignalSpy toldOther(&TokenEvents::instance(), &TokenEvents::keptInMemory);
+        QSignalSpy toldNoKeyring(&TokenEvents::instance(), &TokenEvents::keptWithoutKeyring);
+        QSignalSpy failed(&TokenEvents::instance(), &TokenEvents::removalFailed);
+        QSignalSpy done(&TokenEvents::instance(), &TokenEvents::removalDone);
+
+        // A start, two sign-ins and a Logout.
+        runTask(TokenStore::retryOwedRemoval());
+        TokenStore::setSessionAccount(tokenOwner);
+        QCOMPARE(runTask(TokenStore::getToken()), std::nullopt);
+        runTask(TokenStore::setToken(QStringLiteral("owner-token")));
+        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("owner-token")));
+        QVERIFY(store->unansweredThisRun());
+        QVERIFY(store->keptInMemoryOnly(keychainTokenKey));
+        TokenStore::setSessionAccount(tokenCashier);
+        runTask(TokenStore::setToken(QStringLiteral("cashier-token")));
+        QCOMPARE(runTask(TokenStore::getToken()), std::optional<QString>(QStringLiteral("cashier-token")));
+        TokenStore::setSessionAccount(std::nullopt);
+        runTask(TokenStore::clear());
+
+        QCOMPARE(keychain.asked.size(), jobs);
+        QCOMPARE(keychain.lock->looks, silentLook ? 1 : jobs);
+        QCOMPARE(toldSilent.count(), 1);
+        QCOMPARE(toldOther.count(), 0);
+        QCOMPARE(toldNoKeyring.count(), 0);
+        QCOMPARE(failed.count(), failureTold ? 1 : 0);
+        QVERIFY(removalStillOwed());
+        QVERIFY(keychain.entries.contains(keychainTokenKey));
+
+        // The next run, where the keychain answers.
+        keychain.lock->silent = false;
+        startWhereTheKeychainDoesWhatItIsAsked();
+        QCOMPARE(done.count(), failureTold ? 1 : 0);
     }
 
     // A keychain without a default keyring (a desktop that never made a login keyring) would ask for
