@@ -245,7 +245,8 @@ QCoro::Task<bool> PosProvider::findProducts(QString text) {
     }
     const quint64 search = ++_gridChanges;
     const bool ready = co_await ProductSearchRunner::ready(
-        this, [this]() -> ProductSearch& { return _search; }, text, [this, search] { return search == _gridChanges; });
+        this, [this]() -> ProductSearch& { return _search; }, text,
+        [this, search] { return search == _gridChanges; });
     if (!ready) {
         co_return false; // gone, or the grid was set otherwise meanwhile
     }

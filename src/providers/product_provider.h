@@ -179,7 +179,7 @@ private:
     StockMovementPush* _movementPush;
     QList<int> _filtered; // positions in allProducts, ascending
     QString _searchQuery;
-    QString _shownQuery; // lowered: the search the view shows the matches of
+    QString _shownQuery;     // lowered: the search the view shows the matches of
     quint64 _filterAsks = 0; // a search's matches are shown only while no later ask came
     bool _searching = false;
     QString _categoryFilter = QString::fromLatin1(allFilter);

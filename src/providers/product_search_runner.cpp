@@ -12,7 +12,9 @@ QCoro::Task<bool> ProductSearchRunner::ready(QPointer<QObject> owner, ListOf lis
                                              StillWanted stillWanted) {
     while (!list().findsNearby(text)) {
         const ProductSearch::Pass pass = list().passFor(text);
-        std::function<QList<int>(SQLite::Database&)> sweep = [pass](SQLite::Database&) { return pass.run(); };
+        std::function<QList<int>(SQLite::Database&)> sweep = [pass](SQLite::Database&) {
+            return pass.run();
+        };
         QList<int> matches;
         bool swept = false;
         try {

@@ -20,5 +20,6 @@ public:
     // Makes list().find(text) answer at once. False when the owner went, or when stillWanted() says
     // that a later search or another change of what is shown replaced this one: its answer is then
     // dropped. When the reader fails, the search is left to find(), where it is asked (logged).
-    static QCoro::Task<bool> ready(QPointer<QObject> owner, ListOf list, QString text, StillWanted stillWanted);
+    static QCoro::Task<bool> ready(QPointer<QObject> owner, ListOf list, QString text,
+                                   StillWanted stillWanted);
 };

@@ -98,8 +98,9 @@ QCoro::Task<QList<qsizetype>> ProductSuggestions::matchAway(QString text) const 
     try {
         co_return co_await DatabaseReader::read(std::move(work));
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Product suggestions looked for on the interface thread, the reader failed: " +
-                                    AppError::messageOf(error);
+        qWarning().noquote()
+            << "Product suggestions looked for on the interface thread, the reader failed: " +
+                   AppError::messageOf(error);
     }
     co_return matchIn(keys, text);
 }
