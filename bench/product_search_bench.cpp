@@ -259,10 +259,18 @@ void productsListFirstSearchStore(benchmark::State& state) {
             state.SkipWithError("The Products list shows no search field");
             break;
         }
+        // The search begins when the field hands the word on, or, where the view is rebuilt within
+        // that very signal (a search made where it is asked), when the view begins to be rebuilt.
         QElapsedTimer searching;
         double searchMs = 0;
-        const QMetaObject::Connection handedOn =
-            QObject::connect(field, &SearchField::searchRequested, [&searching] { searching.start(); });
+        const auto begins = [&searching] {
+            if (!searching.isValid()) {
+                searching.start();
+            }
+        };
+        const QMetaObject::Connection handedOn = QObject::connect(field, &SearchField::searchRequested, begins);
+        const QMetaObject::Connection rebuilt =
+            QObject::connect(&products, &ProductProvider::filteredAboutToReset, begins);
         const QMetaObject::Connection shown =
             QObject::connect(&products, &ProductProvider::filteredReset, [&searching, &searchMs, &products] {
                 if (searching.isValid() && products.searchQuery() == firstWord && !products.isSearching()) {
@@ -272,6 +280,7 @@ void productsListFirstSearchStore(benchmark::State& state) {
         const bench::InterfaceBlocks blocks = bench::interfaceBlocks(
             [field, &products] { return typeWordAsAPerson(field, &products, firstWord); });
         QObject::disconnect(handedOn);
+        QObject::disconnect(rebuilt);
         QObject::disconnect(shown);
         typing.longestMs = std::max(typing.longestMs, blocks.longestMs);
         typing.longestOwnMs = std::max(typing.longestOwnMs, blocks.longestOwnMs);
