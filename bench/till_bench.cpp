@@ -98,10 +98,11 @@ void tillFirstKeystrokeStore(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // A text the first letter does not hold: the keystroke below looks at every product.
-        pos.searchProducts(QStringLiteral("q"));
-        pos.searchProducts(QString());
+        QCoro::waitFor(pos.findProducts(QStringLiteral("q")));
+        QCoro::waitFor(pos.findProducts(QString()));
         state.ResumeTiming();
-        pos.searchProducts(tillTypedWord.left(1));
+        // A long search runs on the database reader: timed until the grid shows its matches.
+        QCoro::waitFor(pos.findProducts(tillTypedWord.left(1)));
         benchmark::DoNotOptimize(pos.filteredCount());
     }
     state.counters["rows"] = pos.filteredCount();
@@ -118,7 +119,7 @@ void tillFirstKeystrokeRaw(benchmark::State& state) {
 void tillTypingStore(benchmark::State& state) {
     PosProvider& pos = till();
     bench::typeLetterByLetter(state, tillTypedWord, [&pos](const QString& text) {
-        pos.searchProducts(text);
+        QCoro::waitFor(pos.findProducts(text));
         return pos.filteredCount();
     });
 }
@@ -604,9 +605,13 @@ void tillNextScanReady(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(tillFirstKeystrokeStore)->Name("TillFirstKeystroke/store")->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall: a long search runs on the database reader's thread.
+BENCHMARK(tillFirstKeystrokeStore)
+    ->Name("TillFirstKeystroke/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(tillFirstKeystrokeRaw)->Name("TillFirstKeystroke/raw")->Unit(benchmark::kMillisecond);
-BENCHMARK(tillTypingStore)->Name("TillTyping/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillTypingStore)->Name("TillTyping/store")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tillTypingRaw)->Name("TillTyping/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(tillScanExactStore)->Name("TillScanExact/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tillScanExactRaw)->Name("TillScanExact/raw")->Unit(benchmark::kMicrosecond);

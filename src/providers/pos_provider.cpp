@@ -8,6 +8,7 @@
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
 #include "providers/order_push.h"
+#include "providers/product_search_runner.h"
 #include "providers/till_amount.h"
 #include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
@@ -234,12 +235,24 @@ void PosProvider::_restoreCategory() {
 }
 
 void PosProvider::searchProducts(const QString& text) {
+    DetachedTask::start(findProducts(text), QStringLiteral("Product search"));
+}
+
+QCoro::Task<bool> PosProvider::findProducts(QString text) {
     if (text.isEmpty()) {
         _restoreCategory();
-        return;
+        co_return true;
+    }
+    const quint64 search = ++_gridChanges;
+    const bool ready = co_await ProductSearchRunner::ready(
+        this, [this]() -> ProductSearch& { return _search; }, text,
+        [this, search] { return search == _gridChanges; });
+    if (!ready) {
+        co_return false; // gone, or the grid was set otherwise meanwhile
     }
     _setFiltered(_search.find(text));
     emit changed();
+    co_return true;
 }
 
 QCoro::Task<bool> PosProvider::searchByBarcode(QString text) {

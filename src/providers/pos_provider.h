@@ -68,8 +68,13 @@ public:
     // "All" shows every product; any other name the products of exactly that category.
     void filterByCategory(const QString& category);
     // Products whose name, SKU or category contains the text (case ignored), whatever the category;
-    // an empty text shows the selected category again.
+    // an empty text shows the selected category again. A search that looks at more than
+    // ProductSearch::nearbyLimit products (the first word over a large catalogue) runs on the database
+    // reader, and the grid shows its matches when it answers, unless the grid was set otherwise
+    // meanwhile (a later search, a category, a scan, the products read again): that answer is
+    // dropped. findProducts answers whether the grid shows this search's result.
     void searchProducts(const QString& text);
+    QCoro::Task<bool> findProducts(QString text);
     // The product of the label whose value is exactly the text, else of the oldest label whose value
     // contains it (case ignored); only a loaded product is shown. An empty text shows the selected
     // category again. The exact value is looked up at once (an index); a part of one is looked for on

@@ -3,7 +3,9 @@
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/values/product_form_rules.h"
+#include "providers/product_search_runner.h"
 #include "providers/settings_provider.h"
 #include "providers/stock_movement_push.h"
 #include "services/csv_exporter.h"
@@ -83,12 +85,14 @@ bool onlyLowersStock(const Product& product) {
 class ProductRows final : public SyncedList<Product, ProductSearch> {
 public:
     using PatchView = std::function<void(qint64)>;
+    using SearchText = std::function<QString()>;
 
-    ProductRows(PatchView patchView, QObject* parent)
+    ProductRows(PatchView patchView, SearchText searchText, QObject* parent)
         : SyncedList({QString::fromLatin1(ProductProvider::pendingDeleteEntity), QStringLiteral("Product"),
                       QStringLiteral("product"), QStringLiteral("products"), QStringLiteral("products")},
                      parent)
-        , _patchView(std::move(patchView)) {}
+        , _patchView(std::move(patchView))
+        , _searchText(std::move(searchText)) {}
 
     static constexpr int pushPageSize = 50;
 
@@ -104,15 +108,17 @@ public:
 protected:
     bool tableEmpty() override { return productStore().countProducts() == 0; }
     // Each product is indexed as it is read (a reload is about as long as the list it replaces), and
-    // the filters' categories and brands are gathered there too.
+    // the filters' categories and brands are gathered there too, and the search of the time is made.
     TableRead tableRead() const override {
         const qsizetype expected = rows().size();
-        return [expected](SQLite::Database& db) {
+        const QString searchText = _searchText();
+        return [expected, searchText](SQLite::Database& db) {
             ProductSearch loaded;
             loaded.reserve(expected);
             productStore().forEachProduct(
                 db, [&loaded](Product&& product) { loaded.append(std::move(product)); });
             loaded.categories();
+            loaded.find(searchText);
             return loaded;
         };
     }
@@ -231,6 +237,7 @@ private:
     }
 
     PatchView _patchView;
+    SearchText _searchText;
     TillRights::PermissionTest _permissions;
     QMap<qint64, QString> _waitingForRights;
 };
@@ -243,7 +250,7 @@ ProductProvider::ProductProvider(SettingsProvider* settings, QObject* parent)
               _patchRow(id);
               emit changed();
           },
-          this))
+          [this] { return _searchQuery; }, this))
     , _movementPush(new StockMovementPush(this)) {
     connect(_rows, &SyncedListBase::changed, this, &ProductProvider::changed);
     connect(_rows, &SyncedListBase::rowsAboutToBeReplaced, this, &ProductProvider::filteredAboutToReset);
@@ -328,7 +335,17 @@ QCoro::Task<void> ProductProvider::loadProducts() {
 
 void ProductProvider::_rowsReplaced() {
     _forgetNames();
-    _rebuildFiltered();
+    ++_filterAsks;
+    if (_search().findsNearby(_searchQuery)) {
+        _searching = false;
+        _rebuildFiltered();
+    } else {
+        // The search was changed while the list was read: the view shows the matches of the search
+        // made with the read until the new one is in.
+        _searching = true;
+        _showFiltered(_search().rememberedText().value_or(QString()), _search().rememberedMatches());
+        DetachedTask::start(_filterAway(_filterAsks), QStringLiteral("Product search"));
+    }
     emit filteredReset();
 }
 
@@ -340,6 +357,29 @@ bool ProductProvider::_passes(const Product& product, const QString& loweredQuer
 }
 
 void ProductProvider::_applyFilters() {
+    const quint64 asked = ++_filterAsks;
+    if (!_search().findsNearby(_searchQuery)) {
+        // The view keeps what it shows until the matches are in.
+        _searching = true;
+        emit changed();
+        DetachedTask::start(_filterAway(asked), QStringLiteral("Product search"));
+        return;
+    }
+    _searching = false;
+    emit filteredAboutToReset();
+    _rebuildFiltered();
+    emit filteredReset();
+    emit changed();
+}
+
+QCoro::Task<void> ProductProvider::_filterAway(quint64 asked) {
+    const bool ready = co_await ProductSearchRunner::ready(
+        this, [this]() -> ProductSearch& { return _search(); }, _searchQuery,
+        [this, asked] { return asked == _filterAsks; });
+    if (!ready) {
+        co_return; // gone, or replaced by a later search, filter or load
+    }
+    _searching = false;
     emit filteredAboutToReset();
     _rebuildFiltered();
     emit filteredReset();
@@ -347,7 +387,11 @@ void ProductProvider::_applyFilters() {
 }
 
 void ProductProvider::_rebuildFiltered() {
-    const QList<int>& matches = _search().find(_searchQuery);
+    _showFiltered(_searchQuery.toLower(), _search().find(_searchQuery));
+}
+
+void ProductProvider::_showFiltered(const QString& loweredQuery, const QList<int>& matches) {
+    _shownQuery = loweredQuery;
     const QLatin1String all(allFilter);
     if (_categoryFilter == all && _brandFilter == all) {
         _filtered = matches;
@@ -422,7 +466,7 @@ void ProductProvider::_patchRow(qint64 id) {
         return;
     }
     const std::optional<int> position = _search().indexOfId(id);
-    const QString lowered = _searchQuery.toLower();
+    const QString& lowered = _shownQuery;
     if (!position) {
         if (!stored) {
             return;

@@ -66,6 +66,10 @@ public:
     const QString& categoryFilter() const { return _categoryFilter; }
     const QString& brandFilter() const { return _brandFilter; }
     bool isLoading() const;
+    // Whether the view waits for the matches of the search text: a search that looks at more than
+    // ProductSearch::nearbyLimit products runs on the database reader's thread, and the view keeps
+    // what it showed until its matches are in (a later search, filter or load replaces it).
+    bool isSearching() const { return _searching; }
     bool isExporting() const { return _isExporting; }
     const std::optional<QString>& error() const;
     bool isPushing() const;
@@ -82,6 +86,8 @@ public:
     // patched again when it ends. A failure keeps the lists and sets error(); nothing is raised.
     QCoro::Task<void> loadProducts();
 
+    // Each shows the view for its value at once, or, when the search looks at more than
+    // ProductSearch::nearbyLimit products, once it has run on the database reader (isSearching).
     void setSearchQuery(const QString& query);
     void setCategoryFilter(const QString& category);
     void setBrandFilter(const QString& brand);
@@ -151,9 +157,13 @@ signals:
     void pushFinished();
 
 private:
-    // Rebuilds the view from the search and the filters and tells it.
+    // Rebuilds the view from the search and the filters and tells it, at once or once a long search
+    // has run on the reader.
     void _applyFilters();
+    QCoro::Task<void> _filterAway(quint64 asked);
     void _rebuildFiltered();
+    // The view: the matches of the lowered text that pass the two filters.
+    void _showFiltered(const QString& loweredQuery, const QList<int>& matches);
     bool _passes(const Product& product, const QString& loweredQuery) const;
     void _fail(const QString& message);
     // Puts the stored row of the id in the list in place of the one held (appending a new one) or
@@ -169,6 +179,9 @@ private:
     StockMovementPush* _movementPush;
     QList<int> _filtered; // positions in allProducts, ascending
     QString _searchQuery;
+    QString _shownQuery;     // lowered: the search the view shows the matches of
+    quint64 _filterAsks = 0; // a search's matches are shown only while no later ask came
+    bool _searching = false;
     QString _categoryFilter = QString::fromLatin1(allFilter);
     QString _brandFilter = QString::fromLatin1(allFilter);
     bool _isExporting = false;

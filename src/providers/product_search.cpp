@@ -2,6 +2,8 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace {
 // Joins the three parts of a key; a typed text never holds it, so a match never spans two parts.
@@ -133,35 +135,100 @@ void ProductSearch::setProducts(QList<Product> products) {
     _remembered = false;
     _lastText.clear();
     _lastMatches.clear();
+    changed();
+}
+
+const QList<int>* ProductSearch::narrowedFrom(const QString& loweredText) const {
+    // Whatever holds the longer text holds the shorter one too.
+    return _remembered && loweredText.contains(_lastText) ? &_lastMatches : nullptr;
+}
+
+QList<int> ProductSearch::sweep(QStringView keys, const QList<Key>& keyList, const QString& loweredText,
+                                const QList<int>* among) {
+    QList<int> matches;
+    if (among) {
+        matches.reserve(among->size());
+        for (const int position : *among) {
+            if (keyMatches(keys, keyList.at(position), loweredText)) {
+                matches.append(position);
+            }
+        }
+        return matches;
+    }
+    const int size = static_cast<int>(keyList.size());
+    matches.reserve(loweredText.isEmpty() ? size : 64);
+    for (int position = 0; position < size; ++position) {
+        if (keyMatches(keys, keyList.at(position), loweredText)) {
+            matches.append(position);
+        }
+    }
+    return matches;
+}
+
+void ProductSearch::remember(QString loweredText, QList<int> matches) {
+    _remembered = true;
+    _lastText = std::move(loweredText);
+    _lastMatches = std::move(matches);
 }
 
 const QList<int>& ProductSearch::find(const QString& text) {
-    const QString lowered = text.toLower();
+    QString lowered = text.toLower();
     if (_remembered && lowered == _lastText) {
         return _lastMatches;
     }
-    QList<int> matches;
-    const QStringView keys(_keyText);
-    if (_remembered && lowered.contains(_lastText)) {
-        // Whatever holds the longer text holds the shorter one too.
-        matches.reserve(_lastMatches.size());
-        for (const int position : std::as_const(_lastMatches)) {
-            if (keyMatches(keys, _keys.at(position), lowered)) {
-                matches.append(position);
-            }
-        }
-    } else {
-        matches.reserve(lowered.isEmpty() ? size() : 64);
-        for (int position = 0; position < size(); ++position) {
-            if (keyMatches(keys, _keys.at(position), lowered)) {
-                matches.append(position);
-            }
-        }
-    }
-    _remembered = true;
-    _lastText = lowered;
-    _lastMatches = std::move(matches);
+    QList<int> matches = sweep(_keyText, _keys, lowered, narrowedFrom(lowered));
+    remember(std::move(lowered), std::move(matches));
     return _lastMatches;
+}
+
+bool ProductSearch::findsNearby(const QString& text) const {
+    const QString lowered = text.toLower();
+    if (_remembered && lowered == _lastText) {
+        return true;
+    }
+    const QList<int>* among = narrowedFrom(lowered);
+    return (among ? among->size() : _keys.size()) <= nearbyLimit;
+}
+
+ProductSearch::Pass ProductSearch::passFor(const QString& text) const {
+    Pass pass;
+    pass._keyText = _keyText;
+    pass._keys = _keys;
+    pass._lowered = text.toLower();
+    if (const QList<int>* among = narrowedFrom(pass._lowered)) {
+        pass._among = *among;
+    }
+    pass._edition = _edition;
+    return pass;
+}
+
+QList<int> ProductSearch::Pass::run() const {
+    return sweep(_keyText, _keys, _lowered, _among ? &*_among : nullptr);
+}
+
+bool ProductSearch::take(const Pass& pass, QList<int> matches) {
+    if (pass._edition != _edition) {
+        return false;
+    }
+    remember(pass._lowered, std::move(matches));
+    return true;
+}
+
+std::optional<QString> ProductSearch::rememberedText() const {
+    if (!_remembered) {
+        return std::nullopt;
+    }
+    return _lastText;
+}
+
+const QList<int>& ProductSearch::rememberedMatches() const {
+    return _lastMatches;
+}
+
+void ProductSearch::changed() {
+    // One count for every list of the process.
+    static std::atomic<quint64> editions{0};
+    _edition = ++editions;
 }
 
 bool ProductSearch::matches(int position, const QString& text) const {
@@ -253,6 +320,7 @@ void ProductSearch::refreshRemembered(int position) {
 }
 
 void ProductSearch::replace(int position, const Product& product) {
+    changed();
     const Product& before = _products.at(position);
     const bool sameLookups = before.id == product.id && before.sku == product.sku;
     if (before.category != product.category || before.brand != product.brand) {
@@ -277,6 +345,7 @@ void ProductSearch::reserve(qsizetype size) {
 }
 
 int ProductSearch::append(Product product) {
+    changed();
     _products.append(std::move(product));
     const int position = size() - 1;
     _keys.append(appendKey(_keyText, _products.at(position)));
@@ -291,6 +360,7 @@ int ProductSearch::append(Product product) {
 }
 
 void ProductSearch::removeAt(int position) {
+    changed();
     _names.reset();
     unindexProduct(position);
     _products.removeAt(position);

@@ -15,11 +15,45 @@
 // every product. Matches come as positions in the list, ascending, so in the list's own order.
 //
 // Each product keeps one lower-cased key (name, SKU and category joined), made when it enters the
-// list; the keys lie one after the other in one text, so that a search reads them in one sweep. The last search is remembered: a text that extends it (the next keystroke) looks only at
-// the last matches. Products are also found by local id and by SKU. Changes of single products
-// keep the keys, the lookups and the remembered search up to date without going over the list.
+// list; the keys lie one after the other in one text, so that a search reads them in one sweep. The
+// last search is remembered: a text that extends it (the next keystroke) looks only at the last
+// matches. Products are also found by local id and by SKU. Changes of single products keep the keys,
+// the lookups and the remembered search up to date without going over the list.
+//
+// A search that would look at more than nearbyLimit products (a first word over a large catalogue:
+// tens of milliseconds) can run away from the list's thread as a Pass, while the list stays in use;
+// its matches are taken back only when the list has not changed since the pass was made.
 class ProductSearch {
+    // Where a key lies in the text of the keys: name, separator, SKU, separator, category, all
+    // lower-cased.
+    struct Key {
+        qsizetype start = 0;
+        int length = 0;
+        int skuStart = 0; // where the SKU begins, from start
+        int categoryStart = 0;
+    };
+
 public:
+    // The most products a search looks at where it is asked for.
+    static constexpr int nearbyLimit = 5000;
+
+    // A search made away from the list: the keys as they were when it was made (shared with the list,
+    // not copied: a change of the list makes the list a copy of its own), the lowered text and the
+    // positions to look at. run() reads nothing else, so it may run on any thread.
+    class Pass {
+    public:
+        // The positions that match, ascending.
+        QList<int> run() const;
+
+    private:
+        friend class ProductSearch;
+        QString _keyText;
+        QList<Key> _keys;
+        QString _lowered;
+        std::optional<QList<int>> _among; // all products when none
+        quint64 _edition = 0;
+    };
+
     ProductSearch() = default;
 
     // Replaces the list.
@@ -30,6 +64,17 @@ public:
 
     // The positions of the products that match the text, ascending.
     const QList<int>& find(const QString& text);
+    // Whether find(text) looks at nearbyLimit products or fewer (it answers what is remembered, or
+    // narrows it).
+    bool findsNearby(const QString& text) const;
+    // The search find(text) would make, to run away from the list.
+    Pass passFor(const QString& text) const;
+    // Remembers a pass's matches as find's, so that find(text) answers them at once; false, with
+    // nothing taken, when the list changed since the pass was made (make it again).
+    bool take(const Pass& pass, QList<int> matches);
+    // The last search's lowered text, and its matches (none before the first search).
+    std::optional<QString> rememberedText() const;
+    const QList<int>& rememberedMatches() const;
     // Whether the product at the position matches the text.
     bool matches(int position, const QString& text) const;
     // Whether a product matches a text already lower-cased.
@@ -56,18 +101,17 @@ public:
     void removeAt(int position);
 
 private:
-    // Where a key lies in the text of the keys: name, separator, SKU, separator, category, all
-    // lower-cased.
-    struct Key {
-        qsizetype start = 0;
-        int length = 0;
-        int skuStart = 0; // where the SKU begins, from start
-        int categoryStart = 0;
-    };
-
     // Adds the product's key at the end of keys; answers where it lies.
     static Key appendKey(QString& keys, const Product& product);
     static bool keyMatches(QStringView keys, const Key& key, const QString& loweredText);
+    // The positions (all, or those among) whose keys hold the lowered text, ascending.
+    static QList<int> sweep(QStringView keys, const QList<Key>& keyList, const QString& loweredText,
+                            const QList<int>* among);
+    // What find looks at for the lowered text: the remembered matches when it extends the last text.
+    const QList<int>* narrowedFrom(const QString& loweredText) const;
+    void remember(QString loweredText, QList<int> matches);
+    // Marks a change of the list: a pass made before it no longer fits.
+    void changed();
     bool keyMatches(int position, const QString& loweredText) const;
     // Makes the key of the product at the position again: in the old key's place when it fits,
     // else at the end. The text left unused is dropped once it is half of the whole.
@@ -99,6 +143,10 @@ private:
 
     // The distinct categories and brands, once asked for.
     mutable std::optional<Names> _names;
+
+    // Names this state of the list; taken from one count for every list, so that a list moved into
+    // the place of another never takes a pass of the other for its own.
+    quint64 _edition = 0;
 
     // The last search: its lower-cased text and its matches.
     bool _remembered = false;

@@ -1,8 +1,12 @@
 #include "providers/product_suggestions.h"
 
+#include "core/shell/app_error.h"
+#include "providers/product_search.h"
 #include "services/database/database_reader.h"
 #include "services/local_product_service.h"
 
+#include <QDebug>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -65,15 +69,38 @@ void ProductSuggestions::setProducts(const QList<Product>& products) {
 }
 
 QList<qsizetype> ProductSuggestions::match(const QString& text) const {
+    return matchIn(_keys, text);
+}
+
+QList<qsizetype> ProductSuggestions::matchIn(const QStringList& keys, const QString& text) {
     QList<qsizetype> found;
     if (text.isEmpty()) {
         return found;
     }
     const QString needle = text.toLower();
-    for (qsizetype i = 0; i < _keys.size(); ++i) {
-        if (_keys.at(i).contains(needle)) {
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).contains(needle)) {
             found.append(i);
         }
     }
     return found;
+}
+
+QCoro::Task<QList<qsizetype>> ProductSuggestions::matchAway(QString text) const {
+    // The keys shared, not copied; a load meanwhile replaces the holder's and leaves these.
+    const QStringList keys = _keys;
+    if (keys.size() <= ProductSearch::nearbyLimit || text.isEmpty()) {
+        co_return matchIn(keys, text);
+    }
+    std::function<QList<qsizetype>(SQLite::Database&)> work = [keys, text](SQLite::Database&) {
+        return matchIn(keys, text);
+    };
+    try {
+        co_return co_await DatabaseReader::read(std::move(work));
+    } catch (const std::exception& error) {
+        qWarning().noquote()
+            << "Product suggestions looked for on the interface thread, the reader failed: " +
+                   AppError::messageOf(error);
+    }
+    co_return matchIn(keys, text);
 }

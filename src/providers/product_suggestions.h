@@ -38,9 +38,14 @@ public:
     const QList<ProductPick>& products() const { return _products; }
     // Positions in products() of the products that match; none for an empty text.
     QList<qsizetype> match(const QString& text) const;
+    // The same, looked for on the database reader's thread when the products are more than
+    // ProductSearch::nearbyLimit (a keystroke over 100,000 products takes longer than a frame); the
+    // products as they are when it is asked. Where the reader fails, looked for here (logged).
+    QCoro::Task<QList<qsizetype>> matchAway(QString text) const;
 
 private:
     static Catalogue catalogueOf(QList<ProductPick> products);
+    static QList<qsizetype> matchIn(const QStringList& keys, const QString& text);
 
     QList<ProductPick> _products;
     // Per product: its name and its SKU in lower case, kept apart by a character nobody types.

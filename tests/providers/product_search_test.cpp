@@ -40,6 +40,21 @@ QStringList plainNames(const QList<Product>& products, QString Product::*field) 
     return names;
 }
 
+// One product more than a search looks at where it is asked: a shelf of it, the first product of
+// every hundred a tea.
+QList<Product> longShelf() {
+    QList<Product> products;
+    for (int n = 0; n <= ProductSearch::nearbyLimit; ++n) {
+        products.append(searchable(
+            n + 1, n % 100 == 0 ? QStringLiteral("Tea %1").arg(n) : QStringLiteral("Item %1").arg(n),
+            QStringLiteral("LS-%1").arg(n), QStringLiteral("General")));
+    }
+    return products;
+}
+
+// How a list changes between a pass and its answer.
+enum class ListChange { none, replaced, added, removed, readAgain };
+
 QList<Product> shelf() {
     return {searchable(1, QStringLiteral("Green Tea"), QStringLiteral("STA-GRE-0001"), QStringLiteral("Beverages")),
             searchable(2, QStringLiteral("Biscuits"), QStringLiteral("STA-BIS-0002"), QStringLiteral("Tea and Coffee")),
@@ -49,6 +64,8 @@ QList<Product> shelf() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ListChange)
 
 class ProductSearchTest : public QObject {
     Q_OBJECT
@@ -231,6 +248,101 @@ private slots:
         products[0].brand = QString(); // an empty brand is a name like any other
         search.replace(0, products[0]);
         QCOMPARE(names(), plain());
+    }
+
+    // A search that looks at more products than nearbyLimit is not made where it is asked; one that
+    // narrows the last search to fewer is, and so is the last search itself.
+    void whatIsSearchedNearby_data() {
+        QTest::addColumn<QString>("searchedBefore");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("nearby");
+        QTest::newRow("first word over the whole list") << QString() << QStringLiteral("tea") << false;
+        QTest::newRow("a text the last one does not extend")
+            << QStringLiteral("tea") << QStringLiteral("item") << false;
+        QTest::newRow("narrowing few matches") << QStringLiteral("tea") << QStringLiteral("tea 1") << true;
+        QTest::newRow("narrowing every product") << QStringLiteral("ls-") << QStringLiteral("ls-1") << false;
+        QTest::newRow("the last search again") << QStringLiteral("ls-") << QStringLiteral("LS-") << true;
+    }
+
+    void whatIsSearchedNearby() {
+        QFETCH(QString, searchedBefore);
+        QFETCH(QString, text);
+        QFETCH(bool, nearby);
+        ProductSearch search;
+        search.setProducts(longShelf());
+        if (!searchedBefore.isNull()) {
+            search.find(searchedBefore);
+        }
+        QCOMPARE(search.findsNearby(text), nearby);
+        ProductSearch small;
+        small.setProducts(shelf());
+        QVERIFY(small.findsNearby(text));
+    }
+
+    // A pass made away from the list answers as find would; its answer is taken only while the list
+    // is as it was when the pass was made, and then find answers it without searching again.
+    void aPassIsTakenOnlyByTheListItWasMadeOf_data() {
+        QTest::addColumn<ListChange>("change");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("list unchanged") << ListChange::none << true;
+        QTest::newRow("a product changed") << ListChange::replaced << false;
+        QTest::newRow("a product added") << ListChange::added << false;
+        QTest::newRow("a product removed") << ListChange::removed << false;
+        QTest::newRow("another list in its place") << ListChange::readAgain << false;
+    }
+
+    void aPassIsTakenOnlyByTheListItWasMadeOf() {
+        QFETCH(ListChange, change);
+        QFETCH(bool, taken);
+        QList<Product> products = longShelf();
+        ProductSearch search;
+        search.setProducts(products);
+        search.find(QStringLiteral("tea 1")); // a search the pass does not extend
+        const ProductSearch::Pass pass = search.passFor(QStringLiteral("TEA"));
+        const QList<int> answered = pass.run();
+        QCOMPARE(answered, plainMatches(products, QStringLiteral("tea")));
+
+        switch (change) {
+        case ListChange::none:
+            break;
+        case ListChange::replaced:
+            products[1].name = QStringLiteral("Tea Cups");
+            search.replace(1, products[1]);
+            break;
+        case ListChange::added:
+            products.append(searchable(99999, QStringLiteral("Tea Pot"), QStringLiteral("POT"), QString()));
+            search.append(products.last());
+            break;
+        case ListChange::removed:
+            products.removeAt(0);
+            search.removeAt(0);
+            break;
+        case ListChange::readAgain: {
+            // A list read again, the same products: still not the one the pass was made of.
+            ProductSearch read;
+            read.setProducts(products);
+            search = std::move(read);
+            break;
+        }
+        }
+        QCOMPARE(search.take(pass, answered), taken);
+        // Taken or not, the search answers as the plain rule does.
+        QCOMPARE(search.find(QStringLiteral("tea")), plainMatches(products, QStringLiteral("tea")));
+    }
+
+    // A pass reads the keys as they were when it was made, whatever the list does meanwhile.
+    void aPassKeepsTheKeysItWasMadeOf() {
+        QList<Product> products = longShelf();
+        ProductSearch search;
+        search.setProducts(products);
+        const ProductSearch::Pass pass = search.passFor(QStringLiteral("tea"));
+        const QList<int> before = plainMatches(products, QStringLiteral("tea"));
+        for (int position = 0; position < 300; ++position) {
+            products[position].name = QStringLiteral("Tea Longer Name %1").arg(position);
+            search.replace(position, products[position]);
+        }
+        search.removeAt(0);
+        QCOMPARE(pass.run(), before);
     }
 
     // A list pulled from the server may hold one SKU twice: removing the first lets the second be found.

@@ -254,7 +254,13 @@ QCoro::Task<void> PosScreen::_addFirstFound(QString text, bool scanned) {
             co_return;
         }
     } else {
-        _pos->searchProducts(text);
+        // A long search runs on the database reader; the grid may change meanwhile (a scan, another
+        // search), and then this Enter adds nothing.
+        QPointer<PosScreen> self(this);
+        shown = co_await _pos->findProducts(text);
+        if (!self) {
+            co_return;
+        }
     }
     if (shown && _pos->filteredCount() > 0) {
         try {

@@ -18,11 +18,14 @@
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_reader.h"
+#include "support/keyboard_till.h"
+#include "support/long_catalogue.h"
 #include "support/product_rows.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/signed_in_till_case.h"
 #include "support/test_environment.h"
+#include "support/timed_keys.h"
 #include "support/toast_texts.h"
 
 #include <QAction>
@@ -273,6 +276,26 @@ private slots:
         QCOMPARE(gridNames(screen), barcodeMode
                                         ? QStringList{"Scanned Pen"}
                                         : QStringList({"Pen Drive", "Ball Point", "Marker", "Scanned Pen"}));
+    }
+
+    // Enter on a word typed over a catalogue too long to search where it is asked adds the first
+    // product of that word's matches, once the database reader has found them; never the first
+    // product the grid showed before.
+    void enterAddsTheFirstOfALongSearch() {
+        storeLongCatalogue();
+        PosScreen* screen = openTillAtTheKeyboard(*shell);
+        QVERIFY(screen);
+        screen->focusSearch();
+        QCOMPARE(gridNames(screen).first(), longCatalogueName(0));
+        TimedKeys keys(screen->window());
+        {
+            HeldReader held;
+            keys.type(QStringLiteral("milk Return"));
+            QCOMPARE(till().itemCount(), 0); // the search waits for the reader
+        }
+        QTRY_COMPARE(till().itemCount(), 1);
+        QCOMPARE(till().cartItems().first().product.name, longCatalogueName(1));
+        QCOMPARE(gridNames(screen), storedMatches(QStringLiteral("milk")));
     }
 
     // A category chosen while the field holds text shows that category and keeps the text.

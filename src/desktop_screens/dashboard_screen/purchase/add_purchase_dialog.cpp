@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QStringList purchaseStatusOptions{QStringLiteral("Pending"), QStringLiteral("Ordered"),
@@ -154,6 +155,8 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
                                                              DecimalText::of(product.purchasePrice)};
                                    });
     _product->setObjectName(QStringLiteral("purchaseProduct"));
+    // 100,000 products are looked through on the database reader, not at each keystroke here.
+    _product->setAwayFinder([this](QString text) { return _products.matchAway(std::move(text)); });
     _product->setPlaceholderText(Lang::translate(QStringLiteral("Type product name or custom")));
     _price = purchaseTextField(QStringLiteral("purchasePrice"), QStringLiteral("0"), QStringLiteral("0"));
     _quantity = purchaseTextField(QStringLiteral("purchaseQuantity"), QStringLiteral("1"), QStringLiteral("1"));

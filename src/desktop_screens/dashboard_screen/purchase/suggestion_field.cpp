@@ -1,12 +1,16 @@
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace {
 constexpr int suggestionDetailRole = Qt::UserRole + 1;
@@ -92,6 +96,11 @@ SuggestionField::SuggestionField(Finder find, Describer describe, QWidget* paren
     _completer->setMaxVisibleItems(6);
     _completer->setWidget(this);
     _completer->popup()->setItemDelegate(new SuggestionDelegate(_completer->popup()));
+    // Every suggestion is as tall as the next: the list is not measured row by row (thousands of rows
+    // for a letter typed over a large catalogue).
+    if (auto* list = qobject_cast<QListView*>(_completer->popup())) {
+        list->setUniformItemSizes(true);
+    }
     connect(this, &QLineEdit::textEdited, this, &SuggestionField::suggest);
     connect(_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { pickRow(index.row()); });
@@ -101,28 +110,42 @@ const QList<qsizetype>& SuggestionField::suggestions() const {
     return _model->positions();
 }
 
-void SuggestionField::setSuggestions(const QString& text) {
-    _model->setPositions(_find ? _find(text) : QList<qsizetype>());
+void SuggestionField::setAwayFinder(AwayFinder find) {
+    _findAway = std::move(find);
+}
+
+QCoro::Task<void> SuggestionField::findFor(QString text, bool show) {
+    const quint64 ask = ++_asks;
+    QList<qsizetype> found;
+    if (_findAway) {
+        QPointer<SuggestionField> self(this);
+        found = co_await _findAway(text);
+        if (!self || ask != _asks) {
+            co_return; // gone, or typed on meanwhile
+        }
+    } else if (_find) {
+        found = _find(text);
+    }
+    _model->setPositions(std::move(found));
+    if (!show) {
+        co_return;
+    }
+    if (_model->rowCount() == 0) {
+        _completer->popup()->hide();
+        co_return;
+    }
+    _completer->complete(QRect(0, 0, width(), height()));
 }
 
 void SuggestionField::suggest(const QString& text) {
-    setSuggestions(text);
-    if (_model->rowCount() == 0) {
-        _completer->popup()->hide();
-        return;
-    }
-    _completer->complete(QRect(0, 0, width(), height()));
+    DetachedTask::start(findFor(text, true), QStringLiteral("Suggestions"));
 }
 
 void SuggestionField::findAgain() {
     if (text().isEmpty()) {
         return;
     }
-    if (hasFocus()) {
-        suggest(text());
-    } else {
-        setSuggestions(text());
-    }
+    DetachedTask::start(findFor(text(), hasFocus()), QStringLiteral("Suggestions"));
 }
 
 void SuggestionField::pickRow(int row) {

@@ -1,10 +1,10 @@
+#include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
-#include "core/security/token_store.h"
-#include "core/widgets/search_field.h"
-#include "core/widgets/list_cell.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/list_cell.h"
 #include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
@@ -18,6 +18,8 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_reader.h"
+#include "support/long_catalogue.h"
 #include "support/product_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -27,6 +29,7 @@
 #include "support/test_environment.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -213,6 +216,32 @@ private slots:
         QCOMPARE(products.searchQuery(), QStringLiteral("MIL"));
         screen->searchField()->clear();
         QTRY_COMPARE(screen->tableModel()->rowCount(), 3);
+    }
+
+    // Over a catalogue too long to search where it is asked, the table keeps every row it shows while
+    // the database reader looks through the products, and then shows the matches in their order.
+    void aLongSearchKeepsTheTableUntilItsMatchesAreIn() {
+        storeLongCatalogue();
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        ProductProvider& products = shell->providers().product();
+        QCOMPARE(screen->tableModel()->rowCount(), longCatalogueSize);
+        {
+            HeldReader held;
+            QSignalSpy handedOn(screen->searchField(), &SearchField::searchRequested);
+            QTest::keyClicks(screen->searchField(), QStringLiteral("MILK"));
+            QVERIFY(handedOn.wait(2000));
+            QVERIFY(products.isSearching());
+            QCOMPARE(screen->tableModel()->rowCount(), longCatalogueSize);
+            QCOMPARE(screen->area(), ProductsScreen::Area::table);
+        }
+        QTRY_VERIFY(!products.isSearching());
+        QStringList shown;
+        for (int row = 0; row < screen->tableModel()->rowCount(); ++row) {
+            shown << screen->tableModel()->productAt(row).name;
+        }
+        QCOMPARE(shown, storedMatches(QStringLiteral("milk")));
     }
 
     // A category whose last product was deleted keeps filtering until another is chosen.

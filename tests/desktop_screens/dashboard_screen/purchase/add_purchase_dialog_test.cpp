@@ -10,16 +10,20 @@
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
+#include "support/held_reader.h"
+#include "support/long_catalogue.h"
 #include "support/shell_fixture.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +134,31 @@ private slots:
             supplier->pickRow(0);
             QCOMPARE(supplier->text(), titles.first());
         }
+    }
+
+    // Over a catalogue too long to look through at each keystroke, the product picker finds its
+    // suggestions on the database reader: what was found for a text typed on since is never shown,
+    // and the last text's suggestions are, as the picker's rule gives them.
+    void suggestionsOfALongCatalogueFollowTheLastText() {
+        storeLongCatalogue();
+        openDialog();
+        auto* product = field<SuggestionField>("purchaseProduct");
+        QList<QList<qsizetype>> shown;
+        connect(product->completer()->model(), &QAbstractItemModel::modelReset, this,
+                [&shown, product] { shown.append(product->suggestions()); });
+        {
+            HeldReader held;
+            QTest::keyClicks(product, QStringLiteral("milk 1"));
+            QVERIFY(product->suggestions().isEmpty());
+        }
+        takeTheReadersAnswers();
+        QStringList names;
+        const QAbstractItemModel* suggestions = product->completer()->model();
+        for (int row = 0; row < suggestions->rowCount(); ++row) {
+            names << suggestions->index(row, 0).data().toString();
+        }
+        QCOMPARE(names, (QStringList{"Milk 1", "Milk 1001", "Milk 1501"}));
+        QCOMPARE(shown, QList<QList<qsizetype>>{product->suggestions()});
     }
 
     void pickingAProductFillsPriceAndQuantity_data() {

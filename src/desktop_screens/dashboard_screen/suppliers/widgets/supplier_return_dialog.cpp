@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QString settlementExplanationOf(ReturnSettlement settlement) {
@@ -124,6 +125,8 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
                                    },
                                    body);
     _product->setObjectName(QStringLiteral("returnProduct"));
+    // 100,000 products are looked through on the database reader, not at each keystroke here.
+    _product->setAwayFinder([this](QString text) { return _products.matchAway(std::move(text)); });
     _product->setPlaceholderText(Lang::translate(QStringLiteral("Type product name or SKU")));
     _quantity = new QLineEdit(QStringLiteral("1"), body);
     _quantity->setObjectName(QStringLiteral("returnQuantity"));
