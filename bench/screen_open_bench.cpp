@@ -1,11 +1,11 @@
 // Opening the screens of a large shop as the side menu does, in the program's real window (offscreen):
 // the till, the products, purchases, customers, suppliers, barcode labels, low stock and categories
-// lists, the sales history, settings, attendance, and the home and sales dashboards. Each
-// case makes the window anew (icons once drawn stay drawn for the whole process). Each iteration goes
-// from the reports hub (a screen without a list) to the screen (its open) and back (its leaving: the
-// screen closed and deleted, and the hub made, as every screen change makes its screen), and waits
-// each time until every state holder has been idle for a while. What counts is how the interface
-// thread turns meanwhile (the heartbeat of bench::interfaceBlocks):
+// lists, the sales history, settings (and its first-setup wizard, ScreenOpen/wizard), attendance, and
+// the home and sales dashboards. Each case makes the window anew (icons once drawn stay drawn for the
+// whole process). Each iteration goes from the reports hub (a screen without a list) to the screen
+// (its open) and back (its leaving: the screen closed and deleted, and the hub made, as every screen
+// change makes its screen), and waits each time until every state holder has been idle for a while.
+// What counts is how the interface thread turns meanwhile (the heartbeat of bench::interfaceBlocks):
 //  - longestTurnMs: the longest gap between two turns of its loop, over every open (goal <= 50);
 //  - longestOwnMs: the most processor time the thread itself spent within one gap (what of a long
 //    turn was the program's own work rather than a wait for a processor on a loaded machine);
@@ -24,7 +24,9 @@
 #include "core/shell/app_routes.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,8 +72,13 @@ void tillAndBack(benchmark::State& state) {
 // Registered first, so that its first open is the process's first of the till.
 BENCHMARK(tillAndBack)->Name("TillAndBack")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void screenOpen(benchmark::State& state, const QString& route) {
+// The window made, prepare (when given) readies the shop for the case.
+void screenOpen(benchmark::State& state, const QString& route,
+                const std::function<void(bench::ShopWindow&)>& prepare = {}) {
     bench::ShopWindow shopWindow;
+    if (prepare) {
+        prepare(shopWindow);
+    }
     const QString hub = AppRoutes::reportsHub;
     QCoro::waitFor(shopWindow.open(hub));
     bench::InterfaceBlocks opens;
@@ -119,6 +126,24 @@ void screenOpen(benchmark::State& state, const QString& route) {
     }
     return true;
 }();
+
+// The settings of a shop not set up yet, as its owner first opens them: the first-setup wizard. The
+// shop's settings row is taken away for the case and put back after it.
+void wizardOpen(benchmark::State& state) {
+    std::optional<Settings> kept;
+    const auto putBack = qScopeGuard([&kept] {
+        if (kept) {
+            SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM settings"));
+            LocalSettingsService::instance().insertFullSettings(*kept);
+        }
+    });
+    screenOpen(state, AppRoutes::settings, [&kept](bench::ShopWindow& shopWindow) {
+        kept = LocalSettingsService::instance().getSettings();
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM settings"));
+        QCoro::waitFor(shopWindow.providers().settings().loadSettings(true));
+    });
+}
+BENCHMARK(wizardOpen)->Name("ScreenOpen/wizard")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString settingsRightsModule = QStringLiteral("settings");
@@ -248,12 +249,27 @@ void SettingsScreen::makeNextPart() {
     }
     const std::function<void()> part = _laterParts.takeFirst();
     part();
-    refreshState();
     if (!_laterParts.isEmpty()) {
+        refreshState();
         _laterPartsTimer->start(0);
         return;
     }
+    showWhatWasHeldBack();
+    refreshState();
     announceWhenMade();
+}
+
+void SettingsScreen::showWhatWasHeldBack() {
+    if (_heldBack.isEmpty()) {
+        return;
+    }
+    discardSettingsWidget(_loadingView);
+    for (const QPointer<QWidget>& part : std::as_const(_heldBack)) {
+        if (part) {
+            part->show();
+        }
+    }
+    _heldBack.clear();
 }
 
 void SettingsScreen::announceWhenMade() {
@@ -308,19 +324,25 @@ void SettingsScreen::rebuild() {
     // The parts still to make belong to the page made before.
     _laterParts.clear();
     _laterPartsTimer->stop();
+    _heldBack.clear();
     _slots.clear();
     _footerHint = nullptr;
     _footerButton = nullptr;
     _dependencyNote = nullptr;
     _updateSection = nullptr;
     // The loading face is shown on the page of the face it leads to (only a user with the right sees
-    // it): once the settings are in, its content alone is replaced, in the page already shown.
+    // it): once the settings are in, its content alone is replaced, in the page already shown (the
+    // wizard's, once all its cards are made).
     const bool samePage =
         _page != nullptr && before == Face::loading && (_face == Face::wizard || _face == Face::full);
     if (samePage) {
-        discardSettingsWidget(_loadingView);
+        if (_face != Face::wizard) {
+            discardSettingsWidget(_loadingView);
+        }
     } else {
         discardSettingsWidget(_page);
+        _loadingView = nullptr;
+        _restoreNote = nullptr;
         _syncState = nullptr;
         const bool withHeading = _face != Face::denied;
         _page = new ManagementPage(
@@ -351,10 +373,12 @@ void SettingsScreen::rebuild() {
         buildFull();
         break;
     }
-    refreshState();
-    if (!_laterParts.isEmpty()) {
+    if (_laterParts.isEmpty()) {
+        showWhatWasHeldBack();
+    } else {
         _laterPartsTimer->start(0);
     }
+    refreshState();
     announceWhenMade();
 }
 
@@ -383,7 +407,13 @@ void SettingsScreen::buildLoading() {
 }
 
 void SettingsScreen::buildWizard() {
+    // The wizard is shown whole: its cards are made one at a turn behind the loading view, which
+    // then gives way to the note, the four cards and the footer at once.
+    if (!_loadingView) {
+        buildLoading();
+    }
     QWidget* note = dependencyNote();
+    note->hide();
     _dependencyNote = note;
     _page->body()->insertWidget(0, note);
     QVBoxLayout* column = cardColumn(_page->body());
@@ -392,16 +422,20 @@ void SettingsScreen::buildWizard() {
         slot->setObjectName(key + QStringLiteral("Slot"));
         auto* slotLayout = new QVBoxLayout(slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
+        slot->hide();
+        _heldBack.append(slot);
         column->addWidget(slot);
         _slots.insert(key, slot);
-        // The first card now; the others, below it, at the turns after.
         if (key == wizardKeys.first()) {
             fillSlot(key);
         } else {
             _laterParts.append([this, key] { fillSlot(key); });
         }
     }
-    _page->addFooter(buildFooter());
+    QWidget* footer = buildFooter();
+    footer->hide();
+    _heldBack.append(footer);
+    _page->addFooter(footer);
 }
 
 void SettingsScreen::fillSlot(const QString& key) {
@@ -413,7 +447,11 @@ void SettingsScreen::fillSlot(const QString& key) {
         discardSettingsWidget(item->widget());
         delete item;
     }
-    slot->layout()->addWidget(_savedSections.contains(key) ? savedTile(key) : wizardCard(key));
+    QWidget* made = _savedSections.contains(key) ? savedTile(key) : wizardCard(key);
+    slot->layout()->addWidget(made);
+    // Styled in this turn, also while its place is held back: not all at once in the turn that
+    // shows the wizard.
+    made->ensurePolished();
 }
 
 QWidget* SettingsScreen::wizardCard(const QString& key) {
@@ -543,7 +581,7 @@ void SettingsScreen::refreshState() {
     if (_dependencyNote) {
         const QString text = dependencyNoteText(_settings->lockedOptions());
         _dependencyNote->findChild<QLabel*>(QStringLiteral("dependencyNoteText"))->setText(text);
-        _dependencyNote->setVisible(!text.isEmpty());
+        _dependencyNote->setVisible(!text.isEmpty() && _heldBack.isEmpty());
     }
     if (_footerHint && _footerButton) {
         const QList<SettingsProvider::RequiredField> missing = _settings->missingRequired();

@@ -36,7 +36,8 @@ class UserProvider;
 // says so when what was typed and not saved gave way), never on other notifications, so what is
 // being typed stays. A face's first card is made at once and the cards
 // below it one at each turn of the event loop after (a whole face takes longer than the window may
-// wait).
+// wait); the full page shows its first card at once, the wizard shows only once all four are made
+// (the loading view stays until then), so that a new shop's first page comes whole.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +87,8 @@ private:
     void refreshState();
     // Makes the first of the face's parts still to make, and arms the next.
     void makeNextPart();
+    // Once the wizard's cards are all made: they and its footer take the loading view's place.
+    void showWhatWasHeldBack();
     // opened() once the first load has ended and every part of the face is made.
     void announceWhenMade();
 
@@ -106,6 +109,8 @@ private:
     bool _rebuildPending = false;
     QList<std::function<void()>> _laterParts;
     QTimer* _laterPartsTimer = nullptr;
+    // The wizard's card places and footer, hidden while its cards are made.
+    QList<QPointer<QWidget>> _heldBack;
     bool _openedOnceMade = false;
     QSet<QString> _savedSections;
     QHash<QString, QPointer<QWidget>> _slots;

@@ -27,6 +27,7 @@
 #include "support/server_calls.h"
 #include "support/settings_page_case.h"
 #include "support/shell_fixture.h"
+#include "support/wizard_paints.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -348,7 +349,8 @@ private slots:
     }
 
     // Settings never read before the restore, and not found during it: the page waits for the
-    // restore's end, saying so, instead of offering a new shop's set-up.
+    // restore's end, saying so, instead of offering a new shop's set-up. A backup without settings
+    // then leaves a new shop's set-up, which comes whole in place of the note.
     void settingsFirstReadDuringTheRestoreWaitForItsEnd() {
         signInOwner(false);
         markUsersSent();
@@ -363,8 +365,12 @@ private slots:
         QTRY_VERIFY(note->isVisibleTo(page));
         QCOMPARE(note->text(), QStringLiteral("Restoring your data"));
 
+        const test_support::WizardPaints paints(page);
         endRestore(HeldRestore::End::commits);
         QTRY_COMPARE(page->face(), SettingsScreen::Face::wizard);
+        QTRY_VERIFY(paints.wizardPaintedOn(page->page()));
+        QVERIFY2(paints.partial().isEmpty(), qPrintable(paints.partial()));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("settingsRestoreNote")));
     }
 
     // The page opened before the restore (as it is when the restore starts from its own card) and

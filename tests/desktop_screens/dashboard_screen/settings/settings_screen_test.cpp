@@ -17,10 +17,14 @@
 #include "support/held_answer.h"
 #include "support/scripted_pin_pad.h"
 #include "support/settings_page_case.h"
+#include "support/wizard_paints.h"
 
 #include <QComboBox>
 #include <QCoroTimer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 namespace {
 // The update check the page runs in place of the real one: it counts its calls and answers once the
@@ -189,6 +193,48 @@ private slots:
         QCOMPARE(opening->page(), page);
         QVERIFY(!opening->findChild<QWidget*>(QStringLiteral("settingsLoading")));
         QVERIFY(opening->findChild<QWidget*>(QStringLiteral("businessSection")));
+    }
+
+    void theWizardComesWhole_data() {
+        QTest::addColumn<bool>("languageChanged");
+        QTest::newRow("a new shop's first page") << false;
+        QTest::newRow("made again in another language") << true;
+    }
+
+    // A new shop's first page is never painted with some of its cards: the spinner stays until the
+    // note, the four cards and the footer are shown together, from the first paint on. So when the
+    // wizard is made again in another language.
+    void theWizardComesWhole() {
+        QFETCH(bool, languageChanged);
+        signInOwner(false);
+        const auto inEnglishAfter =
+            qScopeGuard([this] { shell->providers().locale().setLanguage(AppLanguage::en); });
+        std::optional<test_support::WizardPaints> paints;
+        if (languageChanged) {
+            QVERIFY(openSettings());
+            paints.emplace(screen());
+            const ManagementPage* inEnglish = screen()->page();
+            shell->providers().locale().setLanguage(AppLanguage::ur);
+            QTRY_VERIFY(screen()->page() != inEnglish);
+        } else {
+            auto* opening = qobject_cast<SettingsScreen*>(shell->openWithoutWaiting(AppRoutes::settings));
+            QVERIFY(opening);
+            paints.emplace(opening);
+            QSignalSpy opened(opening, &SettingsScreen::opened);
+            QVERIFY(opened.wait(10000));
+            // In the turn that made the last card: the page it shows is whole.
+            for (const char* name : {"businessSection", "receiptSection", "taxSection", "securitySection",
+                                     "setupFooter", "dependencyNote"}) {
+                const QWidget* part = find(QString::fromLatin1(name));
+                QVERIFY2(part != nullptr && part->isVisible(), name);
+            }
+            QVERIFY(!find(QStringLiteral("settingsLoading")));
+        }
+        QTRY_VERIFY(paints->wizardPaintedOn(screen()->page()));
+        QVERIFY2(paints->partial().isEmpty(), qPrintable(paints->partial()));
+        QCOMPARE(screen()->face(), SettingsScreen::Face::wizard);
+        QCOMPARE(find<QLabel>(QStringLiteral("managementHeading"))->text(),
+                 Lang::translate(QStringLiteral("Settings")));
     }
 
     void footerNamesWhatIsMissing_data() {
