@@ -310,6 +310,13 @@ SyncManager& AppProviders::syncManager() {
         for (const FamilyPush& family : FamilyPushes::all()) {
             manager->addPushStep(family.family, [this, push = family.push] { return push(*this); });
         }
+        // A sale or a shift given up leaves the open shift's figures (or the shift itself); the screens
+        // read again what they show.
+        connect(manager, &SyncManager::changesGivenUp, this, [this] {
+            if (_shift != nullptr) {
+                _shift->readActiveShiftAgain();
+            }
+        });
         return manager;
     });
 }

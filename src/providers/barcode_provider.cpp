@@ -20,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -382,6 +383,27 @@ QCoro::Task<void> BarcodeProvider::_labelRound() {
     QPointer<BarcodeProvider> self(this);
     labelStore().init();
     int given = 0;
+    std::exception_ptr failure;
+    try {
+        co_await _labelPieces(&given);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever ended the labelling (its end, a failed piece, a restore begun meanwhile), the labels
+    // stored are sent and shown; the push waits for a restore's end by itself.
+    if (self && given > 0) {
+        co_await _rows->push();
+        if (self && _rows->inUse()) {
+            co_await loadBarcodesFromDB();
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> BarcodeProvider::_labelPieces(int* given) {
+    QPointer<BarcodeProvider> self(this);
     qint64 after = 0;
     // A piece at a time, each its own commit: the products of a piece are looked for on the database
     // reader, their labels stored here, and the window gets its turn before the next piece. A product
@@ -392,11 +414,8 @@ QCoro::Task<void> BarcodeProvider::_labelRound() {
                 return labelStore().readProductsWithoutLabel(db, after, labelPieceSize);
             });
         // A restore begun meanwhile: the labels still to give wait for it (those given stay).
-        if (!self || _labelsWaitForRestore()) {
+        if (!self || _labelsWaitForRestore() || piece.isEmpty()) {
             co_return;
-        }
-        if (piece.isEmpty()) {
-            break;
         }
         _loadCompanyName();
         QList<GeneratedBarcode> rows;
@@ -405,20 +424,13 @@ QCoro::Task<void> BarcodeProvider::_labelRound() {
             rows.append(_labelFor(product, product.sku));
         }
         const int stored = labelStore().addLabelsOfUnlabelled(rows);
-        given += stored;
+        *given += stored;
         _labelsGiven += stored;
         after = *piece.constLast().id;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self) {
             co_return;
         }
-    }
-    if (given == 0) {
-        co_return;
-    }
-    co_await _rows->push();
-    if (self && _rows->inUse()) {
-        co_await loadBarcodesFromDB();
     }
 }
 

@@ -58,12 +58,13 @@ public:
     // window turns between two pieces, and a product added meanwhile is met by a later piece.
     // Nothing is stored, sent or reloaded when every product has a label. Answers false when labels
     // could not be made (the cause is logged): the pieces stored before the one that failed stay
-    // (labelsGiven), that one stores nothing, and no later one is tried. One labelling
+    // (labelsGiven) and are pushed and reloaded all the same, that one stores nothing, and no later
+    // one is tried. One labelling
     // runs at a time: a call while it runs joins it (it looks once more for products without a
     // label, and answers true whatever the running one's outcome). While a restore runs (which brings
     // the shop's labels, and refuses writes) it answers true and the labels are given once the
-    // restore has ended, also when the restore begins between two pieces; a failure then is told by
-    // labelsNotGiven().
+    // restore has ended, also when the restore begins between two pieces (those stored before it are
+    // shown at once, and sent once it has ended); a failure then is told by labelsNotGiven().
     QCoro::Task<bool> generateForProductsBulk();
     // How many labels the running or last labelling stored; after a failure, those of the pieces
     // before the one that failed.
@@ -119,8 +120,13 @@ private:
     // has ended (asked once however many waited).
     bool _labelsWaitForRestore();
     QCoro::Task<void> _labelAfterRestore();
-    // One labelling of the products without a label, a piece at a time; raises its failure.
+    // One labelling of the products without a label, a piece at a time; whatever ends it, the labels
+    // it stored are pushed and, while a screen shows them, the rows read again. Raises its failure
+    // after that.
     QCoro::Task<void> _labelRound();
+    // Stores the pieces until none is left, a restore begins or one fails (raised); adds to given the
+    // labels stored.
+    QCoro::Task<void> _labelPieces(int* given);
 
     QPointer<SettingsProvider> _settings;
     SyncedList<GeneratedBarcode>* _rows;

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 OrderHistoryProvider::OrderHistoryProvider(QObject* parent)
@@ -48,14 +49,34 @@ QCoro::Task<void> OrderHistoryProvider::readSummary(quint64 number, QString sear
     }
 }
 
-void OrderHistoryProvider::fetchMore() {
-    if (_atEnd || _orders.isEmpty()) {
+void OrderHistoryProvider::leaveOut(const QList<qint64>& ids) {
+    if (ids.isEmpty()) {
         return;
+    }
+    const QSet<qint64> gone(ids.cbegin(), ids.cend());
+    const qsizetype before = _orders.size();
+    _orders.removeIf([&gone](const Row& row) { return gone.contains(row.id); });
+    if (_orders.size() != before) {
+        emit ordersReset();
+        if (_orders.isEmpty()) {
+            fetchMore(); // the next page, when the search keeps more
+        }
+    }
+    DetachedTask::start(readSummary(++_lastSummary, _search), QStringLiteral("Sales summary"));
+}
+
+void OrderHistoryProvider::fetchMore() {
+    if (_atEnd) {
+        return;
+    }
+    // After the last row held; from the newest when every row held left.
+    std::optional<OrderService::PageKey> after;
+    if (!_orders.isEmpty()) {
+        after = OrderService::pageKeyOf(_orders.last());
     }
     QList<Row> next;
     try {
-        next = OrderService::instance().getOrdersPage(_search, OrderService::pageKeyOf(_orders.last()),
-                                                      pageSize);
+        next = OrderService::instance().getOrdersPage(_search, after, pageSize);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Orders not read: " + AppError::messageOf(error);
         _atEnd = true;

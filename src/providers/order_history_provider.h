@@ -30,6 +30,11 @@ public:
     // logged, the rows held stay and no page follows.
     void fetchMore();
     bool atEnd() const { return _atEnd; }
+    // These orders were deleted here (refused changes given up): those among the rows held leave them
+    // (ordersReset(); the next page is read at once when none is left), the next page still follows
+    // the last row held, and the summary is added up again on the reader (the one held shows until
+    // it is in).
+    void leaveOut(const QList<qint64>& ids);
 
     const QList<Row>& orders() const { return _orders; }
     const QString& search() const { return _search; }

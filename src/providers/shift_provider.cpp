@@ -228,6 +228,12 @@ void ShiftProvider::refreshSummary() {
     }
 }
 
+void ShiftProvider::readActiveShiftAgain() {
+    if (_activeShift) {
+        checkActiveShift(_activeShift->userId);
+    }
+}
+
 QCoro::Task<void> ShiftProvider::loadShifts() {
     _error.reset();
     co_await _rows->load();

@@ -45,6 +45,9 @@ public:
     QCoro::Task<void> loadShifts();
     // The active shift's figures from its start until now; a failure is logged and keeps the last.
     void refreshSummary();
+    // After rows were deleted here by others (refused changes given up): the active shift is read
+    // again, with its figures (it may be gone). Nothing without an active shift.
+    void readActiveShiftAgain();
     // Stores a new active shift for the user and opens it on the server when possible. False, with
     // nothing stored, when the account may not start one (the refusal names the right), with
     // "Invalid amount" for a negative opening cash, with TillAmount's refusal for one the till does

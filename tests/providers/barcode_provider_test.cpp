@@ -354,13 +354,27 @@ private slots:
         QCOMPARE(holder.labelsGiven(), labelRows());
     }
 
-    // A restore that begins between two pieces: the piece stored stays, nothing more is written
-    // while it runs, and the rest are given once it has ended.
-    void aRestoreBetweenTwoPiecesIsWaitedFor() {
-        monitor->setConnected(false);
+    // A restore that stops the labelling: the pieces stored stay and the list a screen shows holds
+    // them at once; nothing more is written and nothing is sent while it runs. Once it has ended the
+    // pieces stored reach the server and the rest are given, also when the restore came after the
+    // last piece and left no labels to give after it.
+    void aRestoreThatStopsTheLabellingIsWaitedFor_data() {
+        QTest::addColumn<int>("products");
         const int piece = BarcodeProvider::labelPieceSize;
-        addProducts(QStringLiteral("Item "), piece + 1);
+        QTest::newRow("between two pieces") << piece + 1;
+        QTest::newRow("after the last piece") << piece;
+    }
+
+    void aRestoreThatStopsTheLabellingIsWaitedFor() {
+        QFETCH(int, products);
+        const int piece = BarcodeProvider::labelPieceSize;
+        signIn(QStringLiteral("restored@shop.test"));
+        addProducts(QStringLiteral("Item "), products);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = id + 9000"));
+        server.clearRequests();
         BarcodeProvider holder(nullptr);
+        const SyncedListBase::InUse shown(holder.syncedRows()); // as the print barcode screen shows them
+        runTask(holder.loadBarcodesFromDB());
         std::optional<RestoreGate::Restore> restoring;
         bool begun = false;
         {
@@ -374,25 +388,41 @@ private slots:
         }
         QVERIFY(begun);
         QCOMPARE(labelRows(), piece);
+        QCOMPARE(holder.labelsGiven(), piece);
+        QCOMPARE(static_cast<int>(holder.barcodes().size()), piece);
+        QVERIFY(server.requests().isEmpty());
         restoring.reset();
-        QTRY_COMPARE(labelRows(), piece + 1);
+        QTRY_COMPARE(labelRows(), products);
         QVERIFY(eachProductHasOneLabel());
+        QTRY_COMPARE(labels().getUnsyncedBarcodes().size(), 0);
+        QTRY_COMPARE(holder.unsyncedCount(), 0);
+        QCOMPARE(static_cast<int>(holder.barcodes().size()), products);
     }
 
     // A piece that fails stores nothing of itself and ends the labelling: the pieces before it stay,
-    // the one after is not tried, and the holder says how many were given. Asked again, the rest go.
+    // reach the server and show in the list a screen shows, the one after is not tried, and the holder
+    // says how many were given. A failure in the first piece stores, sends and reloads nothing. Asked
+    // again, the rest go.
     void aFailedPieceKeepsThePiecesBefore_data() {
+        QTest::addColumn<int>("failingPiece");      // 0: the first
         QTest::addColumn<bool>("transactionEnded"); // as a full disk ends it, or one label refused
-        QTest::newRow("one label of the second piece refused") << false;
-        QTest::newRow("the second piece's transaction ended") << true;
+        QTest::newRow("one label of the first piece refused") << 0 << false;
+        QTest::newRow("the first piece's transaction ended") << 0 << true;
+        QTest::newRow("one label of the second piece refused") << 1 << false;
+        QTest::newRow("the second piece's transaction ended") << 1 << true;
+        QTest::newRow("one label of the third piece refused") << 2 << false;
     }
 
     void aFailedPieceKeepsThePiecesBefore() {
+        QFETCH(int, failingPiece);
         QFETCH(bool, transactionEnded);
-        monitor->setConnected(false);
+        signIn(QStringLiteral("failing@shop.test"));
         const int piece = BarcodeProvider::labelPieceSize;
-        const QList<qint64> ids = addProducts(QStringLiteral("Item "), 2 * piece + 1);
-        const QString failing = QStringLiteral("NEW.productId = %1").arg(ids.at(piece + piece / 2));
+        const int products = (failingPiece + 1) * piece + 1;
+        const QList<qint64> ids = addProducts(QStringLiteral("Item "), products);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = id + 9000"));
+        const QString failing =
+            QStringLiteral("NEW.productId = %1").arg(ids.at(failingPiece * piece + piece / 2));
         const QString table = QStringLiteral("generated_barcodes");
         if (transactionEnded) {
             loseTransactionAt(DatabaseService::db(), table, failing);
@@ -400,14 +430,31 @@ private slots:
             failInsertsInto(DatabaseService::db(), table, failing);
         }
         BarcodeProvider holder(nullptr);
+        const SyncedListBase::InUse shown(holder.syncedRows()); // as the print barcode screen shows them
+        runTask(holder.loadBarcodesFromDB());
+        server.clearRequests();
+        QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
         LogCapture log;
         QVERIFY(!runTask(holder.generateForProductsBulk()));
         QVERIFY(log.mentions(QStringLiteral("Bulk barcode error: ")));
-        QCOMPARE(labelRows(), piece);
-        QCOMPARE(SqlRows::scalar(DatabaseService::db(),
-                                 QStringLiteral("SELECT MAX(productId) FROM generated_barcodes")),
-                 ids.at(piece - 1));
-        QCOMPARE(holder.labelsGiven(), piece);
+        const int stored = failingPiece * piece;
+        QCOMPARE(labelRows(), stored);
+        QCOMPARE(holder.labelsGiven(), stored);
+        if (stored > 0) {
+            QCOMPARE(SqlRows::scalar(DatabaseService::db(),
+                                     QStringLiteral("SELECT MAX(productId) FROM generated_barcodes")),
+                     ids.at(stored - 1));
+        }
+        // Those stored went to the server, in its requests of labels, and the list shows them synced.
+        int sent = 0;
+        for (const DevRecordedRequest& request : server.requests()) {
+            sent += static_cast<int>(sentRows(request).size());
+        }
+        QCOMPARE(sent, stored);
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), 0);
+        QCOMPARE(static_cast<int>(holder.barcodes().size()), stored);
+        QCOMPARE(holder.unsyncedCount(), 0);
+        QCOMPARE(reloads.isEmpty(), stored == 0); // nothing read again when nothing was stored
 
         if (transactionEnded) {
             keepTransactions(DatabaseService::db(), table);
@@ -415,8 +462,9 @@ private slots:
             DatabaseService::db().exec("DROP TRIGGER forced_failure_generated_barcodes");
         }
         QVERIFY(runTask(holder.generateForProductsBulk()));
-        QCOMPARE(labelRows(), 2 * piece + 1);
+        QCOMPARE(labelRows(), products);
         QVERIFY(eachProductHasOneLabel());
+        QCOMPARE(static_cast<int>(holder.barcodes().size()), products);
     }
 
     // Answers of the server to a push of three rows, applied by position.

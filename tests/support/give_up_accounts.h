@@ -103,21 +103,23 @@ inline qint64 refusedRowsLeft() {
                            QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE refusal IS NOT NULL"));
 }
 
-// What the account is told when it may not give up rows of these modules (none: it may).
+// What the account is told when it may not give up rows of these modules, named as the users
+// screen's permission matrix shows them in English ("Purchases"); none: it may.
 inline QString refusalNaming(const QStringList& modules) {
     if (modules.isEmpty()) {
         return QString();
     }
     const QString said = QStringLiteral("You don't have permission to give up these changes.");
     if (modules.size() == 1) {
-        return said + QStringLiteral(" Missing right: %1 (delete).").arg(modules.first());
+        return said + QStringLiteral(" Missing right: %1 (Delete).").arg(modules.first());
     }
     return said +
-           QStringLiteral(" Missing rights: %1 (delete).").arg(modules.join(QStringLiteral(" (delete), ")));
+           QStringLiteral(" Missing rights: %1 (Delete).").arg(modules.join(QStringLiteral(" (Delete), ")));
 }
 
 // Rows: account × the kinds of rows listed (tables), with the modules whose delete right the account
-// lacks for them, in the order listed. Columns "account", "tables", "missing".
+// lacks for them, in the order listed, as the permission matrix names them. Columns "account",
+// "tables", "missing".
 inline void addGivingUpRows() {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QStringList>("tables");
@@ -139,16 +141,16 @@ inline void addGivingUpRows() {
     const QString productsOnly = QStringLiteral("staff deleting products");
     QTest::newRow("staff deleting products, products") << productsOnly << products << none;
     QTest::newRow("staff deleting products, purchases")
-        << productsOnly << purchases << QStringList{"purchases"};
-    QTest::newRow("staff deleting products, sales") << productsOnly << sales << QStringList{"sales"};
+        << productsOnly << purchases << QStringList{"Purchases"};
+    QTest::newRow("staff deleting products, sales") << productsOnly << sales << QStringList{"Sales"};
     QTest::newRow("staff deleting products, all three")
-        << productsOnly << all << QStringList{"purchases", "sales"};
+        << productsOnly << all << QStringList{"Purchases", "Sales"};
     const QString nothing = QStringLiteral("staff deleting nothing");
-    QTest::newRow("staff deleting nothing, products") << nothing << products << QStringList{"products"};
-    QTest::newRow("staff deleting nothing, purchases") << nothing << purchases << QStringList{"purchases"};
-    QTest::newRow("staff deleting nothing, sales") << nothing << sales << QStringList{"sales"};
+    QTest::newRow("staff deleting nothing, products") << nothing << products << QStringList{"Products"};
+    QTest::newRow("staff deleting nothing, purchases") << nothing << purchases << QStringList{"Purchases"};
+    QTest::newRow("staff deleting nothing, sales") << nothing << sales << QStringList{"Sales"};
     QTest::newRow("staff deleting nothing, all three")
-        << nothing << all << QStringList{"products", "purchases", "sales"};
+        << nothing << all << QStringList{"Products", "Purchases", "Sales"};
 }
 
 } // namespace test_support

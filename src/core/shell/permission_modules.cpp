@@ -1,5 +1,7 @@
 #include "core/shell/permission_modules.h"
 
+#include "core/localization/app_language.h"
+
 bool ModuleAccess::allows(const QString& action) const {
     if (action == QLatin1String("view")) {
         return canView;
@@ -50,4 +52,20 @@ PermissionMatrix PermissionModules::emptyMatrix() {
         matrix.append(ModuleAccess{module});
     }
     return matrix;
+}
+
+QString PermissionModules::titleOf(const QString& module) {
+    QStringList words = module.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString& word : words) {
+        word = word.left(1).toUpper() + word.mid(1);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString PermissionModules::shownName(const QString& module) {
+    return Lang::translate(titleOf(module));
+}
+
+QString PermissionModules::shownAction(const QString& action) {
+    return Lang::translate(action.left(1).toUpper() + action.mid(1));
 }

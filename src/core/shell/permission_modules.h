@@ -35,4 +35,13 @@ const QStringList& actions();
 // Every module of keys(), in order, with no right.
 PermissionMatrix emptyMatrix();
 
+// A module as the permission matrix names it in English: the key split at "_" into words that each
+// begin in upper case ("Cash Register", "Low Stocks").
+QString titleOf(const QString& module);
+// A module as the permission matrix shows it in the window's language: titleOf, translated where the
+// translation table has it ("کیش رجسٹر" in Urdu).
+QString shownName(const QString& module);
+// An action as the permission matrix's header shows it in the window's language ("Delete").
+QString shownAction(const QString& action);
+
 } // namespace PermissionModules

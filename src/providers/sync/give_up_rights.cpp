@@ -1,6 +1,7 @@
 #include "providers/sync/give_up_rights.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/permission_modules.h"
 
 #include <QStringList>
 
@@ -62,14 +63,16 @@ std::optional<QString> GiveUpRights::refusal(const PermissionTest& test,
     }
     const QString said =
         Lang::translate(QStringLiteral("You don't have permission to give up these changes."));
-    // Named as the users screen grants them: "purchases (delete)".
+    // Named as the users screen's permission matrix shows them: "Purchases (Delete)".
+    const QString action = PermissionModules::shownAction(rightToDelete);
     if (missing.size() == 1) {
         return said + QLatin1Char(' ') +
-               Lang::translate(QStringLiteral("Missing right: %1 (%2).")).arg(missing.first(), rightToDelete);
+               Lang::translate(QStringLiteral("Missing right: %1 (%2)."))
+                   .arg(PermissionModules::shownName(missing.first()), action);
     }
     QStringList rights;
     for (const QString& module : missing) {
-        rights.append(QStringLiteral("%1 (%2)").arg(module, rightToDelete));
+        rights.append(QStringLiteral("%1 (%2)").arg(PermissionModules::shownName(module), action));
     }
     return said + QLatin1Char(' ') +
            Lang::translate(QStringLiteral("Missing rights: %1.")).arg(rights.join(QStringLiteral(", ")));

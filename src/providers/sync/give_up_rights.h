@@ -24,7 +24,8 @@ public:
     static QString moduleOf(const QString& table);
 
     // Nothing when the test grants the delete right of every row's module; otherwise why not, in the
-    // window's language, naming each right missing ("Missing right: purchases (delete).", "Missing
-    // rights: purchases (delete), sales (delete)."). Without a test nobody may.
+    // window's language, naming each right missing as the users screen's permission matrix shows it
+    // ("Missing right: Purchases (Delete).", "Missing rights: Purchases (Delete), Cash Register
+    // (Delete)."). Without a test nobody may.
     static std::optional<QString> refusal(const PermissionTest& test, const QList<RefusedRows::Row>& rows);
 };

@@ -355,9 +355,9 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
     }
     SQLite::Database& db = DatabaseService::instance().database();
     int dropped = 0;
+    QMap<QString, QList<qint64>> still;
     {
         NestedTransaction unit(db);
-        QMap<QString, QList<qint64>> still;
         QList<RefusedRows::Row> going;
         for (const RefusedRows::Row& row : RefusedRows::on(db)) {
             if (chosen.contains({row.table, row.localId})) {
@@ -380,5 +380,8 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
         }
     }
     refreshPendingCount();
+    if (!still.isEmpty()) {
+        emit changesGivenUp(still);
+    }
     return dropped;
 }

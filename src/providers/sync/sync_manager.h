@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -86,8 +87,9 @@ public:
     // Gives up those of these rows that are still refused or waiting for a refused one (a push may
     // have sent one again since they were listed): they are deleted here with their lines, keys and
     // the server's reasons, in one transaction (RefusedRows::drop: the stock stays as it is, as when a
-    // bill is deleted); every other change stays. The lists shown take them out; then the changes are
-    // counted again. Answers how many rows went. Raises AppError with giveUpRefusal's text when the
+    // bill is deleted); every other change stays. The lists shown take them out, and changesGivenUp()
+    // tells those who show figures of them; then the changes are counted again. Answers how many rows
+    // went. Raises AppError with giveUpRefusal's text when the
     // signed-in account may not delete them all, and the database's errors; then nothing is given up.
     int giveUp(const QList<RefusedRows::Row>& rows);
 
@@ -117,6 +119,9 @@ signals:
     void runFinished();
     // needsSignIn() turned on or off.
     void signInNeededChanged();
+    // Refused changes were given up: these rows (local ids by table) were deleted here. A holder or a
+    // screen showing figures that counted them reads them again.
+    void changesGivenUp(const QMap<QString, QList<qint64>>& rows);
 
 private:
     QCoro::Task<void> safe(QString family, PushStep step);

@@ -5,13 +5,15 @@
 #include "core/shell/detached_task.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
-#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/shift_provider.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/sync/synced_list_base.h"
 #include "providers/user_provider.h"
 
@@ -169,6 +171,7 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
     if (_shifts) {
         connect(_shifts, &ShiftProvider::changed, this, &CashRegisterScreen::showShifts);
     }
+    connect(&frame.syncManager, &SyncManager::changesGivenUp, this, &CashRegisterScreen::followGiveUp);
     _cards->hide();
     showShifts();
     QTimer::singleShot(0, this, [this] { DetachedTask::start(refresh(), QStringLiteral("Shift history")); });
@@ -268,6 +271,21 @@ void CashRegisterScreen::selectShift(const ShiftModel& shift) {
         AppNotifier::error(this, registerText("The shift's figures could not be worked out.") + QLatin1Char('\n') + cause);
     }
     showSelection();
+}
+
+void CashRegisterScreen::followGiveUp(const QMap<QString, QList<qint64>>& rows) {
+    if (!_selected) {
+        return;
+    }
+    if (_selected->id && rows.value(QStringLiteral("shifts")).contains(*_selected->id)) {
+        _selected.reset();
+        _summary.reset();
+        showSelection();
+        return;
+    }
+    // A sale, a cash entry or a transfer given up leaves the shift's figures.
+    const ShiftModel shift = *_selected;
+    selectShift(shift);
 }
 
 void CashRegisterScreen::showSelection() {

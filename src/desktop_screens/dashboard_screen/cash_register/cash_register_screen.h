@@ -4,6 +4,10 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -22,7 +26,8 @@ class UserProvider;
 // "Cash Register": every shift known to this computer, searchable by staff name and filtered by
 // status, and the figures of the selected shift computed from its user's orders and the drawer's
 // cash in and out within its time span. The list shows what is stored at once; the shifts are
-// pushed in the background and the list read again afterwards.
+// pushed in the background and the list read again afterwards. When refused changes are given up
+// the selected shift's figures are worked out again (a shift given up is no longer selected).
 class CashRegisterScreen : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +61,8 @@ public:
 private:
     void showShifts();
     void showSelection();
+    // After refused changes were given up (local ids by table).
+    void followGiveUp(const QMap<QString, QList<qint64>>& rows);
     void applyFilter();
     QLabel* addFigure(QFormLayout* form, const char* caption);
 

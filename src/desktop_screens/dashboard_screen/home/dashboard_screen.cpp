@@ -176,9 +176,15 @@ QString DashboardScreen::dateChipText(QDate day) {
 
 void DashboardScreen::open() {
     if (_sync) {
-        // Each run that ends while the screen exists reloads it once; the connection ends with it.
+        // Each run that ends while the screen exists reloads it once, and so does each give-up of
+        // refused changes; the connections end with it.
         _wasSyncing = _sync->isRunning();
         connect(_sync, &SyncManager::changed, this, &DashboardScreen::onSyncChanged);
+        connect(_sync, &SyncManager::changesGivenUp, this, [this] {
+            if (_dashboard) {
+                DetachedTask::start(loadFigures(), QStringLiteral("Dashboard"));
+            }
+        });
     }
     if (_dashboard) {
         try {

@@ -22,7 +22,8 @@ class SyncManager;
 
 // The home dashboard: the figures of DashboardProvider under the header, with the side menu once the
 // business setup is complete and, until then, the setup alert that leads to the settings. It loads
-// after its first frame and again once each time a synchronisation run ends while it exists.
+// after its first frame, again once each time a synchronisation run ends while it exists, and again
+// when refused changes are given up (a sale given up leaves its figures).
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:

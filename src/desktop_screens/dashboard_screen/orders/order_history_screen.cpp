@@ -11,9 +11,11 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/system_document_printer.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/receipt_provider.h"
+#include "providers/sync/sync_manager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -278,6 +281,14 @@ OrderHistoryScreen::OrderHistoryScreen(const FrameHolders& frame, QWidget* paren
     _area->setListView(_list);
     _area->addWidget(historyErrorRetry(
         historyText("Failed to load orders"), [this] { load(); }, this));
+    // Sales given up leave the list and its figures.
+    connect(&frame.syncManager, &SyncManager::changesGivenUp, this,
+            [this](const QMap<QString, QList<qint64>>& rows) {
+                _history->leaveOut(rows.value(QStringLiteral("orders")));
+                if (_area->currentIndex() == listPage || _area->currentIndex() == emptyPage) {
+                    showOrders();
+                }
+            });
     connect(_history, &OrderHistoryProvider::summaryChanged, this, &OrderHistoryScreen::showSummary);
     connect(_history, &OrderHistoryProvider::summaryFailed, this, [this](const QString& cause) {
         qWarning().noquote() << "Orders not loaded: " + cause;

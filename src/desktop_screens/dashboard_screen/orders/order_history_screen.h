@@ -19,7 +19,7 @@ class SettingsProvider;
 // "Sales History": every order stored on this computer, newest first, read a page at a time, with a
 // search by order number or customer (after a short pause in typing), the count and sum of what the
 // search keeps, and each order's receipt printed or saved again, all held by its own history holder.
-// It reads the local database only.
+// It reads the local database only. Sales given up (refused changes) leave it while it is shown.
 class OrderHistoryScreen : public QWidget {
     Q_OBJECT
 public:

@@ -12,18 +12,22 @@
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/products/low_stock_table_model.h"
 #include "desktop_screens/dashboard_screen/products/quick_edit_product_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/low_stock_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -121,6 +125,13 @@ LowStocksScreen::LowStocksScreen(const FrameHolders& frame, LowStockProvider& lo
     if (_products != nullptr) {
         connect(_products, &ProductProvider::changed, this, &LowStocksScreen::refreshSaving);
     }
+    // Products given up (refused changes) leave the lists.
+    connect(&frame.syncManager, &SyncManager::changesGivenUp, this,
+            [this](const QMap<QString, QList<qint64>>& rows) {
+                if (rows.contains(QStringLiteral("products"))) {
+                    DetachedTask::start(readLists(), QStringLiteral("Low stock load"));
+                }
+            });
     refresh();
     // After the first frame: read the lists again.
     QTimer::singleShot(0, this,
@@ -129,23 +140,31 @@ LowStocksScreen::LowStocksScreen(const FrameHolders& frame, LowStockProvider& lo
 
 QCoro::Task<void> LowStocksScreen::loadLists() {
     QPointer<LowStocksScreen> self(this);
-    QPointer<LowStockProvider> lowStock(_lowStock);
-    if (lowStock) {
+    if (_lowStock) {
         try {
-            lowStock->init();
+            _lowStock->init();
         } catch (const std::exception& error) {
             // The load meets the same store and reports what is wrong with it.
             qWarning().noquote() << "Low stock store not opened: " + AppError::messageOf(error);
         }
-        const bool loaded = co_await lowStock->loadProducts();
+        co_await readLists();
         if (!self) {
             co_return;
         }
-        if (!loaded && lowStock) {
-            AppNotifier::error(this, lowStock->error().value_or(QString()));
-        }
     }
     emit opened();
+}
+
+QCoro::Task<void> LowStocksScreen::readLists() {
+    QPointer<LowStocksScreen> self(this);
+    QPointer<LowStockProvider> lowStock(_lowStock);
+    if (!lowStock) {
+        co_return;
+    }
+    const bool loaded = co_await lowStock->loadProducts();
+    if (self && !loaded && lowStock) {
+        AppNotifier::error(this, lowStock->error().value_or(QString()));
+    }
 }
 
 QuickEditProductDialog* LowStocksScreen::editDialog() const {

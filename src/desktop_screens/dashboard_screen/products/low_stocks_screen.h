@@ -50,8 +50,10 @@ signals:
     void opened();
 
 private:
-    // Reads the lists (the error toast when that fails), then says the screen is open.
+    // Readies the store and reads the lists, then says the screen is open.
     QCoro::Task<void> loadLists();
+    // Reads the lists on the reader; the error toast when that fails.
+    QCoro::Task<void> readLists();
     void refresh();
     void refreshSaving();
     QCoro::Task<void> saveEdit();

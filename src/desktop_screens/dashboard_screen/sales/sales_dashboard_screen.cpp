@@ -10,6 +10,7 @@
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/sales/cash_card.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_delegate.h"
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
@@ -18,6 +19,7 @@
 #include "providers/cash_transaction_provider.h"
 #include "providers/sales_dashboard_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/sync_manager.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -91,6 +93,12 @@ SalesDashboardScreen::SalesDashboardScreen(const FrameHolders& frame, SalesDashb
     }
     if (_sales) {
         connect(_sales, &SalesDashboardProvider::changed, this, &SalesDashboardScreen::showFigures);
+        // A sale given up leaves the figures: they are read again (the drawer's list follows by itself).
+        connect(&frame.syncManager, &SyncManager::changesGivenUp, this, [this] {
+            if (_sales) {
+                DetachedTask::start(_sales->loadDashboardData(), QStringLiteral("Sales dashboard"));
+            }
+        });
     }
     if (_cash) {
         connect(_cash, &CashTransactionProvider::changed, this, &SalesDashboardScreen::showCash);

@@ -19,7 +19,7 @@ class SettingsProvider;
 
 // The sales dashboard: today's takings, the numbers of orders and products, the five newest orders
 // (each one's receipt printed again from its row) and the cash drawer's overview. It loads after its
-// first frame; nothing else reloads it while it is shown.
+// first frame, and its figures again when refused changes are given up while it is shown.
 class SalesDashboardScreen : public QWidget {
     Q_OBJECT
 public:

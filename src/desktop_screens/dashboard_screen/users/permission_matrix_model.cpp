@@ -35,11 +35,7 @@ QString PermissionMatrixModel::labelOf(const QString& module, Labels labels) {
     if (labels == Labels::capitalised) {
         return module.left(1).toUpper() + module.mid(1);
     }
-    QStringList words = module.split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    for (QString& word : words) {
-        word = word.left(1).toUpper() + word.mid(1);
-    }
-    return words.join(QLatin1Char(' '));
+    return PermissionModules::titleOf(module);
 }
 
 int PermissionMatrixModel::rowCount(const QModelIndex& parent) const {
@@ -78,9 +74,9 @@ QVariant PermissionMatrixModel::data(const QModelIndex& index, int role) const {
     if (column == moduleColumn) {
         if (role == Qt::DisplayRole) {
             // In Urdu the module's name in words, where the translation table has it.
-            const QString words = labelOf(access.module, Labels::words);
-            const QString translated = Lang::translate(words);
-            return translated != words ? translated : labelOf(access.module, _labels);
+            const QString shown = PermissionModules::shownName(access.module);
+            return shown != PermissionModules::titleOf(access.module) ? shown
+                                                                      : labelOf(access.module, _labels);
         }
         if (role == Qt::TextAlignmentRole) {
             return int(Qt::AlignVCenter | Qt::AlignLeft);
@@ -139,11 +135,16 @@ QVariant PermissionMatrixModel::headerData(int section, Qt::Orientation orientat
     if (role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const titles[] = {"Module", "View", "Add", "Edit", "Delete", "All"};
     if (section < 0 || section >= columnCount()) {
         return {};
     }
-    return Lang::translate(QString::fromLatin1(titles[section]));
+    if (section == moduleColumn) {
+        return Lang::translate(QStringLiteral("Module"));
+    }
+    if (section == allColumn) {
+        return Lang::translate(QStringLiteral("All"));
+    }
+    return PermissionModules::shownAction(PermissionModules::actions().at(section - 1));
 }
 
 void PermissionMatrixModel::setMatrix(const PermissionMatrix& matrix) {
