@@ -11,12 +11,14 @@
 // ReportSessionMemory: the memory of the program through one session of the report screens in its
 // real window (offscreen), as a user goes: the Sales report generates a year, then a month; the
 // Profit & Loss report, opened from the side menu (on the month the reports share), then generates
-// a year. Each step picks its range in the screen's control and clicks "Generate Report". For each
-// step, in megabytes of the process as the system counts it (nothing freed or given back from here):
+// a year, then the month again. Each step picks its range in the screen's control and clicks
+// "Generate Report". For each step, in megabytes of the process as the system counts it (nothing
+// freed or given back from here):
 //  - <step>PeakMb: the most held during the step;
 //  - <step>Mb: held once its report shows.
-// The steps are salesYear, salesMonth, profitLossOpen (the screen's first report, of the month) and
-// profitLossYear. There is no floor. Run it alone (its figures are of the whole process):
+// The steps are salesYear, salesMonth, profitLossOpen (the screen's first report, of the month),
+// profitLossYear and profitLossMonth. There is no floor. Run it alone (its figures are of the whole
+// process):
 // VAZURIR_BENCH_DATASET=... build/release/bench/report_screen_bench --benchmark_filter=ReportSessionMemory
 #include "bench_support.h"
 #include "core/shell/app_routes.h"
@@ -123,6 +125,10 @@ void reportSessionMemory(benchmark::State& state) {
         });
         measured("profitLossYear", [&] {
             generateOnScreen(window, year);
+            QCoro::waitFor(reportShown(engine, ReportType::profitLoss));
+        });
+        measured("profitLossMonth", [&] {
+            generateOnScreen(window, month);
             QCoro::waitFor(reportShown(engine, ReportType::profitLoss));
         });
     }
