@@ -20,6 +20,14 @@ namespace {
 
 const DateRange cacheMarch = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
 
+// One sale of tea on 2 March.
+void storeMarchSale() {
+    storeReportOrder({QStringLiteral("ORD-1"),
+                      QStringLiteral("2025-03-02T10:00:00.000"),
+                      {ReportItem{QStringLiteral("Tea"), 1, 10}},
+                      10});
+}
+
 // The sources of a report of March on an empty products list, with lines kept in the cache given.
 ReportSources marchSources(const std::shared_ptr<ReportLineSumsCache>& cache) {
     ReportSources sources;
@@ -56,10 +64,7 @@ private slots:
         QFETCH(qint64, orders);
         QFETCH(qint64, total);
         const DateRange march = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
-        storeReportOrder({QStringLiteral("ORD-1"),
-                          QStringLiteral("2025-03-02T10:00:00.000"),
-                          {ReportItem{QStringLiteral("Tea"), 1, 10}},
-                          10});
+        storeMarchSale();
         auto engine = std::make_unique<ReportsProvider>();
         engine->setDateRange(march);
         // The file's state is read; no list yet.
@@ -97,10 +102,7 @@ private slots:
     void keptLinesGoWithTheirPeriod() {
         QFETCH(bool, otherPeriod);
         QFETCH(bool, otherState);
-        storeReportOrder({QStringLiteral("ORD-1"),
-                          QStringLiteral("2025-03-02T10:00:00.000"),
-                          {ReportItem{QStringLiteral("Tea"), 1, 10}},
-                          10});
+        storeMarchSale();
         auto cache = std::make_shared<ReportLineSumsCache>();
         const ReportSources sources = marchSources(cache);
         const std::shared_ptr<const ReportLineSums> read = runTask(ReportLineSumsCache::of(sources));
@@ -122,10 +124,7 @@ private slots:
     // Lines whose period was given up while they were read (its stop flag set once the reads ended)
     // are not kept for a report to come.
     void linesOfAPeriodGivenUpAreNotKept() {
-        storeReportOrder({QStringLiteral("ORD-1"),
-                          QStringLiteral("2025-03-02T10:00:00.000"),
-                          {ReportItem{QStringLiteral("Tea"), 1, 10}},
-                          10});
+        storeMarchSale();
         auto cache = std::make_shared<ReportLineSumsCache>();
         const ReportSources sources = marchSources(cache);
         std::shared_ptr<const ReportLineSums> read;
