@@ -224,6 +224,7 @@ QCoro::Task<void> ReportsProvider::loadAll() {
     }
     d->base = base;
     d->ordersFailed = false;
+    letGoOfEarlierState();
     co_await refreshWatched();
     if (!self || load != d->loadNumber) {
         co_return;
@@ -255,6 +256,45 @@ void ReportsProvider::applyRange(const DateRange& range) {
     // Whatever is still being read for the range before is no longer needed.
     d->stop->store(true);
     d->stop = std::make_shared<std::atomic<bool>>(false);
+    letGoOfEarlierState();
+}
+
+ReportTableKey ReportsProvider::currentKey(ReportType type) const {
+    const bool followsRange = ReportRegistry::of(type).followsRange;
+    return {d->base->version, followsRange ? d->range.value_or(DateRange{}) : DateRange{}};
+}
+
+void ReportsProvider::letGoOfEarlierState() {
+    if (!d->base) {
+        return;
+    }
+    // Shown nowhere (a screen shows a report only once it is of the state now) and never asked for
+    // again: a report made again for that state reads it afresh.
+    std::vector<std::shared_ptr<const void>> earlier;
+    for (const ReportType type : ReportTypes::all()) {
+        Slot& slot = d->slot(type);
+        if (!slot.table || slot.tableKey == currentKey(type)) {
+            continue;
+        }
+        earlier.push_back(std::exchange(slot.table, nullptr));
+        if (slot.shown) {
+            earlier.push_back(std::exchange(slot.shown, nullptr));
+        }
+        slot.tableKey.reset();
+        slot.viewKey.reset();
+        slot.figures = ShownFigures();
+    }
+    if (std::shared_ptr<const void> lines =
+            d->lineSums->takeUnlessOf({d->base->version, d->range.value_or(DateRange{})})) {
+        earlier.push_back(std::move(lines));
+    }
+    if (earlier.empty()) {
+        return;
+    }
+    // The screens let go of the rows they showed first, so that the last of them is freed on the
+    // reader's thread, and the memory is given back before the reports of the state now are read.
+    emit changed();
+    DatabaseReader::disposeOf(std::move(earlier), true);
 }
 
 void ReportsProvider::setDateRange(const DateRange& range) {
@@ -451,6 +491,7 @@ QCoro::Task<bool> ReportsProvider::ensureLists(unsigned lists) {
         } else if (now == before) {
             // The file changed since the last load: the lists read now are of its state now.
             d->base = fresh;
+            letGoOfEarlierState();
         }
         // The watched reports made for the state before follow it: a sale or the sync's marks
         // landing while they load, or a products list that brings the chosen category back, would
@@ -537,6 +578,11 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     }
     const DateRange currentPeriod = report.followsRange ? d->range.value_or(DateRange{}) : DateRange{};
     const ReportTableKey current{d->base ? d->base->version : key.version, currentPeriod};
+    if (key.period != currentPeriod) {
+        // Made for a period given up meanwhile: never shown, so not kept while the next is made.
+        DatabaseReader::disposeOf(std::move(table), true);
+        co_return false;
+    }
     // A table for the state now is never replaced by one made for an earlier state.
     if (!(now.table && now.tableKey == current)) {
         if (now.table) {
@@ -669,6 +715,10 @@ ReportBundle ReportsProvider::reportBundle(ReportType type) const {
     bundle.range = d->range;
     bundle.summary = report.summary(report, view(type));
     return bundle;
+}
+
+void ReportsProvider::letGo(ReportBundle bundle) {
+    DatabaseReader::disposeOf(std::move(bundle), true);
 }
 
 QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {

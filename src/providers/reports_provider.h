@@ -100,6 +100,9 @@ public:
     // The report as the builder shows and exports it, from what the getters answer now (prepare the
     // kind first): its title, headers, shown rows and the summary line of its figures.
     ReportBundle reportBundle(ReportType type) const;
+    // Frees a bundle no longer shown off the interface thread, and gives the memory back: its rows may
+    // be all that is left of a report of another period.
+    static void letGo(ReportBundle bundle);
 
     // --- Every report as it stands: the table made for its period, the shown rows and their figures.
     // Each report's file names its rows and its figures (SalesReport::rows, SalesReport::unitsSold…).
@@ -134,6 +137,12 @@ private:
     QCoro::Task<void> refreshView(ReportType type);
     void startRefresh(ReportType type);
     void applyRange(const DateRange& range);
+    // What the report of this type is made from now: the file's state and, if it follows the range,
+    // the range.
+    ReportTableKey currentKey(ReportType type) const;
+    // Lets go of the reports and the period's lines made for another state of the file or another
+    // period than now's: freed off the interface thread and the memory given back.
+    void letGoOfEarlierState();
     void composeError();
     QString effectiveCategory() const;
 

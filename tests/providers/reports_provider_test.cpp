@@ -456,8 +456,9 @@ private slots:
         QCOMPARE(reports.figure(ProfitLossReport::cogs), Money::fromWhole(26));
     }
 
-    // The sales and the purchase report of earlier screens keep their own period; the profit and
-    // loss report's revenue and purchases are of the period it was made for, and theirs stay theirs.
+    // The profit and loss report's revenue and purchases are of the period it was made for, never
+    // those of the sales and the purchase report of earlier screens: these are let go with their
+    // period, and show the new period's once made for it.
     void profitLossTotalsAreOfItsOwnPeriod() {
         storeReportOrder(
             {QStringLiteral("A1"), at("2025-03-04T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 32)}, 32});
@@ -481,8 +482,14 @@ private slots:
         runTask(reports.prepare(ReportType::profitLoss));
         QCOMPARE(reports.figure(ProfitLossReport::salesTotal), Money::fromWhole(15));
         QCOMPARE(reports.figure(ProfitLossReport::purchaseTotal), Money::fromWhole(90));
-        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(32));
-        QCOMPARE(reports.figure(PurchaseReport::totalAmount), Money::fromWhole(700));
+        QVERIFY(!reports.isPeriodReady(ReportType::sales));
+        QVERIFY(!reports.isPeriodReady(ReportType::purchase));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money());
+        runTask(reports.prepare(ReportType::sales));
+        runTask(reports.prepare(ReportType::purchase));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(15));
+        QCOMPARE(reports.figure(PurchaseReport::totalAmount), Money::fromWhole(90));
+        QCOMPARE(reports.figure(ProfitLossReport::salesTotal), Money::fromWhole(15));
         reports.unwatch(ReportType::profitLoss);
     }
 
@@ -815,6 +822,32 @@ private slots:
         reports.setDateRange(marchFirstWeeks);
         QVERIFY(!runTask(reports.whenReady(ReportType::sales)));
         QVERIFY(!reports.isPeriodReady(ReportType::sales));
+    }
+
+    // A report whose reads ended just before its period was given up is not kept (it would be shown
+    // nowhere while the next period's is made); the next period's is then made as asked.
+    void reportOfAPeriodGivenUpIsNotKept() {
+        storeReportOrder(
+            {QStringLiteral("G1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        storeReportOrder(
+            {QStringLiteral("G2"), at("2025-04-02T10:00:00.000"), {item(QStringLiteral("Tea"), 2, 20)}, 20});
+        engine = std::make_unique<ReportsProvider>();
+        engine->setDateRange(marchFirstWeeks);
+        runTask(engine->prepare(ReportType::sales));
+        QVERIFY(engine->isReady(ReportType::sales));
+
+        engine->setDateRange(DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+        bool ended = false;
+        QCoro::connect(engine->prepare(ReportType::sales), engine.get(), [&ended] { ended = true; });
+        // Its reads end; their answers wait for the event loop while the period is given up.
+        waitForTheReader();
+        DatabaseService::instance().sideReader().start([](SQLite::Database&) {}).waitForFinished();
+        engine->setDateRange(DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 30)));
+        QVERIFY(engine->view(ReportType::sales).table == nullptr);
+        QTRY_VERIFY(ended);
+        QVERIFY(engine->view(ReportType::sales).table == nullptr);
+        QVERIFY(runTask(engine->whenReady(ReportType::sales)));
+        QCOMPARE(engine->figure(SalesReport::totalAmount), Money::fromWhole(20));
     }
 
     // Several callers waiting together for a report of a new period (two exports clicked while it is

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,24 @@ void ReportLineSumsCache::dropReading() {
         DatabaseReader::disposeOf(std::move(_reading->lines));
         _reading.reset();
     }
+}
+
+std::shared_ptr<const void> ReportLineSumsCache::takeUnlessOf(const ReportTableKey& key) {
+    auto taken = std::make_shared<std::vector<std::shared_ptr<const void>>>();
+    if (_sums && _key != key) {
+        taken->push_back(std::exchange(_sums, nullptr));
+        _key.reset();
+    }
+    if (_reading && _reading->key != key) {
+        // A read under way ends by itself (its period's stop flag is set), and its lines go with
+        // the last holder.
+        taken->push_back(std::move(_reading->lines));
+        _reading.reset();
+    }
+    if (taken->empty()) {
+        return {};
+    }
+    return taken;
 }
 
 ReportLineSumsCache::Reading ReportLineSumsCache::startReading(const ReportSources& sources) {
@@ -147,7 +166,8 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(Repor
             sums = co_await readTogether(sources);
         }
     }
-    if (cache) {
+    // Sums of a period given up meanwhile are not kept while the next period's are read.
+    if (cache && !(sources.stop && sources.stop->load())) {
         cache->_sums = sums;
         cache->_key = key;
     }

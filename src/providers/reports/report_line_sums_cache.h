@@ -32,6 +32,9 @@ public:
     // ahead for the same state and period, else read now; then joined to the sources' products on a
     // worker and kept.
     static QCoro::Task<std::shared_ptr<const ReportLineSums>> of(ReportSources sources);
+    // The sums kept and the lines read ahead, unless they are of this state and period: taken out of
+    // the cache for the caller to free (none when there were none).
+    std::shared_ptr<const void> takeUnlessOf(const ReportTableKey& key);
     // For tests: runs on the first reader when a report reads its lines there while the second
     // reader adds up its orders, before the lines' first statement. Empty to stop.
     static void setBeforeLinesBeside(std::function<void()> run);

@@ -259,9 +259,23 @@ void ReportBuilderScreen::showBundle() {
     _resultBody->setCurrentIndex(_bundle->isEmpty() ? 0 : 1);
 }
 
+void ReportBuilderScreen::letGoOfResult() {
+    if (!_bundle) {
+        return;
+    }
+    _model->setBundle(ReportBundle());
+    ReportsProvider::letGo(std::move(*_bundle));
+    _bundle.reset();
+}
+
 void ReportBuilderScreen::pickRange(const DateRange& range) {
     if (!_engine) {
         return;
+    }
+    if (_generated) {
+        // Before the engine lets go of the report of the range before, so that nothing of it is
+        // freed here.
+        letGoOfResult();
     }
     _engine->setDateRange(range);
     if (_generated) {
@@ -281,6 +295,7 @@ QCoro::Task<void> ReportBuilderScreen::generate() {
     _generations.removeIf([](const QFuture<void>& generation) { return generation.isFinished(); });
     _generations.append(done.future());
     showState();
+    letGoOfResult();
     const ReportType type = _type;
     co_await engine->loadAll();
     if (!self || !engine) {

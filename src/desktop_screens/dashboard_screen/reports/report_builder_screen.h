@@ -60,6 +60,8 @@ private:
     void open();
     void showState();
     void showBundle();
+    // Lets go of the report shown, before the next is made (hidden meanwhile).
+    void letGoOfResult();
     QWidget* buildControls();
     QWidget* buildResult();
 

@@ -4,6 +4,7 @@
 #include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "providers/app_providers.h"
+#include "providers/reports/report_table.h"
 #include "providers/reports_provider.h"
 #include "support/held_reader.h"
 #include "support/pdf_pages.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
+#include <memory>
 
 Q_DECLARE_METATYPE(ReportBuilderScreen::ExportKind)
 
@@ -197,6 +199,50 @@ private slots:
         const QString text = readPdf(file.readAll()).allText();
         QVERIFY2(text.contains(QStringLiteral("01-03-2025 - 31-03-2025")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("30.00")), qPrintable(text));
+    }
+
+    // A generation lets go of the result shown before anything of the next is read (the spinner stands
+    // in for it meanwhile): the builder keeps no rows of it, and a result of another range is freed
+    // with the engine's report of that range once the reader has run what was asked before the next
+    // report's first read. A result of the same range but another kind leaves the engine's report of
+    // that range standing.
+    void generationLetsGoOfTheResultBefore_data() {
+        QTest::addColumn<bool>("newRange");
+        QTest::newRow("another range") << true;
+        QTest::newRow("another kind") << false;
+    }
+
+    void generationLetsGoOfTheResultBefore() {
+        QFETCH(bool, newRange);
+        storeBuilderShop();
+        auto screen = openBuilder();
+        runTask(screen->generate());
+        QCOMPARE(screen->table()->model()->rowCount(), 1);
+        const std::weak_ptr<const ReportTable> earlier = engine->view(ReportType::sales).table;
+        QVERIFY(!earlier.expired());
+        {
+            HeldReader held;
+            if (newRange) {
+                screen->pickRange(DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+            } else {
+                screen->kindBox()->setCurrentIndex(
+                    screen->kindBox()->findText(QStringLiteral("Profit & Loss")));
+                QTest::mouseClick(screen->generateButton(), Qt::LeftButton);
+            }
+            QVERIFY(screen->isGenerating());
+            QVERIFY(!screen->bundle().has_value());
+            QCOMPARE(screen->table()->model()->rowCount(), 0);
+            held.release();
+            waitForTheReader();
+            QCOMPARE(earlier.expired(), newRange);
+            QVERIFY(screen->isGenerating());
+        }
+        QTRY_VERIFY(!screen->isGenerating());
+        QCOMPARE(screen->area()->currentIndex(), int(ReportBuilderScreen::resultArea));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("builderResultSummary"))->text(),
+                 newRange ? QStringLiteral("1 products \u2022 Sales 30.00")
+                          : QStringLiteral("Revenue 20.00 \u2022 Gross profit 12.00"));
+        QCOMPARE(screen->table()->model()->rowCount(), 1);
     }
 
     void emptyExportWarns_data() {

@@ -9,6 +9,7 @@
 #include "desktop_screens/dashboard_screen/reports/report_stat_card.h"
 #include "desktop_screens/dashboard_screen/reports/report_table_model.h"
 #include "providers/app_providers.h"
+#include "providers/reports/report_table.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
 #include "support/held_reader.h"
@@ -280,6 +281,58 @@ private slots:
         const auto* note = shown.findChild<QLabel*>(QStringLiteral("reportTableNote"));
         QVERIFY(note != nullptr);
         QCOMPARE(note->text(), QStringLiteral("Period Purchases (info): 500.00"));
+    }
+
+    // Generating another period lets go of the report shown, and of the reports other screens made
+    // for the period before, before anything of the new period is read: while the new period's first
+    // read waits, the table holds no rows and the engine no table of the period before, and once the
+    // reader has run what was asked before that read, those tables are freed. A report of the whole
+    // file (the inventory) keeps its rows: they still hold for the new period.
+    void earlierPeriodIsLetGoBeforeTheNextIsRead_data() {
+        QTest::addColumn<QString>("before"); // a report screen shown and closed first, or none
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("followsRange");
+        QTest::newRow("sales") << "" << "sales" << true;
+        QTest::newRow("profit and loss after sales") << "sales" << "profitLoss" << true;
+        QTest::newRow("invoice after profit and loss") << "profitLoss" << "invoice" << true;
+        QTest::newRow("customers after daily sales") << "daily" << "customers" << true;
+        QTest::newRow("inventory after sales") << "sales" << "inventory" << false;
+    }
+
+    void earlierPeriodIsLetGoBeforeTheNextIsRead() {
+        QFETCH(QString, before);
+        QFETCH(QString, which);
+        QFETCH(bool, followsRange);
+        std::weak_ptr<const ReportTable> beforeTable;
+        if (!before.isEmpty()) {
+            const ReportType type = open(reportScreenMaker(before)).spec().type;
+            beforeTable = engine().view(type).table;
+            QVERIFY(!beforeTable.expired());
+            screen.reset();
+        }
+        ReportScreen& shown = open(reportScreenMaker(which));
+        const ReportType type = shown.spec().type;
+        QVERIFY(shown.model()->rowCount() > 0);
+        const std::weak_ptr<const ReportTable> earlier = engine().view(type).table;
+        QVERIFY(!earlier.expired());
+        {
+            HeldReader held;
+            shown.pickRange(DateRange::ofDays(QDate(2025, 2, 1), QDate(2025, 3, 9)));
+            QTest::mouseClick(shown.generateButton(), Qt::LeftButton);
+            QVERIFY(engine().isLoading());
+            QCOMPARE(shown.model()->rowCount() > 0, !followsRange);
+            QCOMPARE(engine().view(type).table != nullptr, !followsRange);
+            held.release();
+            // What was asked before the new period's first read has run; that read's answer waits
+            // for the event loop, so nothing of the new period is made yet.
+            waitForTheReader();
+            QCOMPARE(earlier.expired(), followsRange);
+            QVERIFY(beforeTable.expired());
+            QVERIFY(engine().isLoading());
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !engine().isLoading() && engine().isReady(type); }, 10000));
+        QTRY_VERIFY(areaShows(shown, ReportScreen::tableArea));
+        QVERIFY(shown.model()->rowCount() > 0);
     }
 
     // The invoice's status words: green, orange or red by the word, whatever its case.
