@@ -355,13 +355,13 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
     }
     SQLite::Database& db = DatabaseService::instance().database();
     int dropped = 0;
-    QMap<QString, QList<qint64>> still;
+    QMap<QString, QList<qint64>> givenUp;
     {
         NestedTransaction unit(db);
         QList<RefusedRows::Row> going;
         for (const RefusedRows::Row& row : RefusedRows::on(db)) {
             if (chosen.contains({row.table, row.localId})) {
-                still[row.table].append(row.localId);
+                givenUp[row.table].append(row.localId);
                 going.append(row);
                 ++dropped;
             }
@@ -371,17 +371,17 @@ int SyncManager::giveUp(const QList<RefusedRows::Row>& rows) {
             qWarning().noquote() << "Sync: refused changes not given up: " + *refusal;
             throw AppError(*refusal);
         }
-        RefusedRows::drop(db, still);
+        RefusedRows::drop(db, givenUp);
         unit.commit();
-        _refused.removeIf([&still](const RefusedRows::Row& row) { return still.value(row.table).contains(row.localId); });
+        _refused.removeIf([&givenUp](const RefusedRows::Row& row) { return givenUp.value(row.table).contains(row.localId); });
         qWarning().noquote() << QStringLiteral("Sync: %1 change(s) the server refused were given up").arg(dropped);
-        for (auto it = still.constBegin(); it != still.constEnd(); ++it) {
+        for (auto it = givenUp.constBegin(); it != givenUp.constEnd(); ++it) {
             SyncedListBase::rowsDeletedHere(it.key(), it.value());
         }
     }
     refreshPendingCount();
-    if (!still.isEmpty()) {
-        emit changesGivenUp(still);
+    if (!givenUp.isEmpty()) {
+        emit changesGivenUp(givenUp);
     }
     return dropped;
 }
