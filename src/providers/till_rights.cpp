@@ -1,6 +1,7 @@
 #include "providers/till_rights.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/permission_modules.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ std::optional<QString> TillRights::refusal(const PermissionTest& test, Action ac
     if (test(right.module, right.action)) {
         return std::nullopt;
     }
-    // "Missing right: sales (add)." names the module and the action as the users screen grants them.
+    // Named as the users screen's permission matrix shows them: "Missing right: Sales (Add).", in the
+    // window's language.
     return Lang::translate(deniedText(action)) + QLatin1Char(' ') +
-           Lang::translate(QStringLiteral("Missing right: %1 (%2).")).arg(right.module, right.action);
+           Lang::translate(QStringLiteral("Missing right: %1 (%2)."))
+               .arg(PermissionModules::shownName(right.module), PermissionModules::shownAction(right.action));
 }

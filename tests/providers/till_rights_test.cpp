@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -9,6 +10,7 @@
 #include "support/product_rows.h"
 #include "support/run_task.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -41,25 +43,42 @@ private slots:
     void initTestCase() { offline.install(); }
     void init() { offline.startCase(); }
 
+    // The refusal names the missing right as the users screen's permission matrix shows it (the
+    // module's title and the action as its header), in the window's language.
     void refusalNamesTheRight_data() {
+        QTest::addColumn<bool>("urdu");
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("sell") << int(TillRights::Action::sell)
-                              << "You don't have permission to make sales. Missing right: sales (add).";
+        QTest::newRow("sell") << false << int(TillRights::Action::sell)
+                              << "You don't have permission to make sales. Missing right: Sales (Add).";
         QTest::newRow("start a shift")
-            << int(TillRights::Action::startShift)
-            << "You don't have permission to start a shift. Missing right: cash_register (add).";
+            << false << int(TillRights::Action::startShift)
+            << "You don't have permission to start a shift. Missing right: Cash Register (Add).";
         QTest::newRow("close a shift")
-            << int(TillRights::Action::closeShift)
-            << "You don't have permission to close a shift. Missing right: cash_register (edit).";
+            << false << int(TillRights::Action::closeShift)
+            << "You don't have permission to close a shift. Missing right: Cash Register (Edit).";
         QTest::newRow("cash in or out")
-            << int(TillRights::Action::cashEntry)
-            << "You don't have permission to record cash in or out. Missing right: cash_register (add).";
+            << false << int(TillRights::Action::cashEntry)
+            << "You don't have permission to record cash in or out. Missing right: Cash Register (Add).";
+        QTest::newRow("sell, in Urdu") << true << int(TillRights::Action::sell)
+                                       << "آپ کو فروخت کرنے کی اجازت نہیں ہے۔ درکار اجازت: فروخت (شامل کریں)۔";
+        QTest::newRow("start a shift, in Urdu")
+            << true << int(TillRights::Action::startShift)
+            << "آپ کو شفٹ شروع کرنے کی اجازت نہیں ہے۔ درکار اجازت: کیش رجسٹر (شامل کریں)۔";
+        QTest::newRow("close a shift, in Urdu")
+            << true << int(TillRights::Action::closeShift)
+            << "آپ کو شفٹ بند کرنے کی اجازت نہیں ہے۔ درکار اجازت: کیش رجسٹر (ترمیم کریں)۔";
+        QTest::newRow("cash in or out, in Urdu")
+            << true << int(TillRights::Action::cashEntry)
+            << "آپ کو کیش اِن یا کیش آؤٹ درج کرنے کی اجازت نہیں ہے۔ درکار اجازت: کیش رجسٹر (شامل کریں)۔";
     }
 
     void refusalNamesTheRight() {
+        QFETCH(bool, urdu);
         QFETCH(int, action);
         QFETCH(QString, refusal);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
         const auto asked = static_cast<TillRights::Action>(action);
         QCOMPARE(TillRights::refusal(granting({}), asked), std::optional<QString>(refusal));
         const TillRights::Right right = TillRights::rightFor(asked);

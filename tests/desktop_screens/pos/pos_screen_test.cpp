@@ -224,7 +224,7 @@ private slots:
         QTest::keyClicks(shiftDialog->openingCashField(), QStringLiteral("1000"));
         QTest::mouseClick(shiftDialog->startButton(), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message,
-                     QStringLiteral("You don't have permission to start a shift. Missing right: cash_register (add)."));
+                     QStringLiteral("You don't have permission to start a shift. Missing right: Cash Register (Add)."));
         QCOMPARE(lastToast()->type, AppNotifType::error);
         QVERIFY(!shell->providers().shift().activeShift());
         shiftDialog->close();
@@ -232,7 +232,7 @@ private slots:
         clickProduct(screen, QStringLiteral("Tea"));
         QTest::keyClick(screen, Qt::Key_F10);
         QCOMPARE(lastToast()->message,
-                 QStringLiteral("You don't have permission to make sales. Missing right: sales (add)."));
+                 QStringLiteral("You don't have permission to make sales. Missing right: Sales (Add)."));
         QVERIFY(!screen->window()->findChild<CashCalculatorDialog*>());
         // Nor does the till state take the sale from another caller.
         QVERIFY(!shell->providers().pos().placeOrder(adminId));
@@ -244,7 +244,7 @@ private slots:
         QTest::keyClicks(cashDialog->amountField(), QStringLiteral("500"));
         QTest::mouseClick(cashDialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("You don't have permission to record cash in or out. "
-                                                          "Missing right: cash_register (add)."));
+                                                          "Missing right: Cash Register (Add)."));
         cashDialog->close();
 
         for (const char* table : {"shifts", "orders", "cash_transactions"}) {
