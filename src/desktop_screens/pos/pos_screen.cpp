@@ -89,6 +89,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     // one scanned into a field that takes an amount is added to the sale, never taken as the amount.
     _keys = new TillKeysToSearch(this, _search, *_pos);
     connect(_keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
+    connect(_keys, &TillKeysToSearch::cutCodeJoined, this, &PosScreen::_forgetCutCode);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     // What a person types makes the field's text a search again.
     connect(_search, &QLineEdit::textEdited, this, [this] { _scannedCode.clear(); });
@@ -291,9 +292,26 @@ void PosScreen::_addScanned(const QString& code, const std::optional<Product>& p
                 this, Lang::translate(QStringLiteral("%1 added to cart (code %2)")).arg(product->name, code));
         }
     } else {
-        AppNotifier::warning(this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code));
+        const std::optional<quint64> toast = AppNotifier::show(
+            this, Lang::translate(QStringLiteral("No product has the code %1")).arg(code), AppNotifType::warning);
+        if (toast) {
+            _noProductSaid = NoProductSaid{code, *toast};
+        }
     }
     _search->selectAll();
+}
+
+void PosScreen::_forgetCutCode(const QString& cut) {
+    if (_noProductSaid && _noProductSaid->code == cut) {
+        AppNotifier::withdraw(std::exchange(_noProductSaid, std::nullopt)->toast);
+    }
+    // Scanned while the products were read: not said yet, and never to be.
+    for (qsizetype index = _scannedWhileLoading.size() - 1; index >= 0; --index) {
+        if (_scannedWhileLoading.at(index).code == cut) {
+            _scannedWhileLoading.removeAt(index);
+            break;
+        }
+    }
 }
 
 void PosScreen::_addProductToCart(int row) {

@@ -68,6 +68,8 @@ private:
     // field is said with its code); a code that names none is said, over an empty grid. While the
     // products load, the code waits for them and is looked up once they are.
     void _addScanned(const QString& code, const std::optional<Product>& product, bool intoAmount);
+    // A code handed on as naming no product was cut short: what was said of it is taken back.
+    void _forgetCutCode(const QString& cut);
     // A click on a card: added and marked, with a toast.
     void _addProductToCart(int row);
     // The product into the cart; a refusal (out of stock, not that many) is a toast, and false.
@@ -108,5 +110,12 @@ private:
     QList<ScannedWhileLoading> _scannedWhileLoading;
     // The code the last scan put in the search field, until a person edits the field.
     QString _scannedCode;
+    // The last code said to name no product, and its toast: taken back when the code turns out to be
+    // cut short (its tail came late).
+    struct NoProductSaid {
+        QString code;
+        quint64 toast = 0;
+    };
+    std::optional<NoProductSaid> _noProductSaid;
     bool _servicesLoaded = false;
 };

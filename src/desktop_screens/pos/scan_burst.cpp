@@ -22,17 +22,16 @@ bool isModifierKey(int key) {
     }
 }
 
-// Enter, or Tab (many scanners are set to send it instead), with no modifier; or a Line Feed, which
-// other scanners send (the Linefeed key, or Ctrl+J), and which no field of the till takes.
-bool endsACode(const QKeyEvent& key) {
+} // namespace
+
+// A Line Feed is what other scanners send (the Linefeed key, or Ctrl+J); no field of the till takes it.
+bool ScanBurst::endsACode(const QKeyEvent& key) {
     if (key.text() == QLatin1String("\n")) {
         return (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) == Qt::NoModifier;
     }
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Tab) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
-
-} // namespace
 
 bool ScanBurst::typesACharacter(const QKeyEvent& key) {
     if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
@@ -82,6 +81,7 @@ void ScanBurst::_clear() {
     _runGap = 0;
     _typingGap = 0;
     _headGap = 0;
+    _endGap = 0;
     _lateKeys.clear();
     _endedLate = false;
 }
@@ -133,6 +133,7 @@ ScanBurst::Step ScanBurst::feed(const QKeyEvent& key, const QWidget* landsIn) {
     }
     if (goesOn && endsACode(key)) {
         _endedLate = !inRun && timed;
+        _endGap = gap;
         if (inRun) {
             _runGap = std::max(_runGap, gap);
         } else if (!timed) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 class QEvent;
 class QKeyEvent;
@@ -60,6 +61,9 @@ public:
     // A click anywhere: the keys after it are a new typing.
     void clicked();
 
+    // Whether a typing into the widget is under way: not ended by Enter or Tab, another key or a
+    // click (its pause tells only the next key).
+    bool isTypingInto(const QWidget* widget) const { return !_typing.isEmpty() && _field == widget; }
     // The characters of the typing under way (the character just fed included), or of the one the
     // last Enter or Tab ended.
     const QString& typing() const { return _typing; }
@@ -77,6 +81,9 @@ public:
     quint64 headGap() const { return _headGap; }
     // Where the characters that came late are in the typing: each began a run again.
     const QList<qsizetype>& lateKeys() const { return _lateKeys; }
+    // The longest pause between two keys of the typing, the Enter or Tab that ended it included, in
+    // milliseconds (a pause that could not be measured counts as typingPause).
+    quint64 typingGap() const { return std::max(_typingGap, _endGap); }
     // Whether a key pressed at the time (its own) comes after the typing is over by its pause: more
     // than typingPause after the typing's last character. A key or a character without a time tells
     // nothing, and does not.
@@ -87,6 +94,8 @@ public:
     // A key that types a visible character: not a command (Ctrl, Alt), not a blank (Space still
     // presses a focused button), not Enter, Tab or an arrow.
     static bool typesACharacter(const QKeyEvent& key);
+    // Enter, or Tab (many scanners are set to send it instead), with no modifier; or a Line Feed.
+    static bool endsACode(const QKeyEvent& key);
 
 private:
     bool _isRepeatOfLastPress(const QKeyEvent& key) const;
@@ -106,6 +115,8 @@ private:
     // The longest pause between two of its characters so far, and between two before its run.
     quint64 _typingGap = 0;
     quint64 _headGap = 0;
+    // The pause before the Enter or Tab that ended it.
+    quint64 _endGap = 0;
     QList<qsizetype> _lateKeys;
     bool _endedLate = false;
     // The last press fed, to know it again on its way through the widgets, and whether it was a held

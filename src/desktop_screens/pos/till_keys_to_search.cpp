@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -62,7 +63,7 @@ void TillKeysToSearch::setPauseAlarm(std::unique_ptr<RunAlarm> alarm) {
 void TillKeysToSearch::_armPause() {
     _pause->arm(std::chrono::milliseconds(ScanBurst::typingPause), [this] {
         // Keys the program had no time for yet were typed before the pause came: they are taken first.
-        _pause->arm(std::chrono::milliseconds(0), [this] { _endKeptTyping(); });
+        _pause->arm(std::chrono::milliseconds(0), [this] { _endKeptTyping(KeptEnd::byItsPause); });
     });
 }
 
@@ -123,10 +124,14 @@ bool TillKeysToSearch::eventFilter(QObject* watched, QEvent* event) {
         // A click ends a typing: what is typed after it is new.
         _burst.clicked();
         _endKeptTyping();
+        _paused.reset();
         return false;
     case QEvent::FocusOut:
         if (_kept && !_before.isEmpty() && watched == _before.first().field) {
             _endKeptTyping();
+        }
+        if (_paused && watched == _paused->before.field) {
+            _paused.reset();
         }
         return false;
     case QEvent::FocusIn: {
@@ -153,13 +158,19 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     QWidget* landsIn = toTheSearch ? _search.data() : receiver;
     if (_kept && !key->isAutoRepeat() && _burst.pausedBefore(key->timestamp())) {
         // The kept typing was over before this key, by its pause.
-        _endKeptTyping();
+        _endKeptTyping(KeptEnd::byItsPause);
     }
+    // The keys typed into the field so far, when their typing is still under way there.
+    const QString typedHere = _burst.isTypingInto(landsIn) ? _burst.typing() : QString();
+    const quint64 typedHerePace = _burst.typingGap();
     const ScanBurst::Step step = _burst.feed(*key, landsIn);
+    if (_paused && _followPausedTyping(step, *key, landsIn)) {
+        return true;
+    }
     if (_kept && step == ScanBurst::Step::other) {
         // Another key (Esc, an arrow, a function key) ends the kept typing, as its Enter would, and
         // does nothing else: it was pressed while the code was being typed.
-        _endKeptTyping(true);
+        _endKeptTyping(KeptEnd::byAKey);
         return true;
     }
     if (_kept && step == ScanBurst::Step::begins) {
@@ -179,6 +190,12 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
     }
     switch (step) {
     case ScanBurst::Step::begins:
+        if (!_paused && !_keptOut && !typedHere.isEmpty() && _typingInto(field)) {
+            // The typing there before this key ended by its pause alone: its keys stay the field's
+            // figure, unless this typing turns out to be the rest of their code.
+            _paused = PausedTyping{_before.first(), typedHere, false, false, typedHerePace, true};
+        }
+        _keptOut = false;
         _before.clear();
         if (field == nullptr) {
             return false;
@@ -197,8 +214,11 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         break;
     case ScanBurst::Step::continues:
         break;
-    case ScanBurst::Step::ends:
-        return _typingEnded(receiver, field);
+    case ScanBurst::Step::ends: {
+        const bool taken = _typingEnded(receiver, field);
+        _paused.reset();
+        return taken;
+    }
     case ScanBurst::Step::ignored:
     case ScanBurst::Step::other:
         return false;
@@ -214,6 +234,7 @@ bool TillKeysToSearch::_keyPressed(QWidget* receiver, QKeyEvent* key) {
         // a bound, as the order discount does). The field and the sale go back as they were before
         // it, and its keys stay out of the field until it ends.
         _kept = _typing();
+        _keptOut = true;
         _armPause();
         _putBack(_before.first(), false);
         return true;
@@ -240,11 +261,22 @@ bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
         return false;
     }
     std::optional<QString> code = ScanRule::scannedIntoAmount(typing, namesProduct);
+    // A code by itself, not only as long as a label with what the field held before it.
+    const bool ownCode = code || ScanRule::isLabelLongNumber(typing.whole);
     _pause->cancel();
     if (std::exchange(_kept, std::nullopt) && !code) {
         // A figure as long as a label's is a code, whatever its pace: the Enter or Tab completes
         // nothing.
         code = typing.whole;
+    }
+    if (const std::optional<QString> whole = _tailOfPausedTyping(field, typing, ownCode, products)) {
+        const PausedTyping paused = *std::exchange(_paused, std::nullopt);
+        _putBack(paused.before, _tillField(field) != nullptr);
+        if (paused.kept) {
+            emit cutCodeJoined(paused.typed);
+        }
+        _handOn(*whole, products, true);
+        return true;
     }
     if (!code) {
         return false;
@@ -254,7 +286,74 @@ bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
     return true;
 }
 
-void TillKeysToSearch::_endKeptTyping(bool byAKey) {
+bool TillKeysToSearch::_followPausedTyping(ScanBurst::Step step, const QKeyEvent& key, const QWidget* landsIn) {
+    const bool inItsField = landsIn == _paused->before.field;
+    switch (step) {
+    case ScanBurst::Step::ignored:
+        return false;
+    case ScanBurst::Step::other: {
+        const bool codesEnd = inItsField && _paused->kept && !_paused->tailBegun && ScanBurst::endsACode(key);
+        _paused.reset();
+        // The Enter, Tab or Line Feed of the code, stamped late: it completes nothing.
+        return codesEnd;
+    }
+    case ScanBurst::Step::begins:
+        // A typing into its field may be its tail: that is told at the typing's end.
+        if (inItsField && !_paused->namedAProduct) {
+            _paused->tailBegun = true;
+        } else {
+            _paused.reset();
+        }
+        return false;
+    case ScanBurst::Step::continues:
+    case ScanBurst::Step::restartsRun:
+    case ScanBurst::Step::ends:
+        if (_paused->tailBegun) {
+            return false;
+        }
+        // The typing of a code ended by the pause's alarm goes on: by the keys' own times no pause
+        // came (they reached the program late). Its Enter completes nothing (the code was handed
+        // on); its characters make it longer, and it is handed on whole when it ends: what was said
+        // of its first keys no longer holds.
+        if (step == ScanBurst::Step::ends) {
+            _paused.reset();
+            return inItsField;
+        }
+        if (inItsField && !_paused->namedAProduct) {
+            emit cutCodeJoined(_paused->typed);
+        }
+        _paused.reset();
+        return false;
+    }
+    return false;
+}
+
+std::optional<QString> TillKeysToSearch::_tailOfPausedTyping(const QLineEdit* field, const ScanRule::Typing& typing,
+                                                             bool ownCode, ScannedProducts& products) {
+    if (!_paused || !_paused->tailBegun || _paused->before.field != field) {
+        return std::nullopt;
+    }
+    const QString whole = _paused->typed + typing.whole;
+    if (!_paused->kept) {
+        // Keys left in the field as a figure stay the person's, but with this typing they are a
+        // product's label.
+        return ScanRule::isLabelLongNumber(whole) && products.found(whole) ? std::optional<QString>(whole)
+                                                                           : std::nullopt;
+    }
+    if (products.found(whole)) {
+        return whole;
+    }
+    if (ownCode) {
+        // A code of its own (a label-long number, a scan by its pace).
+        return std::nullopt;
+    }
+    // Keys a person types after a pause come at a person's pace; what the window system held and
+    // handed on comes at once, or at the pace of the code's own keys.
+    const quint64 atOnce = std::max<quint64>(ScanRule::slowestGap, _paused->pace);
+    return _burst.typingGap() <= atOnce ? std::optional<QString>(whole) : std::nullopt;
+}
+
+void TillKeysToSearch::_endKeptTyping(KeptEnd end) {
     _pause->cancel();
     if (!_kept) {
         return;
@@ -266,7 +365,11 @@ void TillKeysToSearch::_endKeptTyping(bool byAKey) {
     const QString code = scanned.value_or(typing.whole);
     if (!_before.isEmpty()) {
         const FieldBefore& before = _beforeCode(code, typing);
-        _putBack(before, byAKey && _tillField(before.field) != nullptr);
+        if (end == KeptEnd::byItsPause) {
+            _paused = PausedTyping{before, code, true, products.found(code),
+                                   std::min(_burst.typingGap(), ScanBurst::typingPause), false};
+        }
+        _putBack(before, end == KeptEnd::byAKey && _tillField(before.field) != nullptr);
     }
     _handOn(code, products, true);
 }

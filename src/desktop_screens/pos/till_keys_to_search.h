@@ -51,6 +51,18 @@ class QWidget;
 //   which then do only that and go no further; at a character typed into another field, which that
 //   field takes; after a pause (ScanBurst::typingPause) with no key; at a click; or when the focus
 //   leaves the field.
+// - A pause (ScanBurst::typingPause) may be no pause of the scanner's: the window system may stamp a
+//   key late, or hold the keys a while and hand them on at once. So the first key into the field
+//   after a code kept out of it and ended by its pause is still the code's when it is its Enter, Tab
+//   or Line Feed: it goes no further (it completes nothing). The next typing into the field, ended
+//   by Enter, Tab or Line Feed, is the tail of the keys typed there before the pause when with them
+//   it is a product's whole label or SKU (as long as a label, when those keys were left in the field
+//   as a figure); and the tail of a code kept out of the field that named no product also when its
+//   keys came at once (none later after the one before than the scanner's slowest, or than the
+//   code's own keys). The field and the sale are then put back as they were before the keys typed
+//   before the pause, what was said of the code is taken back (cutCodeJoined), and the whole code is
+//   handed on. A figure a person types there after the pause, at a person's pace, stays the figure;
+//   any other key, a click or the focus leaving ends that wait.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -72,6 +84,9 @@ signals:
     // The keys typed into a field of the till (not of a dialog) were a code, and the field is about
     // to be put back as it was before them: what they made it say is taken back with them.
     void fieldTakenBack(QLineEdit* field);
+    // The code handed on after its pause was cut there: the keys that followed it at once are its
+    // tail, and the whole code is handed on next. What was said of the cut code no longer holds.
+    void cutCodeJoined(const QString& cut);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,9 +133,19 @@ private:
     // that began the code (the keys before it were a person's).
     const FieldBefore& _beforeCode(const QString& code, const ScanRule::Typing& typing) const;
     ScanRule::Typing _typing() const;
+    // How a typing kept out of a field ended without its Enter or Tab.
+    enum class KeptEnd { elsewhere, byAKey, byItsPause };
     // The typing kept out of a field is over without its Enter or Tab: the code is handed on. Ended by
     // a key, the focus goes to the search as after its Enter (a field of the till's).
-    void _endKeptTyping(bool byAKey = false);
+    void _endKeptTyping(KeptEnd end = KeptEnd::elsewhere);
+    // A key after keys typed into an amount field and ended by their pause: whether it is the Enter,
+    // Tab or Line Feed of a code kept out of the field, stamped late, which goes no further. Other
+    // keys end the wait for their tail, but a typing into their field.
+    bool _followPausedTyping(ScanBurst::Step step, const QKeyEvent& key, const QWidget* landsIn);
+    // The typing that ended in the field (with an Enter or Tab) was the tail of the keys typed there
+    // before the pause: the whole code, or nothing. `ownCode`: the typing is a code by itself.
+    std::optional<QString> _tailOfPausedTyping(const QLineEdit* field, const ScanRule::Typing& typing,
+                                               bool ownCode, ScannedProducts& products);
     // Its pause starts again with each of its keys.
     void _armPause();
 
@@ -133,5 +158,20 @@ private:
     QList<FieldBefore> _before;
     // A typing kept out of that field: its figure would have been as long as a label's.
     std::optional<ScanRule::Typing> _kept;
+    // Whether the typing under way, or the last one, was kept out of its field.
+    bool _keptOut = false;
+    // The keys typed into an amount field before a pause, until the next key or click: the field as
+    // it was before them, the keys, whether they were kept out of the field as a code (handed on:
+    // whether it named a product) or left in it as a figure, the longest pause between them, and
+    // whether a typing into the field (their tail, maybe) began since.
+    struct PausedTyping {
+        FieldBefore before;
+        QString typed;
+        bool kept = false;
+        bool namedAProduct = false;
+        quint64 pace = 0;
+        bool tailBegun = false;
+    };
+    std::optional<PausedTyping> _paused;
     std::unique_ptr<RunAlarm> _pause;
 };
