@@ -89,23 +89,39 @@ class PosOrderListTest : public QObject {
                                           cart()->visualRect(cart()->model()->index(row, column)));
     }
 
+    // A click on the part, as the window system delivers it: to a field open there, if one is.
     void clickPart(int row, int column, CartLineDelegate::Part part) {
         const QRect rect = partOf(row, column, part);
         QVERIFY(!rect.isEmpty());
-        QTest::mouseClick(cart()->viewport(), Qt::LeftButton, {}, rect.center());
+        QWidget* target = cart()->viewport();
+        QPoint at = rect.center();
+        if (QWidget* onTop = target->childAt(at)) {
+            at = onTop->mapFrom(target, at);
+            target = onTop;
+        }
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }
+
+    // The line field open for typing: one closed a moment ago may still wait to be deleted.
+    QLineEdit* openCartEditor(const QString& name) const {
+        for (QLineEdit* editor : cart()->viewport()->findChildren<QLineEdit*>(name)) {
+            if (editor->isVisible()) {
+                return editor;
+            }
+        }
+        return nullptr;
     }
 
     // Opens the field by a click, types the text over what it held (an empty text empties it) and
-    // leaves it with Enter.
+    // ends the typing with Enter.
     void typeInCartField(int row, CartLineDelegate::Part field, const QString& text) {
         const int column =
             field == CartLineDelegate::priceField ? PosCartModel::costColumn : PosCartModel::itemColumn;
         clickPart(row, column, field);
         const QString name = field == CartLineDelegate::priceField ? QStringLiteral("cartPriceEditor")
                                                                    : QStringLiteral("cartDiscountEditor");
-        auto* editor = cart()->viewport()->findChild<QLineEdit*>(name);
+        QLineEdit* editor = openCartEditor(name);
         QVERIFY(editor);
-        QVERIFY(editor->isVisible());
         QCOMPARE(editor->geometry(), partOf(row, column, field));
         editor->selectAll();
         if (text.isEmpty()) {
@@ -114,11 +130,14 @@ class PosOrderListTest : public QObject {
             QTest::keyClicks(editor, text);
         }
         QCOMPARE(editor->text(), text);
-        // Enter ends the typing and is taken there: it does not go on to the till's own Enter.
+        // Enter ends the typing and is taken there: it does not go on to the till's own Enter, and
+        // the field stays open for the next keys.
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(editor, &enter);
         QVERIFY(enter.isAccepted());
-        QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(name) == nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(openCartEditor(name), editor);
+        QCOMPARE(editor->text(), text);
     }
 
     QString cartText(int row, int role) const { return cart()->model()->index(row, 0).data(role).toString(); }
@@ -354,20 +373,20 @@ private slots:
 
         // Each key counts at once and the field stays open meanwhile.
         clickPart(0, PosCartModel::costColumn, CartLineDelegate::priceField);
-        auto* editor = cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor"));
+        QLineEdit* editor = openCartEditor(QStringLiteral("cartPriceEditor"));
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("1"));
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 1.00"));
         QTest::keyClicks(editor, QStringLiteral("5"));
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 15.00"));
-        QCOMPARE(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")), editor);
+        QCOMPARE(openCartEditor(QStringLiteral("cartPriceEditor")), editor);
         QCOMPARE(editor->text(), QStringLiteral("15"));
 
         // Another field clicked meanwhile takes over.
         clickPart(0, PosCartModel::itemColumn, CartLineDelegate::discountField);
         QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")) == nullptr);
-        auto* discount = cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartDiscountEditor"));
+        QLineEdit* discount = openCartEditor(QStringLiteral("cartDiscountEditor"));
         QVERIFY(discount);
         QTest::keyClicks(discount, QStringLiteral("4"));
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 11.00"));

@@ -402,6 +402,17 @@ void CartLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
 }
 
+bool CartLineDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<RupeeAmountEdit*>(watched) != nullptr) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The field has counted every key already; the item view's own handling would close it.
+            return false;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void CartLineDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const {
     const Part part = index.column() == PosCartModel::costColumn ? priceField : discountField;

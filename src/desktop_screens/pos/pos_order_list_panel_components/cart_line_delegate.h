@@ -41,6 +41,8 @@ private:
 //   QTY column:   minus, quantity, plus
 //   cost column:  the unit price field                                        /  the line total
 // A click on a field opens its editor over it; every change of the text goes to the model at once.
+// Enter there leaves the field open with the focus, as the order discount keeps it: closed, it would
+// leave the keys on nothing of the till, where Backspace and Delete remove the cart's last line.
 class CartLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -79,6 +81,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractItemView* _view;

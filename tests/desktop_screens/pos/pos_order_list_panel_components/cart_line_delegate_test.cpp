@@ -134,8 +134,10 @@ private slots:
                 const qreal needed = QFontMetricsF(editor->font()).horizontalAdvance(editor->text());
                 QVERIFY2(needed <= editor->textRoom(),
                          qPrintable(QStringLiteral("%1 needs %2 of %3").arg(editor->text()).arg(needed).arg(editor->textRoom())));
+                // Enter leaves it open; the next field clicked takes over.
                 QTest::keyClick(editor, Qt::Key_Return);
-                QTRY_VERIFY(cart->viewport()->findChild<RupeeAmountEdit*>(name) == nullptr);
+                QCoreApplication::processEvents();
+                QCOMPARE(cart->viewport()->findChild<RupeeAmountEdit*>(name), editor);
             }
         }
     }
