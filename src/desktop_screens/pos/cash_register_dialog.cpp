@@ -343,14 +343,18 @@ QCoro::Task<void> CashRegisterDialog::startShift() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("User not found")));
         co_return;
     }
+    // A refused opening cash stands in its field with the focus (a click left it on the button): the
+    // keys the cashier types next mend the figure.
     const QString typed = _openingCash->text();
     if (typed.isEmpty()) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("Please enter cash in hand amount")));
+        _openingCash->setFocus();
         co_return;
     }
     const std::optional<Money> amount = Money::parse(typed);
     if (!amount) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        _openingCash->setFocus();
         co_return;
     }
     QPointer<CashRegisterDialog> self(this);
@@ -370,6 +374,7 @@ QCoro::Task<void> CashRegisterDialog::startShift() {
     } else {
         AppNotifier::error(
             this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to start shift"))));
+        _openingCash->setFocus();
     }
 }
 
@@ -420,6 +425,7 @@ QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
     const DrawerCount count = registerCount(_countedCash);
     if (!count.readable) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        _countedCash->setFocus();
         co_return;
     }
     const bool closed = co_await shifts->closeShift(count.amount);
@@ -432,5 +438,6 @@ QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
     } else {
         AppNotifier::error(
             this, Lang::translate(shifts->error().value_or(QStringLiteral("Failed to close shift"))));
+        _countedCash->setFocus();
     }
 }

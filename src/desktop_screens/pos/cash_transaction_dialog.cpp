@@ -134,9 +134,12 @@ QCoro::Task<void> CashTransactionDialog::save() {
     if (_saving) {
         co_return;
     }
+    // A refused amount stands in its field with the focus (a click left it on Save): the keys the
+    // cashier types next mend the figure.
     const std::optional<Money> amount = Money::parse(_amount->text().trimmed());
     if (!amount || !amount->isPositive()) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("Enter valid amount")));
+        _amount->setFocus();
         co_return;
     }
     QPointer<CashTransactionDialog> self(this);
@@ -160,11 +163,11 @@ QCoro::Task<void> CashTransactionDialog::save() {
     }
     _saving = false;
     _save->setBusy(false);
-    if (failure) {
-        AppNotifier::error(this, *failure);
-    } else if (recorded) {
+    if (recorded) {
         accept();
-    } else {
-        AppNotifier::error(this, Lang::translate(_cash.error().value_or(QStringLiteral("Failed to save"))));
+        co_return;
     }
+    AppNotifier::error(this, failure ? *failure
+                                     : Lang::translate(_cash.error().value_or(QStringLiteral("Failed to save"))));
+    _amount->setFocus();
 }

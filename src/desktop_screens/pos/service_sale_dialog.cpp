@@ -9,6 +9,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "models/digital_transfer_terms.h"
+#include "providers/till_amount.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -606,8 +607,13 @@ void ServiceSaleDialog::_refresh() {
                                           : QStringLiteral("QPushButton { background: #CBD5E1; color: white; }"));
 }
 
-void ServiceSaleDialog::_refuse(const char* message) {
+void ServiceSaleDialog::_refuse(const char* message, QLineEdit* mend) {
     AppNotifier::error(this, Lang::translate(QString::fromLatin1(message)));
+    // The figure stands in its field with the focus (a click left it on Add to Cart): the keys the
+    // cashier types next mend it.
+    if (mend != nullptr) {
+        mend->setFocus();
+    }
 }
 
 void ServiceSaleDialog::addService() {
@@ -628,17 +634,17 @@ void ServiceSaleDialog::addService() {
         // An empty or unreadable fee counts as none.
         fee = Money::parse(_fee->text().trimmed()).value_or(Money());
         if (fee->isNegative()) {
-            _refuse("Fee cannot be negative");
+            _refuse("Fee cannot be negative", _fee);
             return;
         }
     } else if (_title->text().isEmpty()) {
         // Not trimmed: a title of blanks is the cashier's choice.
-        _refuse("Please enter service title");
+        _refuse("Please enter service title", _title);
         return;
     }
     const std::optional<Money> amount = Money::parse(_amount->text().trimmed());
     if (!amount || !amount->isPositive()) {
-        _refuse("Please enter valid amount");
+        _refuse("Please enter valid amount", _amount);
         return;
     }
 
@@ -681,8 +687,10 @@ void ServiceSaleDialog::addService() {
         try {
             _onAdd(line);
         } catch (const AppError& refusal) {
-            // An amount the till does not take: the dialog stays, with the figures as typed.
+            // An amount the till does not take: the dialog stays, with the figures as typed and the
+            // focus in the refused one (the amount is looked at before the fee).
             AppNotifier::error(this, refusal.message());
+            (fee && TillAmount::isTaken(*amount) ? _fee : _amount)->setFocus();
             return;
         }
     }

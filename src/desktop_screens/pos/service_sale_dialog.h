@@ -118,7 +118,8 @@ private:
     void _chooseAccount(int index);
     void _fillPackages();
     void _refresh();
-    void _refuse(const char* message);
+    // Says why the line is not added; the focus goes to the field to mend, if one is given.
+    void _refuse(const char* message, QLineEdit* mend = nullptr);
     void _releaseEnter();
 
     Offer _offer;

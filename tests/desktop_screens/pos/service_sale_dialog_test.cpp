@@ -375,6 +375,55 @@ private slots:
         QVERIFY(toastTexts().isEmpty());
     }
 
+    // A figure refused at a click on "Add to Cart", by the dialog or by the till (a label as the amount
+    // or the fee): said, and the focus goes from the button to the field that holds it, where the
+    // cashier's next keys mend it. The till looks at a transfer's amount before its fee.
+    void aRefusedFigureHasTheFocus_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QString>("title"); // null: as preset
+        QTest::addColumn<QString>("refused"); // the field that gets the focus
+        const QString label = QStringLiteral("8961234953000");
+        QTest::newRow("a bag's amount of 0") << "Bag" << "0" << QString() << QString() << "amount";
+        QTest::newRow("a bag's amount, a label") << "Bag" << label << QString() << QString() << "amount";
+        QTest::newRow("an empty title") << "Installation" << "200" << QString() << "" << "title";
+        QTest::newRow("a negative fee") << "Digital Transfer" << "1000" << "-5" << QString() << "fee";
+        QTest::newRow("a transfer's amount, a label") << "Digital Transfer" << label << "20" << QString() << "amount";
+        QTest::newRow("a transfer's fee, a label") << "Digital Transfer" << "1000" << label << QString() << "fee";
+        QTest::newRow("both, labels") << "Digital Transfer" << label << label << QString() << "amount";
+    }
+
+    void aRefusedFigureHasTheFocus() {
+        QFETCH(QString, kind);
+        QFETCH(QString, amount);
+        QFETCH(QString, fee);
+        QFETCH(QString, title);
+        QFETCH(QString, refused);
+        PosProvider till;
+        ServiceSaleDialog dialog(shopOffer(), [&till](const PosProvider::ServiceLine& line) {
+            till.addServiceToCart(line);
+        });
+        dialog.show();
+        QTest::mouseClick(dialog.chip(kind), Qt::LeftButton);
+        if (kind == QLatin1String("Digital Transfer")) {
+            dialog.accountBox()->setCurrentIndex(0);
+        }
+        setFieldIfGiven(dialog.amountField(), amount);
+        setFieldIfGiven(dialog.feeField(), fee);
+        setFieldIfGiven(dialog.titleField(), title);
+
+        QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(till.itemCount(), 0);
+        QCOMPARE(toastTexts().size(), 1);
+        QLineEdit* field = refused == QLatin1String("amount") ? dialog.amountField()
+                           : refused == QLatin1String("fee")  ? dialog.feeField()
+                                                              : dialog.titleField();
+        QCOMPARE(dialog.focusWidget(), field);
+    }
+
     // The choices reshape the form: a SIM drops the package and the amount, a package fills its price,
     // the "No Package" entry empties it; another kind empties the amount, fee and account but keeps
     // the transfer type and who pays the fee.

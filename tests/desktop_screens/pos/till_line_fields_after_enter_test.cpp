@@ -56,11 +56,10 @@ class TillLineFieldsAfterEnterTest : public QObject, public SignedInTillCase {
         QTableView* lines = _screen->orderList()->cartView();
         const int column = price ? PosCartModel::costColumn : PosCartModel::itemColumn;
         const QRect cell = lines->visualRect(lines->model()->index(row, column));
-        clickInWindow(lines->viewport(),
-                      CartLineDelegate::partRect(price ? CartLineDelegate::priceField
-                                                       : CartLineDelegate::discountField,
-                                                 column, cell)
-                          .center());
+        clickInWindow(lines->viewport(), CartLineDelegate::partRect(price ? CartLineDelegate::priceField
+                                                                          : CartLineDelegate::discountField,
+                                                                    column, cell)
+                                             .center());
         auto* field = lines->viewport()->findChild<QLineEdit*>(price ? QStringLiteral("cartPriceEditor")
                                                                      : QStringLiteral("cartDiscountEditor"));
         return field != nullptr && QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
@@ -102,7 +101,9 @@ private slots:
         QTest::addColumn<QString>("typed");
         for (const int row : {0, 1, 2}) {
             for (const bool price : {true, false}) {
-                const QByteArray name = QByteArray(row == 0 ? "first" : row == 1 ? "middle" : "last") +
+                const QByteArray name = QByteArray(row == 0   ? "first"
+                                                   : row == 1 ? "middle"
+                                                              : "last") +
                                         " line's " + (price ? "price" : "discount");
                 QTest::newRow(name + ", a figure typed") << row << price << (price ? "240" : "24");
                 QTest::newRow(name + ", a label pasted") << row << price << "paste";
