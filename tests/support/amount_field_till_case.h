@@ -7,7 +7,6 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_order_list.h"
-#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
@@ -19,6 +18,7 @@
 #include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
+#include "support/cart_line_fields.h"
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/signed_in_till_case.h"
@@ -91,17 +91,7 @@ protected:
         PosOrderList* panel = _screen->orderList();
         QLineEdit* typedIn = nullptr;
         if (field == QLatin1String("price") || field == QLatin1String("line discount")) {
-            const bool onPrice = field == QLatin1String("price");
-            QTableView* lines = panel->cartView();
-            const int column = onPrice ? PosCartModel::costColumn : PosCartModel::itemColumn;
-            const QRect cell = lines->visualRect(lines->model()->index(0, column));
-            clickInWindow(lines->viewport(),
-                          CartLineDelegate::partRect(onPrice ? CartLineDelegate::priceField
-                                                             : CartLineDelegate::discountField,
-                                                     column, cell)
-                              .center());
-            typedIn = lines->viewport()->findChild<QLineEdit*>(
-                onPrice ? QStringLiteral("cartPriceEditor") : QStringLiteral("cartDiscountEditor"));
+            typedIn = clickCartLineField(*_screen, 0, field == QLatin1String("price"));
         } else if (field == QLatin1String("order discount")) {
             typedIn = panel->discountField();
             clickInWindow(typedIn);

@@ -1,12 +1,12 @@
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
-#include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
-#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "providers/pos_provider.h"
 #include "services/order_service.h"
+#include "support/cart_line_fields.h"
+#include "support/focused_widget.h"
 #include "support/keyboard_till.h"
 #include "support/product_rows.h"
 #include "support/signed_in_till_case.h"
@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -51,39 +50,16 @@ class TillLineFieldsAfterEnterTest : public QObject, public SignedInTillCase {
         return _screen != nullptr && tillCartLines(till()) == lineFieldCart && till().filteredCount() > 0;
     }
 
-    // The line's field opened by a click, with the focus.
-    QLineEdit* clickLineField(int row, bool price) {
-        QTableView* lines = _screen->orderList()->cartView();
-        const int column = price ? PosCartModel::costColumn : PosCartModel::itemColumn;
-        const QRect cell = lines->visualRect(lines->model()->index(row, column));
-        clickInWindow(lines->viewport(), CartLineDelegate::partRect(price ? CartLineDelegate::priceField
-                                                                          : CartLineDelegate::discountField,
-                                                                    column, cell)
-                                             .center());
-        auto* field = lines->viewport()->findChild<QLineEdit*>(price ? QStringLiteral("cartPriceEditor")
-                                                                     : QStringLiteral("cartDiscountEditor"));
-        return field != nullptr && QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
-    }
-
     // The line's figure in that field: its unit price, or its discount.
     Money figureOf(int row, bool price) const {
         const CartItem& line = till().cartItems().at(row);
         return price ? PosProvider::unitPrice(line) : line.lineDiscount;
     }
 
-    static QString focusName() {
-        const QWidget* focused = QApplication::focusWidget();
-        return focused == nullptr ? QStringLiteral("no widget has the focus")
-                                  : QStringLiteral("the focus is on ") + focused->objectName();
-    }
-
 private slots:
     void initTestCase() { installFakes(); }
 
-    void init() {
-        startCase();
-        AppNotifier::reset();
-    }
+    void init() { startCase(); }
 
     void cleanup() {
         _screen = nullptr;
@@ -117,7 +93,7 @@ private slots:
         QFETCH(bool, price);
         QFETCH(QString, typed);
         QVERIFY(openTillWithThreeLines());
-        const QPointer<QLineEdit> field = clickLineField(row, price);
+        const QPointer<QLineEdit> field = clickCartLineField(*_screen, row, price);
         QVERIFY(field);
         const Money before = figureOf(row, price);
         TimedKeys keys(_screen->window());
@@ -151,7 +127,7 @@ private slots:
         QCOMPARE(tillCartLines(till()), cart);
         // They went to the field, which kept the focus; a code kept out of it left it for the search.
         QLineEdit* edited = typed == QLatin1String("label") ? _screen->searchField() : field.data();
-        QVERIFY2(edited != nullptr && QApplication::focusWidget() == edited, qPrintable(focusName()));
+        QVERIFY2(edited != nullptr && QApplication::focusWidget() == edited, qPrintable(focusedWidgetName()));
         QCOMPARE(edited->text(), QString());
         if (edited != field) {
             return;
@@ -178,14 +154,14 @@ private slots:
     // category), Backspace and Delete each remove the last line, as ever.
     void leftForACategoryTheCartKeysRemoveTheLastLine() {
         QVERIFY(openTillWithThreeLines());
-        QVERIFY(clickLineField(0, true));
+        QVERIFY(clickCartLineField(*_screen, 0, true));
         TimedKeys keys(_screen->window());
         keys.wait(2000);
         keys.type(QStringLiteral("240 Return"));
         PosSidebar* categories = _screen->sidebar();
         clickInWindow(categories->viewport(),
                       categories->visualRect(categories->model()->index(0, 0)).center());
-        QTRY_VERIFY2(QApplication::focusWidget() == categories, qPrintable(focusName()));
+        QTRY_VERIFY2(QApplication::focusWidget() == categories, qPrintable(focusedWidgetName()));
 
         keys.press(Qt::Key_Backspace, TimedKeys::personGap);
         QCOMPARE(tillCartLines(till()), (QStringList{"Sugar x1", "Tea x1"}));

@@ -2,7 +2,6 @@
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
-#include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
 #include "providers/pos_provider.h"
@@ -11,10 +10,9 @@
 #include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
+#include "support/amount_field_till_case.h"
+#include "support/focused_widget.h"
 #include "support/forced_failure.h"
-#include "support/keyboard_till.h"
-#include "support/product_rows.h"
-#include "support/signed_in_till_case.h"
 #include "support/till_cart.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
@@ -30,12 +28,9 @@
 
 namespace {
 
-// A barcode label pasted where an amount goes: the till takes no such figure.
-const QString refusedLabel = QStringLiteral("8961234953000");
-
 QString labelRefusal() {
     return QStringLiteral("Rs %1.00 is not taken: the till takes amounts below Rs 10000000.00")
-        .arg(refusedLabel);
+        .arg(biscuitLabel);
 }
 
 } // namespace
@@ -44,46 +39,8 @@ QString labelRefusal() {
 // the dialog says why and gives its field the focus back, so that the cashier's Ctrl+A and Backspace
 // clear the figure there (and reach nothing of the till: no cart line goes); the figure mended, the
 // same click or Enter stores it.
-class TillRefusedFigureFocusTest : public QObject, public SignedInTillCase {
+class TillRefusedFigureFocusTest : public QObject, public AmountFieldTillCase {
     Q_OBJECT
-
-    PosScreen* _screen = nullptr;
-
-    // The dialog's field that takes the amount, with the focus, on the till with Sugar in the cart
-    // (and a shift open, unless the field is the opening cash).
-    QLineEdit* openField(const QString& field) {
-        till().addToCart(storeShopProduct(QStringLiteral("Sugar")));
-        _screen = openTillAtTheKeyboard(*shell, field != QLatin1String("opening cash"));
-        if (_screen == nullptr) {
-            return nullptr;
-        }
-        QWidget* window = _screen->window();
-        QLineEdit* typedIn = nullptr;
-        if (field == QLatin1String("opening cash") || field == QLatin1String("counted cash")) {
-            clickInWindow(_screen->header()->shiftButton());
-            auto* shift = window->findChild<CashRegisterDialog*>();
-            typedIn = shift == nullptr ? nullptr
-                                       : (field == QLatin1String("opening cash") ? shift->openingCashField()
-                                                                                 : shift->countedCashField());
-        } else if (field == QLatin1String("cash in")) {
-            clickInWindow(_screen->header()->cashButton());
-            auto* entry = window->findChild<CashTransactionDialog*>();
-            typedIn = entry != nullptr ? entry->amountField() : nullptr;
-        } else if (field == QLatin1String("service amount")) {
-            QTest::keyClick(_screen, Qt::Key_5, Qt::ControlModifier);
-            auto* service = window->findChild<ServiceSaleDialog*>();
-            typedIn = service != nullptr ? service->amountField() : nullptr;
-            if (typedIn != nullptr) {
-                clickInWindow(typedIn);
-            }
-        } else {
-            TimedKeys(window).type(QStringLiteral("F10"));
-            auto* calculator = window->findChild<CashCalculatorDialog*>();
-            typedIn = calculator != nullptr ? calculator->cashField() : nullptr;
-        }
-        return typedIn != nullptr && QTest::qWaitFor([typedIn] { return typedIn->hasFocus(); }) ? typedIn
-                                                                                                : nullptr;
-    }
 
     // The button that completes the field.
     QPushButton* buttonFor(const QString& field) const {
@@ -103,9 +60,9 @@ class TillRefusedFigureFocusTest : public QObject, public SignedInTillCase {
         return window->findChild<CashCalculatorDialog*>()->confirmButton();
     }
 
-    // The field completed by a click on its button (and on the close's confirmation, for the count),
-    // or by Enter.
-    void complete(const QString& field, bool byClick, TimedKeys& keys) {
+    // The field's figure asked for by a click on its button (and on the close's confirmation, for the
+    // count), or by Enter.
+    void askFor(const QString& field, bool byClick, TimedKeys& keys) {
         if (!byClick) {
             keys.press(Qt::Key_Return, TimedKeys::personGap);
             return;
@@ -118,53 +75,19 @@ class TillRefusedFigureFocusTest : public QObject, public SignedInTillCase {
         }
     }
 
-    // Nothing stored of the refused figure: no shift started or closed, no cash entry, no service
-    // line, no sale.
+    // Nothing stored of the refused figure, the count included, and the cart as it was.
     void checkNothingStored(const QString& field) {
-        QCOMPARE(shell->providers().shift().activeShift().has_value(),
-                 field != QLatin1String("opening cash"));
+        checkNothingCompleted(field);
         for (const ShiftModel& shift : LocalShiftService::instance().getAllShifts()) {
             QVERIFY(!shift.closingCash);
         }
-        QVERIFY(LocalCashTransactionService::instance().getAll().isEmpty());
-        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
         QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
-    }
-
-    // The figure typed is what was stored.
-    void checkStored(const QString& field, Money figure) {
-        if (field == QLatin1String("opening cash")) {
-            QTRY_VERIFY(shell->providers().shift().activeShift());
-            QCOMPARE(shell->providers().shift().activeShift()->cashInHand, figure);
-        } else if (field == QLatin1String("counted cash")) {
-            QTRY_VERIFY(!shell->providers().shift().activeShift());
-            QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
-                     std::optional<Money>(figure));
-        } else if (field == QLatin1String("cash in")) {
-            QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
-            QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, figure);
-        } else if (field == QLatin1String("service amount")) {
-            QTRY_COMPARE(till().itemCount(), 2);
-            QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), figure);
-        } else {
-            QTRY_COMPARE(OrderService::instance().getAllOrders().size(), 1);
-            QCOMPARE(OrderService::instance().getAllOrders().first().cashReceived, figure);
-        }
-    }
-
-    static QString focusName() {
-        const QWidget* focused = QApplication::focusWidget();
-        return focused == nullptr ? QStringLiteral("no widget has the focus")
-                                  : QStringLiteral("the focus is on ") + focused->objectName();
     }
 
 private slots:
     void initTestCase() { installFakes(); }
 
-    void init() {
-        startCase();
-        AppNotifier::reset();
-    }
+    void init() { startCase(); }
 
     void cleanup() {
         _screen = nullptr;
@@ -218,19 +141,19 @@ private slots:
         QFETCH(bool, byClick);
         QFETCH(QString, said);
         QFETCH(QString, figure);
-        const QPointer<QLineEdit> typedIn = openField(field);
+        const QPointer<QLineEdit> typedIn = openAmountField(field);
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
         keys.wait(2000);
         if (refused == QLatin1String("paste")) {
-            QGuiApplication::clipboard()->setText(refusedLabel);
+            QGuiApplication::clipboard()->setText(biscuitLabel);
             keys.press(Qt::Key_V, TimedKeys::personGap, Qt::ControlModifier);
         } else {
             keys.type(refused);
         }
         AppNotifier::reset();
 
-        complete(field, byClick, keys);
+        askFor(field, byClick, keys);
 
         QTRY_COMPARE(toastTexts(), QStringList{said == QLatin1String("label") ? labelRefusal() : said});
         QVERIFY(typedIn && typedIn->isVisible());
@@ -241,17 +164,17 @@ private slots:
 
         checkNothingStored(field);
         QCOMPARE(typedIn->text(), QString());
-        QVERIFY2(QApplication::focusWidget() == typedIn, qPrintable(focusName()));
+        QVERIFY2(QApplication::focusWidget() == typedIn, qPrintable(focusedWidgetName()));
         keys.type(figure);
-        complete(field, byClick, keys);
-        checkStored(field, *Money::parse(figure));
+        askFor(field, byClick, keys);
+        checkStored(field, figure, 0);
     }
 
     // A count the shift could not be closed with (the store failed): said, and the count stands in its
     // field with the focus, as it does when the count itself is refused; once the store works again,
     // the same count closes the shift.
     void aCloseNotStoredLeavesTheCountToMend() {
-        const QPointer<QLineEdit> typedIn = openField(QStringLiteral("counted cash"));
+        const QPointer<QLineEdit> typedIn = openAmountField(QStringLiteral("counted cash"));
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
         keys.wait(2000);
@@ -259,7 +182,7 @@ private slots:
         failUpdatesOf(DatabaseService::db(), QStringLiteral("shifts"), QStringLiteral("status"));
         AppNotifier::reset();
 
-        complete(QStringLiteral("counted cash"), true, keys);
+        askFor(QStringLiteral("counted cash"), true, keys);
 
         QTRY_COMPARE(toastTexts().size(), 1);
         QVERIFY(toastTexts().first().startsWith(QStringLiteral("Failed to close shift")));
@@ -268,12 +191,12 @@ private slots:
         keys.press(Qt::Key_Backspace, TimedKeys::personGap);
         QCOMPARE(tillCartLines(till()), QStringList{"Sugar x1"});
         QCOMPARE(typedIn->text(), QString());
-        QVERIFY2(QApplication::focusWidget() == typedIn, qPrintable(focusName()));
+        QVERIFY2(QApplication::focusWidget() == typedIn, qPrintable(focusedWidgetName()));
 
         DatabaseService::db().exec("DROP TRIGGER forced_update_failure_shifts");
         keys.type(QStringLiteral("480"));
-        complete(QStringLiteral("counted cash"), true, keys);
-        checkStored(QStringLiteral("counted cash"), Money::fromWhole(480));
+        askFor(QStringLiteral("counted cash"), true, keys);
+        checkStored(QStringLiteral("counted cash"), QStringLiteral("480"), 0);
     }
 };
 
