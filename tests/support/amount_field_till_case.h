@@ -10,6 +10,7 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
+#include "models/held_cart.h"
 #include "models/order.h"
 #include "models/order_line.h"
 #include "providers/app_providers.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <optional>
 
 namespace test_support {
 
@@ -149,6 +151,28 @@ protected:
             return QStringLiteral("500");
         }
         return field == QLatin1String("service amount") ? QStringLiteral("30") : QStringLiteral("480");
+    }
+
+    // The person's figure typed into the field, then selected, as the focus coming back to a field
+    // leaves it (what comes next replaces it); the sale's figures then. Nothing when the field shows
+    // something else selected.
+    std::optional<HeldCart> typeTheFigureSelected(TimedKeys& keys, const QString& field, const QLineEdit& typedIn) {
+        keys.type(figureFor(field));
+        keys.wait(2000);
+        keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
+        if (typedIn.selectedText() != figureFor(field)) {
+            return std::nullopt;
+        }
+        keys.wait(2000);
+        return till().heldCart();
+    }
+
+    // The sale's own figures (the first line's price and discount, the order's discount) are as they
+    // were.
+    void checkTheSalesFiguresAre(const HeldCart& before) {
+        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()), PosProvider::unitPrice(before.items.first()));
+        QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
+        QCOMPARE(till().typedDiscount(), before.discount);
     }
 
     // Nothing the field's Enter would complete has happened: no sale stored, no shift started or

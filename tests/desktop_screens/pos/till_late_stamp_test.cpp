@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -150,11 +151,8 @@ private slots:
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
         const QString figure = figureFor(field);
-        keys.type(figure);
-        keys.wait(2000);
-        keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
-        keys.wait(2000);
-        const HeldCart before = till().heldCart();
+        const std::optional<HeldCart> before = typeTheFigureSelected(keys, field, *typedIn);
+        QVERIFY(before);
 
         sendHeldCode(keys, code, held, seen);
 
@@ -163,10 +161,7 @@ private slots:
             joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
         QCOMPARE(tillCartLines(till()), cart);
         QCOMPARE(toastTexts(), QStringList{joins.isEmpty() ? noProductHas(code) : addedByCode(joins, code)});
-        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()),
-                 PosProvider::unitPrice(before.items.first()));
-        QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
-        QCOMPARE(till().typedDiscount(), before.discount);
+        checkTheSalesFiguresAre(*before);
         checkNothingCompleted(field);
         finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
     }

@@ -234,22 +234,14 @@ private slots:
         QVERIFY(typedIn);
         TimedKeys keys(_screen->window());
         const QString figure = figureFor(field);
-        keys.type(figure);
-        keys.wait(2000);
-        // The figure selected, as the focus coming back to a field leaves it: the code replaces it.
-        keys.press(Qt::Key_A, TimedKeys::personGap, Qt::ControlModifier);
-        QCOMPARE(typedIn->selectedText(), figure);
-        keys.wait(2000);
-        const HeldCart before = till().heldCart();
+        const std::optional<HeldCart> before = typeTheFigureSelected(keys, field, *typedIn);
+        QVERIFY(before);
 
         sendCode(keys, sent);
 
         QCOMPARE(shownIn(field, typedIn), figure);
         checkCodeTaken(till(), sent);
-        QCOMPARE(PosProvider::unitPrice(till().cartItems().first()),
-                 PosProvider::unitPrice(before.items.first()));
-        QCOMPARE(till().cartItems().first().lineDiscount, before.items.first().lineDiscount);
-        QCOMPARE(till().typedDiscount(), before.discount);
+        checkTheSalesFiguresAre(*before);
         checkNothingCompleted(field);
         finishAndCheck(field, figure, sent.joins.isEmpty() ? 0 : 1);
     }
