@@ -2,8 +2,72 @@
 // ("core/toast_queue_test"); the remaining arguments go to QTest as usual.
 #include "support/test_registry.h"
 
+#include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Threads that Qt itself keeps until the program's end and ends after main (D-Bus's, started by the
+// system keychain): nothing before then can end them.
+bool endsAfterMain(const std::string& name) {
+    return name == "QDBusConnection";
+}
+
+// The threads of this process other than the calling one (and those Qt ends after main), by id and
+// name.
+std::vector<std::string> otherThreads() {
+    std::vector<std::string> names;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return names;
+    }
+    const std::string self = std::to_string(gettid());
+    while (const dirent* task = readdir(tasks)) {
+        const std::string id = task->d_name;
+        if (id == "." || id == ".." || id == self) {
+            continue;
+        }
+        std::string name;
+        std::getline(std::ifstream("/proc/self/task/" + id + "/comm"), name);
+        if (!endsAfterMain(name)) {
+            names.push_back(id + " (" + name + ")");
+        }
+    }
+    closedir(tasks);
+    return names;
+}
+
+// Qt's threads are detached: waiting for one (as a thread pool does when it ends, the application's
+// at its end) returns once its work has ended, while the system thread may still be unwinding (its
+// thread-local data freed, the sanitizer's record of it unmapped). One still unwinding when main
+// returns unwinds during LeakSanitizer's leak check at exit, whose tracer stops every thread and
+// reads what the sanitizer keeps of each. So the program ends once it is its only thread. A thread
+// still there after the time limit was left running by the test: it is named, and fails it.
+bool otherThreadsEnded() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::vector<std::string> others = otherThreads();
+        if (others.empty()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "Threads still running once the tests had ended:\n");
+            for (const std::string& name : others) {
+                std::fprintf(stderr, "  %s\n", name.c_str());
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     const TestRegistry::Entry* entry = argc >= 2 ? TestRegistry::find(argv[1]) : nullptr;
@@ -15,5 +79,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     argv[1] = argv[0];
-    return entry->run(argc - 1, argv + 1);
+    const int failures = entry->run(argc - 1, argv + 1);
+    if (!otherThreadsEnded()) {
+        return failures == 0 ? 1 : failures;
+    }
+    return failures;
 }

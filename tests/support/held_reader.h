@@ -2,11 +2,11 @@
 
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
-#include "support/run_task.h"
 
+#include <QEventLoop>
 #include <QFuture>
+#include <QMetaObject>
 #include <QSemaphore>
-#include <functional>
 
 // The database reader's thread held by a read that waits: the reads asked for meanwhile wait behind
 // it until release() (or the end of the object). The interface thread's connection stays free.
@@ -47,12 +47,15 @@ inline void waitForTheReader() {
 }
 
 // Turns the event loop until every read asked for so far has answered the coroutine that waits for
-// it, and that coroutine has gone on: a read asked for after them answers after them.
+// it, and that coroutine has gone on. Once the reader has run them, their answers wait in the loop's
+// queue, so an event posted then is handled after them. (Awaiting a read of its own is not enough: a
+// read that has ended by the time it is awaited goes on at once, without turning the loop.) A read
+// that one of those coroutines asks for as it goes on is not waited for: wait for what it shows.
 inline void takeTheReadersAnswers() {
-    std::function<bool(SQLite::Database&)> last = [](SQLite::Database&) {
-        return true;
-    };
-    runTask(DatabaseReader::read(std::move(last)));
+    waitForTheReader();
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
 }
 
 } // namespace test_support

@@ -5,6 +5,7 @@
 #include "core/shell/preferences.h"
 #include "core/values/currency_format.h"
 #include "core/widgets/app_theme.h"
+#include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "providers/locale_provider.h"
 #include "support/fake_connectivity_monitor.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace test_support {

@@ -11,6 +11,7 @@
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {

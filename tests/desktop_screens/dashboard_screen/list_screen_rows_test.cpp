@@ -152,8 +152,7 @@ private slots:
             QTRY_VERIFY(!till.isLoading());
         }
         // The read ends and hands its products over: they are dropped.
-        waitForTheReader();
-        QTest::qWait(100);
+        takeTheReadersAnswers();
         QCOMPARE(till.products().size(), 0);
         QVERIFY(!till.isLoading());
 

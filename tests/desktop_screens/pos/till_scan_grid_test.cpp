@@ -120,9 +120,10 @@ private slots:
         TimedKeys keys(screen->window());
 
         keys.scan(code);
-        // Whatever a search started by the keys would answer has come by now.
-        waitForTheReader();
+        // Whatever a search started by the keys (at once or after their pause) would answer has come
+        // by now.
         QTest::qWait(2 * SearchField::pauseMs);
+        takeTheReadersAnswers();
 
         QCOMPARE(gridCartOf(till()), shown);
         QCOMPARE(gridNamesOf(screen), shown);
@@ -353,9 +354,10 @@ private slots:
                 QCOMPARE(gridNamesOf(screen), shown);
             }
         }
-        waitForTheReader();
         QTRY_COMPARE(gridNamesOf(screen), shown);
+        // Nor does a search that the keys' pause started, once it has answered.
         QTest::qWait(2 * SearchField::pauseMs);
+        takeTheReadersAnswers();
         QCOMPARE(gridNamesOf(screen), shown);
         QCOMPARE(gridCartOf(till()), scanned.isEmpty() ? QStringList{} : shown);
     }

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 

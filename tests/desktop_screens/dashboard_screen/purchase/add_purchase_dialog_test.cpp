@@ -61,6 +61,16 @@ class AddPurchaseDialogTest : public QObject {
         product->pickRow(row);
     }
 
+    // The names the picker's list offers, as shown.
+    static QStringList suggestionNames(const SuggestionField* picker) {
+        QStringList names;
+        const QAbstractItemModel* suggestions = picker->completer()->model();
+        for (int row = 0; row < suggestions->rowCount(); ++row) {
+            names << suggestions->index(row, 0).data().toString();
+        }
+        return names;
+    }
+
     void click(const char* name) { QTest::mouseClick(field<QPushButton>(name), Qt::LeftButton); }
 
     // A purchase from Acme, reference INV-4, of 2 of the tea at 5.00.
@@ -151,14 +161,11 @@ private slots:
             QTest::keyClicks(product, QStringLiteral("milk 1"));
             QVERIFY(product->suggestions().isEmpty());
         }
+        QTRY_COMPARE(suggestionNames(product), (QStringList{"Milk 1", "Milk 1001", "Milk 1501"}));
+        // Every text's answer has come: only the last text's were shown.
         takeTheReadersAnswers();
-        QStringList names;
-        const QAbstractItemModel* suggestions = product->completer()->model();
-        for (int row = 0; row < suggestions->rowCount(); ++row) {
-            names << suggestions->index(row, 0).data().toString();
-        }
-        QCOMPARE(names, (QStringList{"Milk 1", "Milk 1001", "Milk 1501"}));
         QCOMPARE(shown, QList<QList<qsizetype>>{product->suggestions()});
+        QCOMPARE(suggestionNames(product), (QStringList{"Milk 1", "Milk 1001", "Milk 1501"}));
     }
 
     void pickingAProductFillsPriceAndQuantity_data() {

@@ -1,6 +1,7 @@
 #include "core/security/token_store.h"
 #include "core/values/iso_date_time.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_history_model.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 #include <memory>
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class DateField;
+class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
