@@ -202,6 +202,7 @@ bool SettingsProvider::takeShopAfterRestore() {
         return true;
     }
     const bool typedGaveWay = _settings.has_value() && _editCopy.sectionColumns() != _settings->sectionColumns();
+    ++_restoresTaken;
     // Shown as a load of the page: its cards are made again from the restored shop.
     DetachedTask::start(loadSettings(false), QStringLiteral("Settings after the restore"));
     emit replacedByRestore(typedGaveWay);
@@ -399,9 +400,7 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     // the copies, what this save holds was read before the restore, and would go over the restored
     // shop.
     if (_readAfterRestore && !takeShopAfterRestore()) {
-        _errorMessage = Lang::translate(QStringLiteral("Save failed: %1"))
-                            .arg(Lang::translate(QString::fromUtf8(restoredMeanwhileRefusal)));
-        emit changed();
+        refuseAsRestoredMeanwhile();
         co_return false;
     }
     _isSaving = true;
@@ -479,6 +478,28 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     _isSaving = false;
     emit changed();
     co_return true;
+}
+
+void SettingsProvider::refuseAsRestoredMeanwhile() {
+    _errorMessage = Lang::translate(QStringLiteral("Save failed: %1"))
+                        .arg(Lang::translate(QString::fromUtf8(restoredMeanwhileRefusal)));
+    emit changed();
+}
+
+bool SettingsProvider::refusesCardFilledBefore(int restoresTakenThen) {
+    // The save itself refuses while a restore runs; the settings are read once it has ended.
+    if (RestoreGate::restoring()) {
+        return false;
+    }
+    if (_readAfterRestore) {
+        takeShopAfterRestore();
+    }
+    if (restoresTakenThen == _restoresTaken) {
+        return false;
+    }
+    // The restored shop is in both copies; the card's fields still show the shop read before it.
+    refuseAsRestoredMeanwhile();
+    return true;
 }
 
 void SettingsProvider::reloadAfterSave(std::optional<Section> saved) {

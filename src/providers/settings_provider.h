@@ -96,6 +96,16 @@ public:
     QCoro::Task<bool> saveSecurity();
     // The first-setup save of all four sections, as the page shows them (shownCopy).
     QCoro::Task<bool> saveAll();
+    // How often a restore has replaced both copies (replacedByRestore). A card of the settings page
+    // notes it as it is made from the edit copy.
+    int restoresTaken() const { return _restoresTaken; }
+    // Whether a save of what a card noted at restoresTaken shows is refused, asked before the card
+    // copies its fields into the edit copy. A restore that has ended is taken first, as a save does.
+    // When a restore has replaced the copies since the card was made, its fields were filled before
+    // it, and nothing of them is stored, until the page has made its cards again: true, with
+    // "Save failed: " and restoredMeanwhileRefusal as the error text. While a restore runs it is the
+    // save that refuses.
+    bool refusesCardFilledBefore(int restoresTakenThen);
     // The tax and first-setup saves store no percentage outside 0 to 100 (the server refuses one, so
     // the row could never be sent): they fail with "Save failed: " and taxPercentRefusal, writing
     // nothing.
@@ -145,6 +155,9 @@ private:
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
     // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved).
     void keepSaved(const Settings& saved);
+    // The error text of a save refused because a restore replaced the copies since its values were
+    // read.
+    void refuseAsRestoredMeanwhile();
     // After a save: the saved copy and the edit copy are the stored row again, the edit copy keeping
     // the unsaved edits of the cards other than the one saved (none after the save of all four).
     void reloadAfterSave(std::optional<Section> saved);
@@ -167,6 +180,7 @@ private:
     bool _isLoading = false;
     bool _isSaving = false;
     bool _readAfterRestore = false;
+    int _restoresTaken = 0;
     // The stored row's section fields as the restore began (empty: no row); none when not read.
     std::optional<QVariantMap> _sectionsBeforeRestore;
     std::optional<QString> _errorMessage;
