@@ -547,8 +547,14 @@ QVariantMap SettingsProvider::columnsOf(Section section, const Settings& setting
 
 void SettingsProvider::keepSaved(const Settings& saved) {
     _settings = saved;
-    // Every amount written for people from now on carries the saved currency.
-    CurrencyFormat::setSaved(CurrencyFormat::fromWords(saved.currency, saved.currencyPosition));
+    // Every amount written for people from now on carries the saved currency, and what was written
+    // with another one is written again.
+    const CurrencyFormat format = CurrencyFormat::fromWords(saved.currency, saved.currencyPosition);
+    const bool otherCurrency = format != CurrencyFormat::saved();
+    CurrencyFormat::setSaved(format);
+    if (otherCurrency) {
+        emit currencyChanged();
+    }
 }
 
 std::optional<Settings> SettingsProvider::storedCopy() {

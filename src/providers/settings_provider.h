@@ -144,6 +144,10 @@ signals:
     // restored row, and what was filled from the copies before it gives way (the settings page makes
     // its cards again). typedGaveWay: the edit copy held changes typed and not saved, now gone.
     void replacedByRestore(bool typedGaveWay);
+    // The saved copy now writes amounts in another currency or at another place (CurrencyFormat::
+    // saved has changed): whatever a screen wrote with the one before is written again. Told after a
+    // save, a read, and once a restore's settings are read.
+    void currencyChanged();
 
 private:
     enum class Section { business, receipt, tax, security };
@@ -153,7 +157,8 @@ private:
                                   std::optional<QString> currentPin);
     // Saves one section, or with none all four in one write, here and then on the server when online.
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
-    // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved).
+    // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved), telling
+    // currencyChanged when that changes.
     void keepSaved(const Settings& saved);
     // The error text of a save refused because a restore replaced the copies since its values were
     // read.
