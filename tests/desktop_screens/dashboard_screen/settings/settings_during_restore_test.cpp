@@ -43,12 +43,15 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 const QString restoreRunning = QStringLiteral(
     "A restore of your data is running, so nothing was stored. Try again when it has finished.");
+const QString restoredMeanwhile = QStringLiteral(
+    "Save failed: The settings were restored meanwhile, so nothing was stored. Check them and save again.");
 const QString restoreRunningInUrdu = QStringLiteral(
     "آپ کے ڈیٹا کی بحالی جاری ہے، اس لیے کچھ محفوظ نہیں ہوا۔ بحالی مکمل ہونے پر دوبارہ کوشش کریں۔");
 
@@ -145,6 +148,25 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
             finishRebuild(end);
         }
         restoring.reset();
+    }
+
+    // Ends the restore with a click on the button queued behind the settings' reading, which the
+    // restore's end queues; the page's rebuild, which the reading queues, comes behind the click.
+    // Whether the click came once the settings were read, on the page made before (stillOld).
+    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+        const int taken = settings().restoresTaken();
+        bool clicked = false;
+        bool inThatTurn = false;
+        restoring.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                inThatTurn = settings().restoresTaken() == taken + 1 && stillOld();
+                click(button);
+                clicked = true;
+            },
+            Qt::QueuedConnection);
+        return QTest::qWaitFor([&clicked] { return clicked; }) && inThatTurn;
     }
 
     // The accounts as the server holds them: nothing waits to be sent, so a restore may replace the
@@ -562,8 +584,6 @@ private slots:
         QTest::addColumn<QString>("footerStored");
         const QString receipt = QStringLiteral("saveReceiptButton");
         const QString business = QStringLiteral("saveBusinessButton");
-        const QString restoredMeanwhile = QStringLiteral("Save failed: The settings were restored meanwhile, "
-                                                         "so nothing was stored. Check them and save again.");
         QTest::newRow("the restore replaced the settings")
             << receipt << HeldRestore::End::commits << restoredMeanwhile << QStringLiteral("58mm")
             << QString();
@@ -633,24 +653,9 @@ private slots:
 
         const QPointer<QLineEdit> oldName = find<QLineEdit>(QStringLiteral("companyNameField"));
         const qint64 written = DatabaseService::db().getTotalChanges();
-        restoring.reset();
-        // The restore's end has queued the settings' reading; the click waits behind it, and the
-        // page's rebuild, which the reading queues, behind the click.
-        bool readFirst = false;
-        bool onTheOldPage = false;
-        QMetaObject::invokeMethod(
-            this,
-            [&] {
-                readFirst = settings().settings()->companyName == QStringLiteral("Restored Shop");
-                onTheOldPage = oldName && oldName->text() == QLatin1String("Corner Shop");
-                click(button);
-            },
-            Qt::QueuedConnection);
-        expectToast(
-            QStringLiteral("Save failed: The settings were restored meanwhile, so nothing was stored. "
-                           "Check them and save again."));
-        QVERIFY(readFirst);
-        QVERIFY(onTheOldPage);
+        QVERIFY(clickQueuedAsTheRestoreEnds(
+            button, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
+        expectToast(restoredMeanwhile);
         QCOMPARE(DatabaseService::db().getTotalChanges(), written);
         QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Restored Shop")));
         QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
@@ -688,22 +693,9 @@ private slots:
         finishRebuild(HeldRestore::End::commits);
 
         const QPointer<QWidget> oldFooter = find<QWidget>(QStringLiteral("completeSetupButton"));
-        restoring.reset();
-        bool readFirst = false;
-        bool onTheOldPage = false;
-        QMetaObject::invokeMethod(
-            this,
-            [&] {
-                readFirst = settings().restoresTaken() == 1;
-                onTheOldPage = oldFooter && oldFooter->isEnabled();
-                click(QStringLiteral("completeSetupButton"));
-            },
-            Qt::QueuedConnection);
-        expectToast(
-            QStringLiteral("Save failed: The settings were restored meanwhile, so nothing was stored. "
-                           "Check them and save again."));
-        QVERIFY(readFirst);
-        QVERIFY(onTheOldPage);
+        QVERIFY(clickQueuedAsTheRestoreEnds(QStringLiteral("completeSetupButton"),
+                                            [&oldFooter] { return oldFooter && oldFooter->isEnabled(); }));
+        expectToast(restoredMeanwhile);
         QTRY_COMPARE(screen()->face(), SettingsScreen::Face::wizard);
         QTRY_COMPARE(companyShown(), QString());
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
