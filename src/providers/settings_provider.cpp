@@ -202,6 +202,7 @@ bool SettingsProvider::takeShopAfterRestore() {
         return true;
     }
     const bool typedGaveWay = _settings.has_value() && _editCopy.sectionColumns() != _settings->sectionColumns();
+    ++_restoresTaken;
     // Shown as a load of the page: its cards are made again from the restored shop.
     DetachedTask::start(loadSettings(false), QStringLiteral("Settings after the restore"));
     emit replacedByRestore(typedGaveWay);
@@ -399,9 +400,7 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     // the copies, what this save holds was read before the restore, and would go over the restored
     // shop.
     if (_readAfterRestore && !takeShopAfterRestore()) {
-        _errorMessage = Lang::translate(QStringLiteral("Save failed: %1"))
-                            .arg(Lang::translate(QString::fromUtf8(restoredMeanwhileRefusal)));
-        emit changed();
+        refuseAsRestoredMeanwhile();
         co_return false;
     }
     _isSaving = true;
@@ -481,6 +480,28 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     co_return true;
 }
 
+void SettingsProvider::refuseAsRestoredMeanwhile() {
+    _errorMessage = Lang::translate(QStringLiteral("Save failed: %1"))
+                        .arg(Lang::translate(QString::fromUtf8(restoredMeanwhileRefusal)));
+    emit changed();
+}
+
+bool SettingsProvider::refusesCardFilledBefore(int restoresTakenThen) {
+    // The save itself refuses while a restore runs; the settings are read once it has ended.
+    if (RestoreGate::restoring()) {
+        return false;
+    }
+    if (_readAfterRestore) {
+        takeShopAfterRestore();
+    }
+    if (restoresTakenThen == _restoresTaken) {
+        return false;
+    }
+    // The restored shop is in both copies; the card's fields still show the shop read before it.
+    refuseAsRestoredMeanwhile();
+    return true;
+}
+
 void SettingsProvider::reloadAfterSave(std::optional<Section> saved) {
     const Settings waiting = _editCopy;
     try {
@@ -526,8 +547,14 @@ QVariantMap SettingsProvider::columnsOf(Section section, const Settings& setting
 
 void SettingsProvider::keepSaved(const Settings& saved) {
     _settings = saved;
-    // Every amount written for people from now on carries the saved currency.
-    CurrencyFormat::setSaved(CurrencyFormat::fromWords(saved.currency, saved.currencyPosition));
+    // Every amount written for people from now on carries the saved currency, and what was written
+    // with another one is written again.
+    const CurrencyFormat format = CurrencyFormat::fromWords(saved.currency, saved.currencyPosition);
+    const bool otherCurrency = format != CurrencyFormat::saved();
+    CurrencyFormat::setSaved(format);
+    if (otherCurrency) {
+        emit currencyChanged();
+    }
 }
 
 std::optional<Settings> SettingsProvider::storedCopy() {

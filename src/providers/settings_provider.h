@@ -96,6 +96,16 @@ public:
     QCoro::Task<bool> saveSecurity();
     // The first-setup save of all four sections, as the page shows them (shownCopy).
     QCoro::Task<bool> saveAll();
+    // How often a restore has replaced both copies (replacedByRestore). A card of the settings page
+    // notes it as it is made from the edit copy.
+    int restoresTaken() const { return _restoresTaken; }
+    // Whether a save of what a card noted at restoresTaken shows is refused, asked before the card
+    // copies its fields into the edit copy. A restore that has ended is taken first, as a save does.
+    // When a restore has replaced the copies since the card was made, its fields were filled before
+    // it, and nothing of them is stored, until the page has made its cards again: true, with
+    // "Save failed: " and restoredMeanwhileRefusal as the error text. While a restore runs it is the
+    // save that refuses.
+    bool refusesCardFilledBefore(int restoresTakenThen);
     // The tax and first-setup saves store no percentage outside 0 to 100 (the server refuses one, so
     // the row could never be sent): they fail with "Save failed: " and taxPercentRefusal, writing
     // nothing.
@@ -134,6 +144,10 @@ signals:
     // restored row, and what was filled from the copies before it gives way (the settings page makes
     // its cards again). typedGaveWay: the edit copy held changes typed and not saved, now gone.
     void replacedByRestore(bool typedGaveWay);
+    // The saved copy now writes amounts in another currency or at another place (CurrencyFormat::
+    // saved has changed): whatever a screen wrote with the one before is written again. Told after a
+    // save, a read, and once a restore's settings are read.
+    void currencyChanged();
 
 private:
     enum class Section { business, receipt, tax, security };
@@ -143,8 +157,12 @@ private:
                                   std::optional<QString> currentPin);
     // Saves one section, or with none all four in one write, here and then on the server when online.
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
-    // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved).
+    // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved), telling
+    // currencyChanged when that changes.
     void keepSaved(const Settings& saved);
+    // The error text of a save refused because a restore replaced the copies since its values were
+    // read.
+    void refuseAsRestoredMeanwhile();
     // After a save: the saved copy and the edit copy are the stored row again, the edit copy keeping
     // the unsaved edits of the cards other than the one saved (none after the save of all four).
     void reloadAfterSave(std::optional<Section> saved);
@@ -167,6 +185,7 @@ private:
     bool _isLoading = false;
     bool _isSaving = false;
     bool _readAfterRestore = false;
+    int _restoresTaken = 0;
     // The stored row's section fields as the restore began (empty: no row); none when not read.
     std::optional<QVariantMap> _sectionsBeforeRestore;
     std::optional<QString> _errorMessage;

@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/shell/preferences.h"
+#include "core/values/currency_format.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_service.h"
 #include "services/local_settings_service.h"
@@ -16,6 +17,7 @@
 #include "support/test_environment.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -325,6 +327,45 @@ private slots:
         // What the rest of the program reads is the stored row, not yet sent.
         QCOMPARE(settings.settings()->currency, std::optional<QString>(QStringLiteral("Rs")));
         QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(0));
+    }
+
+    // Whatever a screen wrote with the saved currency is written again when a save changes its symbol
+    // or its place (currencyChanged); a save that leaves them as they were tells nothing of the kind.
+    void theCurrencyChangesOnlyWithAnotherForm_data() {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("told");
+        QTest::newRow("another symbol") << "USD"
+                                        << "Before Amount" << 1;
+        QTest::newRow("the symbol after the amount") << "Rs"
+                                                     << "After Amount" << 1;
+        QTest::newRow("the same symbol and place saved") << "Rs"
+                                                         << "Before Amount" << 0;
+        QTest::newRow("another section saved") << QString() << QString() << 0;
+    }
+
+    void theCurrencyChangesOnlyWithAnotherForm() {
+        QFETCH(QString, currency);
+        QFETCH(QString, position);
+        QFETCH(int, told);
+        monitor->setConnected(false);
+        CurrencyFormat::setSaved(CurrencyFormat());
+        const auto asAtFirst = qScopeGuard([] { CurrencyFormat::setSaved(CurrencyFormat()); });
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        QSignalSpy changes(&settings, &SettingsProvider::currencyChanged);
+        if (currency.isEmpty()) {
+            settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+            QVERIFY(runTask(settings.saveBusiness()));
+        } else {
+            SettingsProvider::TaxEdit tax;
+            tax.currency = currency;
+            tax.currencyPosition = position;
+            settings.updateTax(tax);
+            QVERIFY(runTask(settings.saveTax()));
+        }
+        QCOMPARE(changes.count(), told);
     }
 
     void taxPercentOutsideTheRangeIsNeverStored_data() {

@@ -166,7 +166,7 @@ void HeldSalesDialog::onCellClicked(int row, int column) {
     }
 }
 
-void HeldSalesDialog::showHeldSales(QWidget* panel, HeldSalesProvider& held) {
+HeldSalesDialog* HeldSalesDialog::showHeldSales(QWidget* panel, HeldSalesProvider& held) {
     QPointer<QWidget> guard(panel);
     auto* dialog = new HeldSalesDialog(held, panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -182,4 +182,5 @@ void HeldSalesDialog::showHeldSales(QWidget* panel, HeldSalesProvider& held) {
         }
     });
     dialog->open();
+    return dialog;
 }

@@ -26,8 +26,8 @@ public:
     // The row's title: its trimmed label, else its customer's name, else "Sale #" and its id.
     static QString titleOf(const QVariantMap& row);
 
-    // The order panel's Held chip.
-    static void showHeldSales(QWidget* panel, HeldSalesProvider& held);
+    // The order panel's Held chip: the dialog, open.
+    static HeldSalesDialog* showHeldSales(QWidget* panel, HeldSalesProvider& held);
 
 signals:
     // The user chose to resume this held sale (the dialog closes first).

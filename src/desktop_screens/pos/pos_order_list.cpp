@@ -291,7 +291,13 @@ QWidget* PosOrderList::_buildOrderDetailsHeader(QWidget* parent) {
         _clearAll->layout()->setSpacing(scale.w(4));
     });
     connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _heldSales); });
-    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _heldSales); });
+    connect(_held, &QPushButton::clicked, this, [this] {
+        HeldSalesDialog* dialog = HeldSalesDialog::showHeldSales(this, _heldSales);
+        // The totals are written again in another currency.
+        if (_more.settings != nullptr) {
+            connect(_more.settings, &SettingsProvider::currencyChanged, dialog, &HeldSalesDialog::reload);
+        }
+    });
     connect(_clearAll, &QPushButton::clicked, this, [this] { askToClearCart(); });
     return new ChipHeaderRow(heading, chips, parent);
 }

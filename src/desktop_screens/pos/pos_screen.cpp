@@ -113,6 +113,9 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     SettingsProvider* settings = &holders.settings;
     _pos->setSettings(settings->settings());
     connect(settings, &SettingsProvider::changed, this, [this, settings] { _pos->setSettings(settings->settings()); });
+    // The cards write their prices as they are painted: another currency paints the shown ones again,
+    // however many products the grid holds.
+    connect(settings, &SettingsProvider::currencyChanged, _grid->viewport(), qOverload<>(&QWidget::update));
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
     DetachedTask::start(_loadServices(), QStringLiteral("Load services"));
     _showGridState();

@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/receipt_dialog.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
@@ -12,6 +12,7 @@
 #include "core/widgets/system_document_printer.h"
 #include "providers/pos_provider.h"
 #include "providers/receipt_provider.h"
+#include "providers/settings_provider.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -72,38 +73,49 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
         _unreadableLines = AppError::messageOf(error);
         qWarning().noquote() << "Order lines not shown: " + *_unreadableLines;
     }
-    const auto noteOf = [&stored](qsizetype row) {
-        if (row >= stored.size() || !stored.at(row).transfer) {
-            return QString();
-        }
-        return stored.at(row).transfer->note([](Money amount) { return MoneyText::shown(amount); });
+    const auto transferOf = [&stored](qsizetype row) {
+        return row < stored.size() ? stored.at(row).transfer : std::nullopt;
     };
     if (_cartItems) {
         // The sale just placed: its lines as the cart held them (with their SKUs), in the order's order.
         for (qsizetype row = 0; row < _cartItems->size(); ++row) {
             const CartItem& item = _cartItems->at(row);
             _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item),
-                           noteOf(row)});
+                           transferOf(row)});
         }
     } else {
         for (qsizetype row = 0; row < stored.size(); ++row) {
             const ReceiptItem& item = stored.at(row);
-            _lines.append({item.productName, QString(), item.quantity, item.total, noteOf(row)});
+            _lines.append({item.productName, QString(), item.quantity, item.total, item.transfer});
         }
     }
     const DesignScale& scale = DesignScale::instance();
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(scale.h(12));
-    column->addWidget(buildHeader());
-    column->addWidget(buildOrderInfo());
-    column->addWidget(buildItemsList());
-    column->addWidget(buildTotals());
-    column->addWidget(buildPaymentInfo());
-    column->addWidget(buildActions());
-    column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(20));
+    _column = new QVBoxLayout(this);
+    _column->setSpacing(scale.h(12));
+    _column->addWidget(buildHeader());
+    _column->addWidget(buildOrderInfo());
+    _column->addWidget(_itemsList = buildItemsList());
+    _column->addWidget(_totals = buildTotals());
+    _column->addWidget(_paymentInfo = buildPaymentInfo());
+    _column->addWidget(buildActions());
+    _column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(20));
     setFixedWidth(scale.w(500));
     connect(_receipts, &ReceiptProvider::changed, this, &ReceiptDialog::refreshActions);
+    if (settings != nullptr) {
+        connect(settings, &SettingsProvider::currencyChanged, this, &ReceiptDialog::showAmountsAgain);
+    }
     refreshActions();
+}
+
+void ReceiptDialog::showAmountsAgain() {
+    for (auto [part, build] : {std::pair{&_itemsList, &ReceiptDialog::buildItemsList},
+                               std::pair{&_totals, &ReceiptDialog::buildTotals},
+                               std::pair{&_paymentInfo, &ReceiptDialog::buildPaymentInfo}}) {
+        QWidget* made = (this->*build)();
+        delete _column->replaceWidget(*part, made);
+        delete *part;
+        *part = made;
+    }
 }
 
 QString ReceiptDialog::formatDate(const QDateTime& date) {
@@ -182,9 +194,12 @@ QWidget* ReceiptDialog::buildItemsList() {
             name += QStringLiteral("<br><span style='color:#9E9E9E; font-size:small;'>SKU: %1</span>")
                         .arg(line.sku.toHtmlEscaped());
         }
-        if (!line.note.isEmpty()) {
+        const QString note = line.transfer
+                                 ? line.transfer->note([](Money amount) { return MoneyText::shown(amount); })
+                                 : QString();
+        if (!note.isEmpty()) {
             name += QStringLiteral("<br><span style='color:#00695C; font-size:small;'>%1</span>")
-                        .arg(line.note.toHtmlEscaped());
+                        .arg(note.toHtmlEscaped());
         }
         auto* nameLabel = new QLabel(name, content);
         nameLabel->setTextFormat(Qt::RichText);

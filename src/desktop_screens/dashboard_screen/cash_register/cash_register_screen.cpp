@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/synced_list_base.h"
@@ -172,6 +173,8 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
         connect(_shifts, &ShiftProvider::changed, this, &CashRegisterScreen::showShifts);
     }
     connect(&frame.syncManager, &SyncManager::changesGivenUp, this, &CashRegisterScreen::followGiveUp);
+    // The chosen shift's figures are written again in the new currency.
+    connect(&frame.settings, &SettingsProvider::currencyChanged, this, &CashRegisterScreen::showSelection);
     _cards->hide();
     showShifts();
     QTimer::singleShot(0, this, [this] { DetachedTask::start(refresh(), QStringLiteral("Shift history")); });

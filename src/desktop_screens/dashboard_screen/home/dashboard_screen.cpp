@@ -153,6 +153,8 @@ DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* d
 
     if (_settings) {
         connect(_settings, &SettingsProvider::changed, this, &DashboardScreen::showSetupState);
+        // The figures held are written again in the new currency.
+        connect(_settings, &SettingsProvider::currencyChanged, this, &DashboardScreen::showFigures);
     }
     if (_dashboard) {
         connect(_dashboard, &DashboardProvider::changed, this, &DashboardScreen::showFigures);

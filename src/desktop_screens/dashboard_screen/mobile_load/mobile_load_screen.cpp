@@ -13,11 +13,14 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_sim_dialog.h"
 #include "desktop_screens/dashboard_screen/mobile_load/edit_service_dialog.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
+#include "desktop_screens/dashboard_screen/mobile_load/sim_fields.h"
+#include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
+#include "providers/settings_provider.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -140,6 +143,7 @@ MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvi
     setObjectName(QStringLiteral("MobileLoadScreen"));
     _sims = &sims;
     _accounts = &accounts;
+    _settings = &frame.settings;
     const DesignScale& scale = DesignScale::instance();
     ListLook look;
     look.bodySpacing = -1;
@@ -258,6 +262,12 @@ MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvi
     if (_accounts) {
         connect(_accounts, &DigitalBankingProvider::changed, this, &MobileLoadScreen::showAccounts);
     }
+    // The SIMs' amounts and packages, and the accounts' balances, are written again in the new
+    // currency.
+    connect(_settings, &SettingsProvider::currencyChanged, this, [this] {
+        showSims();
+        showAccounts();
+    });
 
     selectTab(simServices);
     showSims();
@@ -401,6 +411,8 @@ void MobileLoadScreen::openAddSim() {
     }
     auto* dialog = new AddSimDialog(*_sims, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Its margin is written again in another currency.
+    connect(_settings, &SettingsProvider::currencyChanged, dialog->fields(), &SimFields::recalculate);
     dialog->open();
 }
 
@@ -419,6 +431,11 @@ void MobileLoadScreen::openEditSim(const Sim& sim) {
     }
     auto* dialog = new EditServiceDialog(*_sims, sim, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Its margin is written again in another currency, and its packages, which write their prices as
+    // they are painted, are painted again.
+    connect(_settings, &SettingsProvider::currencyChanged, dialog->fields(), &SimFields::recalculate);
+    connect(_settings, &SettingsProvider::currencyChanged, dialog->packageList()->viewport(),
+            qOverload<>(&QWidget::update));
     dialog->open();
 }
 

@@ -22,6 +22,7 @@ class QStackedWidget;
 class QTableView;
 class QTreeView;
 class ServiceModuleProvider;
+class SettingsProvider;
 class SimTableModel;
 
 // The finance module's page, in two tabs: "SIM Services", the SIMs with their load amounts, margins,
@@ -75,6 +76,7 @@ private:
 
     QPointer<ServiceModuleProvider> _sims;
     QPointer<DigitalBankingProvider> _accounts;
+    QPointer<SettingsProvider> _settings;
     ListPage* _page;
     QLabel* _heading = nullptr;
     QLabel* _trail = nullptr;

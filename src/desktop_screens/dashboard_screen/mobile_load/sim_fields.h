@@ -10,7 +10,7 @@ class QLineEdit;
 
 // The SIM part of the add and edit dialogs: name and number on one row, load amount and sale price
 // on the next (each with its note), and the margin preview under them, recomputed whenever either
-// amount changes.
+// amount changes, and whenever the screen that opened the dialog tells it so (another currency).
 class SimFields : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     // The number as typed, or none when the field is empty.
     std::optional<QString> typedNumber() const;
 
-private:
+    // The margin preview worked out again from the typed amounts, and written in the saved currency.
     void recalculate();
 
     QLineEdit* _name;

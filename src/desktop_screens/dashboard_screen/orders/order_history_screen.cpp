@@ -15,6 +15,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/receipt_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 
 #include <QApplication>
@@ -290,6 +291,12 @@ OrderHistoryScreen::OrderHistoryScreen(const FrameHolders& frame, QWidget* paren
                 }
             });
     connect(_history, &OrderHistoryProvider::summaryChanged, this, &OrderHistoryScreen::showSummary);
+    // Another currency: the total is written again, and the shown cards, which write their amounts as
+    // they are painted, are painted again.
+    connect(_settings, &SettingsProvider::currencyChanged, this, [this] {
+        showSummary();
+        _list->viewport()->update();
+    });
     connect(_history, &OrderHistoryProvider::summaryFailed, this, [this](const QString& cause) {
         qWarning().noquote() << "Orders not loaded: " + cause;
         _area->setCurrentIndex(errorPage);

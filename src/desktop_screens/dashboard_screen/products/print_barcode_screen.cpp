@@ -14,12 +14,14 @@
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/barcode_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 
 #include <QCoroSignal>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,6 +39,7 @@ PrintBarcodeScreen::PrintBarcodeScreen(const FrameHolders& frame, BarcodeProvide
     _barcodes = &barcodes;
     _shown.emplace(barcodes.syncedRows());
     _users = &frame.user;
+    _settings = &frame.settings;
     ListLook look;
     look.listHeight = 0;
     look.bodySpacing = -1;
@@ -168,6 +171,11 @@ void PrintBarcodeScreen::_showSingleBarcodePreview(const GeneratedBarcode& row) 
     auto* dialog = new BarcodePreviewDialog(row, _barcodes->showCompanyName(), _barcodes->showProductName(),
                                             _barcodes->showPrice(), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The cards write their price as they are painted: another currency paints them again.
+    if (_settings) {
+        connect(_settings, &SettingsProvider::currencyChanged, dialog->cardList()->viewport(),
+                qOverload<>(&QWidget::update));
+    }
     dialog->show();
 }
 

@@ -14,6 +14,7 @@ class BarcodeTableModel;
 class ListPage;
 class ListTableView;
 class QPushButton;
+class SettingsProvider;
 class UserProvider;
 
 // The generated barcode labels ("Print Barcode"): every label row with its sync state, a preview of
@@ -49,6 +50,7 @@ private:
 
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;
+    QPointer<SettingsProvider> _settings;
     ListPage* _page = nullptr;
     ListTableView* _table = nullptr;
     BarcodeTableModel* _model = nullptr;

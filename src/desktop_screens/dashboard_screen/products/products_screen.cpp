@@ -20,6 +20,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/synced_list_base.h"
 #include "providers/user_provider.h"
 
@@ -124,6 +125,9 @@ ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& produ
         }
     });
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
+    // The prices are written as the rows are painted: another currency paints the shown rows again.
+    connect(&frame.settings, &SettingsProvider::currencyChanged, _table->viewport(),
+            qOverload<>(&QWidget::update));
 
     if (_products) {
         _shown.emplace(_products->syncedRows());

@@ -103,6 +103,11 @@ SalesDashboardScreen::SalesDashboardScreen(const FrameHolders& frame, SalesDashb
     if (_cash) {
         connect(_cash, &CashTransactionProvider::changed, this, &SalesDashboardScreen::showCash);
     }
+    // The figures and the drawer's entries held are written again in the new currency.
+    connect(&frame.settings, &SettingsProvider::currencyChanged, this, [this] {
+        showFigures();
+        showCash();
+    });
     showFigures();
     showCash();
     QTimer::singleShot(0, this, &SalesDashboardScreen::open);

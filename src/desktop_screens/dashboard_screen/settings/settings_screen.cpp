@@ -321,6 +321,7 @@ void SettingsScreen::scheduleRebuild() {
 void SettingsScreen::rebuild() {
     const Face before = _face;
     _face = wantedFace();
+    _restoresTaken = _settings != nullptr ? _settings->restoresTaken() : 0;
     // The parts still to make belong to the page made before.
     _laterParts.clear();
     _laterPartsTimer->stop();
@@ -603,7 +604,8 @@ void SettingsScreen::refreshState() {
 QCoro::Task<void> SettingsScreen::saveAndCompleteSetup() {
     QPointer<SettingsScreen> self(this);
     SettingsProvider* settings = _settings;
-    if (settings == nullptr || !settings->isRequiredComplete() || settings->isSaving()) {
+    if (settings == nullptr || !settings->isRequiredComplete() || settings->isSaving() ||
+        SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
     const bool saved = co_await settings->saveAll();

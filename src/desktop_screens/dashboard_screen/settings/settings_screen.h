@@ -117,6 +117,8 @@ private:
     QPointer<StatusChip> _syncState;
     QPointer<QLabel> _footerHint;
     QPointer<BusyButton> _footerButton;
+    // The holder's restoresTaken as the face was made: the wizard's footer saves what it showed.
+    int _restoresTaken = 0;
     QPointer<QWidget> _dependencyNote;
     QPointer<SoftwareUpdateSection> _updateSection;
     bool _checkingForUpdates = false;

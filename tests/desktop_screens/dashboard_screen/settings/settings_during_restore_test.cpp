@@ -36,18 +36,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 const QString restoreRunning = QStringLiteral(
     "A restore of your data is running, so nothing was stored. Try again when it has finished.");
+const QString restoredMeanwhile = QStringLiteral(
+    "Save failed: The settings were restored meanwhile, so nothing was stored. Check them and save again.");
 const QString restoreRunningInUrdu = QStringLiteral(
     "آپ کے ڈیٹا کی بحالی جاری ہے، اس لیے کچھ محفوظ نہیں ہوا۔ بحالی مکمل ہونے پر دوبارہ کوشش کریں۔");
 
@@ -144,6 +148,25 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
             finishRebuild(end);
         }
         restoring.reset();
+    }
+
+    // Ends the restore with a click on the button queued behind the settings' reading, which the
+    // restore's end queues; the page's rebuild, which the reading queues, comes behind the click.
+    // Whether the click came once the settings were read, on the page made before (stillOld).
+    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+        const int taken = settings().restoresTaken();
+        bool clicked = false;
+        bool inThatTurn = false;
+        restoring.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                inThatTurn = settings().restoresTaken() == taken + 1 && stillOld();
+                click(button);
+                clicked = true;
+            },
+            Qt::QueuedConnection);
+        return QTest::qWaitFor([&clicked] { return clicked; }) && inThatTurn;
     }
 
     // The accounts as the server holds them: nothing waits to be sent, so a restore may replace the
@@ -554,20 +577,30 @@ private slots:
     // turn: over a restored shop it stores nothing of what the page read before, and says why; when
     // the restore left the settings as they were, it is stored.
     void aSaveAsTheRestoreEnds_data() {
+        QTest::addColumn<QString>("button");
         QTest::addColumn<HeldRestore::End>("end");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("printerStored");
         QTest::addColumn<QString>("footerStored");
+        const QString receipt = QStringLiteral("saveReceiptButton");
+        const QString business = QStringLiteral("saveBusinessButton");
         QTest::newRow("the restore replaced the settings")
-            << HeldRestore::End::commits
-            << QStringLiteral("Save failed: The settings were restored meanwhile, so nothing was stored. Check them "
-                              "and save again.")
-            << QStringLiteral("58mm") << QString();
-        QTest::newRow("the restore was undone") << HeldRestore::End::isUndone << QStringLiteral("Receipt settings saved")
-                                                << QStringLiteral("80mm Thermal") << QStringLiteral("Come again");
+            << receipt << HeldRestore::End::commits << restoredMeanwhile << QStringLiteral("58mm")
+            << QString();
+        QTest::newRow("the restore was undone")
+            << receipt << HeldRestore::End::isUndone << QStringLiteral("Receipt settings saved")
+            << QStringLiteral("80mm Thermal") << QStringLiteral("Come again");
+        // The business card says it in the same words; the footer typed stays unsaved.
+        QTest::newRow("the business card, the restore replaced the settings")
+            << business << HeldRestore::End::commits << restoredMeanwhile << QStringLiteral("58mm")
+            << QString();
+        QTest::newRow("the business card, the restore was undone")
+            << business << HeldRestore::End::isUndone << QStringLiteral("Business settings saved")
+            << QStringLiteral("80mm Thermal") << QString();
     }
 
     void aSaveAsTheRestoreEnds() {
+        QFETCH(QString, button);
         QFETCH(HeldRestore::End, end);
         QFETCH(QString, said);
         QFETCH(QString, printerStored);
@@ -579,11 +612,100 @@ private slots:
         typeLines(QStringLiteral("footerField"), QStringLiteral("Come again"));
         finishRebuild(end);
         restoring.reset();
-        click(QStringLiteral("saveReceiptButton"));
+        click(button);
         expectToast(said);
         QCOMPARE(storedSettings()->printerType, std::optional<QString>(printerStored));
         QCOMPARE(storedSettings()->footerMessage.value_or(QString()), footerStored);
         QTRY_COMPARE(printerShown(), printerStored);
+    }
+
+    // A save asked for once the restored settings are read, before the page has made its cards again
+    // (its click waits among the window's events as they are read, the page's rebuild behind it):
+    // what the old cards show was read before the restore, and nothing of it is stored; every card
+    // and the first-setup footer say so in the words of a save as the restore ends. Once the page
+    // shows the restored shop, a save stores it with what is then typed.
+    void aSaveBeforeThePageShowsTheRestoredShop_data() {
+        QTest::addColumn<QString>("button");
+        // The shop before the restore: set up (the full page), or not (the wizard).
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("the business card") << QStringLiteral("saveBusinessButton") << true;
+        QTest::newRow("the receipt card") << QStringLiteral("saveReceiptButton") << true;
+        QTest::newRow("the tax card") << QStringLiteral("saveTaxButton") << true;
+        QTest::newRow("the wizard's business card") << QStringLiteral("saveBusinessButton") << false;
+    }
+
+    void aSaveBeforeThePageShowsTheRestoredShop() {
+        QFETCH(QString, button);
+        QFETCH(bool, setUp);
+        signInOwner(false);
+        markUsersSent();
+        // Not set up: no PIN yet; the restored shop has one.
+        Settings before = setUp ? completeSettings() : businessSettings();
+        before.printerType = QStringLiteral("80mm Thermal");
+        storeSettings(before, true);
+        settings().init();
+        runTask(settings().loadSettings());
+        QVERIFY(openSettings() != nullptr);
+        QCOMPARE(screen()->face(), setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard);
+        waitForEveryCard();
+        restoreUpTo(Phase::rebuilding, restoredSettings, HeldRestore::End::commits);
+        finishRebuild(HeldRestore::End::commits);
+
+        const QPointer<QLineEdit> oldName = find<QLineEdit>(QStringLiteral("companyNameField"));
+        const qint64 written = DatabaseService::db().getTotalChanges();
+        QVERIFY(clickQueuedAsTheRestoreEnds(
+            button, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
+        expectToast(restoredMeanwhile);
+        QCOMPARE(DatabaseService::db().getTotalChanges(), written);
+        QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Restored Shop")));
+        QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
+
+        QTRY_COMPARE(companyShown(), QStringLiteral("Restored Shop"));
+        QCOMPARE(screen()->face(), SettingsScreen::Face::full);
+        waitForEveryCard();
+        AppNotifier::reset();
+        type(QStringLiteral("phoneField"), QStringLiteral("021-1111111"));
+        click(QStringLiteral("saveBusinessButton"));
+        expectToast(QStringLiteral("Business settings saved"));
+        QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Restored Shop")));
+        QCOMPARE(storedSettings()->phone, std::optional<QString>(QStringLiteral("021-1111111")));
+        QCOMPARE(storedSettings()->address, std::optional<QString>(QStringLiteral("9 Mall Road")));
+        QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
+        QCOMPARE(storedSettings()->posPin, std::optional<QString>(QStringLiteral("4321")));
+    }
+
+    // The first-setup save asked for as the restored shop without settings is being read, before
+    // the page has made its wizard again: what was typed into the wizard before the restore is not
+    // stored as the restored shop's settings.
+    void theFirstSetupSaveBeforeThePageShowsTheRestoredShop() {
+        signInOwner(true);
+        markUsersSent();
+        Settings before = completeSettings();
+        before.address.reset();
+        storeSettings(before, true);
+        settings().init();
+        runTask(settings().loadSettings());
+        QVERIFY(openSettings() != nullptr);
+        QCOMPARE(screen()->face(), SettingsScreen::Face::wizard);
+        waitForEveryCard();
+        typeLines(QStringLiteral("addressField"), QStringLiteral("12 Mall Road"));
+        restoreUpTo(Phase::rebuilding, noSettings, HeldRestore::End::commits);
+        finishRebuild(HeldRestore::End::commits);
+
+        const QPointer<QWidget> oldFooter = find<QWidget>(QStringLiteral("completeSetupButton"));
+        QVERIFY(clickQueuedAsTheRestoreEnds(QStringLiteral("completeSetupButton"),
+                                            [&oldFooter] { return oldFooter && oldFooter->isEnabled(); }));
+        expectToast(restoredMeanwhile);
+        QTRY_COMPARE(screen()->face(), SettingsScreen::Face::wizard);
+        QTRY_COMPARE(companyShown(), QString());
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        // The shop's settings are the server's now, if it has any; nothing typed before went there.
+        const std::optional<Settings> stored = storedSettings();
+        QVERIFY(!stored || stored->companyName != std::optional<QString>(QStringLiteral("Corner Shop")));
+        QVERIFY(!stored || stored->address != std::optional<QString>(QStringLiteral("12 Mall Road")));
+        for (const DevRecordedRequest& request : server.requests()) {
+            QVERIFY2(!request.body.contains("12 Mall Road"), qPrintable(request.path));
+        }
     }
 
     // A section's save whose request is on its way to the server as a restore begins: the change was

@@ -43,7 +43,8 @@ void bindBusinessField(QLineEdit* field, SettingsProvider* settings, const std::
 BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
     , _settings(&settings)
-    , _onSaved(std::move(onSaved)) {
+    , _onSaved(std::move(onSaved))
+    , _restoresTaken(settings.restoresTaken()) {
     QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("businessSection"),
                                                     "Business Information", QStringLiteral("store"));
 
@@ -169,7 +170,7 @@ QCoro::Task<void> BusinessSection::uploadLogo() {
 QCoro::Task<void> BusinessSection::save() {
     QPointer<BusinessSection> self(this);
     SettingsProvider* settings = _settings;
-    if (!settings) {
+    if (!settings || SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
     if (_companyName->text().trimmed().isEmpty() || _phone->text().trimmed().isEmpty() ||

@@ -43,6 +43,8 @@ private:
 
     QPointer<SettingsProvider> _settings;
     std::function<void()> _onSaved;
+    // The holder's restoresTaken as the card was made.
+    int _restoresTaken = 0;
     QLineEdit* _companyName = nullptr;
     QLineEdit* _tagline = nullptr;
     QLineEdit* _phone = nullptr;

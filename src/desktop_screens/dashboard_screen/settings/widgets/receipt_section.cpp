@@ -34,7 +34,8 @@ SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsP
 ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
     , _settings(&settings)
-    , _onSaved(std::move(onSaved)) {
+    , _onSaved(std::move(onSaved))
+    , _restoresTaken(settings.restoresTaken()) {
     QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("receiptSection"),
                                                     "Receipt & Printing Settings", QStringLiteral("printer"));
 
@@ -102,7 +103,7 @@ void ReceiptSection::refresh() {
 QCoro::Task<void> ReceiptSection::save() {
     QPointer<ReceiptSection> self(this);
     SettingsProvider* settings = _settings;
-    if (!settings) {
+    if (!settings || SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
     // What the card shows, a greyed switch too: its flag waits for its data, which then prints.

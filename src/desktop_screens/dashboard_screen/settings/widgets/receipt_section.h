@@ -30,6 +30,8 @@ private:
 
     QPointer<SettingsProvider> _settings;
     std::function<void()> _onSaved;
+    // The holder's restoresTaken as the card was made.
+    int _restoresTaken = 0;
     QComboBox* _printer = nullptr;
     SwitchRow* _showLogo = nullptr;
     SwitchRow* _showAddress = nullptr;

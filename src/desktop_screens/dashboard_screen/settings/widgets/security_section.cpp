@@ -25,7 +25,8 @@ bool draftHasPin(const SettingsProvider& settings) {
 SecuritySection::SecuritySection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
     , _settings(&settings)
-    , _onSaved(std::move(onSaved)) {
+    , _onSaved(std::move(onSaved))
+    , _restoresTaken(settings.restoresTaken()) {
     QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("securitySection"), "Security & PIN",
                                                     QStringLiteral("shield"));
 
@@ -123,6 +124,9 @@ QCoro::Task<void> SecuritySection::runPinFlow() {
     }
     if (*confirmed != *chosen) {
         AppNotifier::error(this, SettingsControls::text("PINs did not match. Try again."));
+        co_return;
+    }
+    if (SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
     settings->updateSecurity(*chosen);

@@ -31,6 +31,8 @@ private:
 
     QPointer<SettingsProvider> _settings;
     std::function<void()> _onSaved;
+    // The holder's restoresTaken as the card was made.
+    int _restoresTaken = 0;
     QLabel* _statusIcon = nullptr;
     QLabel* _status = nullptr;
     QPushButton* _button = nullptr;

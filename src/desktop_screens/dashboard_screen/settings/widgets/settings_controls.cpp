@@ -91,3 +91,12 @@ void SettingsControls::reportSave(QWidget* section, bool saved, const SettingsPr
         onSaved();
     }
 }
+
+bool SettingsControls::refusedAfterRestore(QWidget* section, SettingsProvider& settings,
+                                           int restoresTakenThen) {
+    if (!settings.refusesCardFilledBefore(restoresTakenThen)) {
+        return false;
+    }
+    AppNotifier::error(section, settings.errorMessage().value_or(text("Save failed")));
+    return true;
+}

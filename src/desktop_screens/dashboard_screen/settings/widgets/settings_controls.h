@@ -44,4 +44,8 @@ public:
     // otherwise the error toast with the holder's error text ("Save failed" when it has none).
     static void reportSave(QWidget* section, bool saved, const SettingsProvider& settings,
                            const char* successText, const std::function<void()>& onSaved);
+    // Before a card's save: when a restore has replaced the settings since the card was made (it
+    // noted restoresTakenThen), its fields show the shop read before it, and the save is refused with
+    // the holder's words (true).
+    static bool refusedAfterRestore(QWidget* section, SettingsProvider& settings, int restoresTakenThen);
 };

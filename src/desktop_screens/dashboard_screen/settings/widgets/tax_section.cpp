@@ -49,7 +49,8 @@ QString TaxSection::percentText(double percent) {
 TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
     , _settings(&settings)
-    , _onSaved(std::move(onSaved)) {
+    , _onSaved(std::move(onSaved))
+    , _restoresTaken(settings.restoresTaken()) {
     QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"),
                                                     "Tax & Currency Settings", QStringLiteral("payments"));
 
@@ -117,7 +118,8 @@ void TaxSection::refresh() {
 QCoro::Task<void> TaxSection::save() {
     QPointer<TaxSection> self(this);
     SettingsProvider* settings = _settings;
-    if (!settings || settings->isSaving()) {
+    if (!settings || settings->isSaving() ||
+        SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
     const double percent = percentOf(_percent->text());

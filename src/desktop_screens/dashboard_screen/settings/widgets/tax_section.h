@@ -38,6 +38,8 @@ private:
 
     QPointer<SettingsProvider> _settings;
     std::function<void()> _onSaved;
+    // The holder's restoresTaken as the card was made.
+    int _restoresTaken = 0;
     QComboBox* _currency = nullptr;
     QComboBox* _position = nullptr;
     QLineEdit* _percent = nullptr;
