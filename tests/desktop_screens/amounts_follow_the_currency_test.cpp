@@ -1,7 +1,14 @@
 #include "core/shell/app_routes.h"
+#include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_screen.h"
+#include "support/cart_line_fields.h"
 #include "support/currency_change_case.h"
+#include "support/field_symbols.h"
 #include "support/shown_amounts.h"
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
 #include <QtTest>
 #include <tuple>
 
@@ -68,6 +75,39 @@ private slots:
         QTRY_VERIFY2(shown.shows(screen, after, amountLists) &&
                          !ShownAmounts::matches(shown.texts(screen), before),
                      qPrintable(shown.texts(screen).join(QStringLiteral(" | "))));
+    }
+
+    // A cart line's price or discount field open for typing as the currency changes writes the new
+    // one before the figure, with room for all of it ("USD " is wider than "PKR "); it stays open
+    // with its figure and the keys.
+    void anOpenCartFieldWritesTheNewCurrency_data() {
+        QTest::addColumn<bool>("price");
+        QTest::addColumn<Change>("change");
+        QTest::newRow("the price, a tax save") << true << Change::taxSave;
+        QTest::newRow("the price, a restore") << true << Change::restore;
+        QTest::newRow("the discount, a tax save") << false << Change::taxSave;
+        QTest::newRow("the discount, a restore") << false << Change::restore;
+    }
+
+    void anOpenCartFieldWritesTheNewCurrency() {
+        QFETCH(bool, price);
+        QFETCH(Change, change);
+        setUpShop();
+        auto* till = qobject_cast<PosScreen*>(openInWindow(AppRoutes::pos));
+        QVERIFY(till != nullptr);
+        QTRY_COMPARE(till->orderList()->cartView()->model()->rowCount(), 1);
+        const QPointer<QLineEdit> field = clickCartLineField(*till, 0, price);
+        QVERIFY(field);
+        const QString shownFigure = field->text();
+        FieldSymbols symbols;
+        symbols.watch(till->orderList()->cartView()->viewport(), {field->objectName()});
+        QTRY_COMPARE(symbols.shown(), symbols.each(QStringLiteral("PKR")));
+
+        symbols.forget();
+        changeCurrency(change, QStringLiteral("USD"), QStringLiteral("Before Amount"));
+        QTRY_COMPARE(symbols.shown(), symbols.each(QStringLiteral("USD")));
+        QVERIFY(field && field->hasFocus());
+        QCOMPARE(field->text(), shownFigure);
     }
 };
 

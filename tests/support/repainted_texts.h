@@ -2,7 +2,9 @@
 
 #include "support/painted_texts.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QPaintEvent>
 #include <QPointer>
@@ -30,17 +32,22 @@ public:
         _region = QRegion();
     }
 
-    // The texts of the region painted since forget().
-    QStringList texts() {
-        QStringList texts;
+    // The texts of the region painted since forget(), where the widget draws them.
+    QList<PaintedText> painted() {
         if (!_widget || _region.isEmpty()) {
-            return texts;
+            return {};
         }
         PaintedTexts device;
         _rendering = true;
         _widget->render(&device, QPoint(), _region, QWidget::DrawChildren);
         _rendering = false;
-        for (const PaintedText& text : device.texts()) {
+        return device.texts();
+    }
+
+    // The texts of the region painted since forget().
+    QStringList texts() {
+        QStringList texts;
+        for (const PaintedText& text : painted()) {
             texts << text.text;
         }
         return texts;

@@ -3,6 +3,7 @@
 #include "support/repainted_texts.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QString>
@@ -13,8 +14,9 @@
 
 namespace test_support {
 
-// What a shown screen or dialog writes for people: the texts of its shown labels, and what each of
-// its lists painted since its paints were last forgotten (RepaintedTexts), the lists known by name.
+// What a shown screen or dialog writes for people: the texts of its shown labels, the entries of its
+// shown drop-downs, and what each of its lists painted since its paints were last forgotten
+// (RepaintedTexts), the lists known by name.
 class ShownAmounts {
 public:
     // Watches every list under the widget made by now (some are made after a screen's first frame),
@@ -42,12 +44,18 @@ public:
         return found != _lists.end() ? found->second->texts() : QStringList();
     }
 
-    // The texts of the widget's shown labels and of what every watched list painted.
+    // The texts of the widget's shown labels and drop-down entries, and of what every watched list
+    // painted.
     QStringList texts(const QWidget* root) const {
         QStringList texts;
         for (const QLabel* label : root->findChildren<QLabel*>()) {
             if (label->isVisible()) {
                 texts << label->text();
+            }
+        }
+        for (const QComboBox* choices : root->findChildren<QComboBox*>()) {
+            for (int entry = 0; choices->isVisible() && entry < choices->count(); ++entry) {
+                texts << choices->itemText(entry);
             }
         }
         for (const auto& [name, list] : _lists) {

@@ -13,6 +13,12 @@ PrefixedLineEdit::PrefixedLineEdit(const QString& prefix, QWidget* parent)
     _reserveRoom();
 }
 
+void PrefixedLineEdit::setPrefix(const QString& prefix) {
+    _prefix = prefix;
+    _reserveRoom();
+    update();
+}
+
 void PrefixedLineEdit::_reserveRoom() {
     setTextMargins(fontMetrics().horizontalAdvance(_prefix), 0, 0, 0);
 }

@@ -11,6 +11,8 @@ public:
     explicit PrefixedLineEdit(const QString& prefix, QWidget* parent = nullptr);
 
     const QString& prefix() const { return _prefix; }
+    // Another text before what is typed ("USD " once the shop's currency changed), with its room.
+    void setPrefix(const QString& prefix);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -86,6 +86,10 @@ void CashCalculatorDialog::setTotalAmount(Money totalAmount) {
         return;
     }
     _total = totalAmount;
+    showAmountsAgain();
+}
+
+void CashCalculatorDialog::showAmountsAgain() {
     _totalValue->setText(rupees(_total));
     _calculateChange();
 }

@@ -33,6 +33,9 @@ public:
     Money totalAmount() const { return _total; }
     // The sale's total changed: shown, and the change or shortfall follows against the cash typed.
     void setTotalAmount(Money totalAmount);
+    // The total and the change written again in the saved currency (the till tells it when that
+    // changes); the cash typed stays as it is.
+    void showAmountsAgain();
     // The typed amount; 0 when the field is empty or holds no amount ("1,000" and letters included).
     Money cashReceived() const { return _received; }
     Money change() const { return _received - _total; }

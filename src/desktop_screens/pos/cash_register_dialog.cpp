@@ -83,7 +83,7 @@ QLabel* registerRow(QGridLayout* grid, QWidget* parent, const QString& label, bo
 }
 
 // An amount field with the currency symbol before the typed text.
-QLineEdit* registerAmountField(QWidget* parent, const QString& hint, const QString& objectName) {
+PrefixedLineEdit* registerAmountField(QWidget* parent, const QString& hint, const QString& objectName) {
     auto* field = new PrefixedLineEdit(MoneyText::fieldPrefix(), parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
@@ -311,6 +311,13 @@ void CashRegisterDialog::_showState() {
         (running ? _countedCash : _openingCash)->setFocus();
         adjustSize();
     }
+}
+
+void CashRegisterDialog::showAmountsAgain() {
+    for (PrefixedLineEdit* field : {_openingCash, _countedCash}) {
+        field->setPrefix(MoneyText::fieldPrefix());
+    }
+    _showState();
 }
 
 // Counted − the cash the drawer should hold: "over" from 0 up, "short" below.

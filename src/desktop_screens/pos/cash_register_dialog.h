@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/prefixed_line_edit.h"
 
 #include <QCoroTask>
 #include <optional>
@@ -57,6 +58,9 @@ public:
     QCoro::Task<void> startShift();
     // "Close Shift": asks "Close Shift?" first; on yes closes the shift with the count, if any.
     void askToCloseShift();
+    // The figures, and the currency before the amount fields, written again in the saved currency
+    // (the till tells it when that changes); what was typed stays as it is.
+    void showAmountsAgain();
 
 private:
     QWidget* _buildStartFace();
@@ -76,7 +80,7 @@ private:
     QLabel* _role = nullptr;
 
     QWidget* _startFace = nullptr;
-    QLineEdit* _openingCash = nullptr;
+    PrefixedLineEdit* _openingCash = nullptr;
     BusyButton* _start = nullptr;
 
     QWidget* _runningFace = nullptr;
@@ -90,7 +94,7 @@ private:
     QLabel* _cashOut = nullptr;
     QLabel* _transferPayouts = nullptr;
     QLabel* _totalCash = nullptr;
-    QLineEdit* _countedCash = nullptr;
+    PrefixedLineEdit* _countedCash = nullptr;
     QWidget* _varianceRow = nullptr;
     QLabel* _varianceCaption = nullptr;
     QLabel* _varianceAmount = nullptr;

@@ -276,6 +276,9 @@ void PosHeader::_showWording(Wording wording) {
 void PosHeader::openShiftDialogShortcut() {
     auto* dialog = new CashRegisterDialog(_holders.shift, _holders.user, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Its figures and its fields' currency are written again in another currency.
+    connect(&_holders.settings, &SettingsProvider::currencyChanged, dialog,
+            &CashRegisterDialog::showAmountsAgain);
     dialog->open();
 }
 

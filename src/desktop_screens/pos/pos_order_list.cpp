@@ -14,6 +14,7 @@
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_customer_section.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_table_view.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/chip_header_row.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/clear_cart_dialog.h"
@@ -166,6 +167,11 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
     _customer = new PosCustomerSection(pos, column);
     connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
     _cart = new CartTableView(_model, column);
+    // A line's field open for typing keeps room for its currency: another one takes other room.
+    if (more.settings != nullptr) {
+        connect(more.settings, &SettingsProvider::currencyChanged, _cart->lineDelegate(),
+                &CartLineDelegate::showCurrencyAgain);
+    }
     _empty = new EmptyCartState(column);
 
     lines->addWidget(_buildHeader(column));
@@ -548,6 +554,11 @@ void PosOrderList::placeOrder() {
     // A product scanned while the cash is taken joins the sale: the amount to pay follows the cart.
     connect(&_pos, &PosProvider::changed, calculator,
             [this, calculator] { calculator->setTotalAmount(_pos.totalPayable()); });
+    // The same total in another currency is written again all the same.
+    if (_more.settings != nullptr) {
+        connect(_more.settings, &SettingsProvider::currencyChanged, calculator,
+                &CashCalculatorDialog::showAmountsAgain);
+    }
     connect(calculator, &QDialog::finished, this, [this, calculator](int result) {
         if (result == QDialog::Accepted) {
             _saveOrder(calculator->cashReceived());

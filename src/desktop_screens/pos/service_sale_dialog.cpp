@@ -79,16 +79,22 @@ QLineEdit* serviceTextField(const QString& objectName, const char* hint, QWidget
     return field;
 }
 
-// A field with the currency symbol in front of it.
-QWidget* serviceRupeeBox(QLineEdit* field, QWidget* parent) {
+// A field with the currency symbol in front of it, in the label given.
+QWidget* serviceRupeeBox(QLineEdit* field, QLabel* currency, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new QLabel(MoneyText::fieldPrefix(), box));
+    currency->setText(MoneyText::fieldPrefix());
+    row->addWidget(currency);
     row->addWidget(field, 1);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return box;
+}
+
+// A package as its drop-down offers it: its name and its price, "Daily - Rs 100".
+QString servicePackageEntry(const SimPackage& package) {
+    return package.name + QStringLiteral(" - ") + MoneyText::shownAround(serviceFieldAmount(package.price));
 }
 
 QPushButton* serviceFlatButton(const QString& text, const QString& objectName, QWidget* parent) {
@@ -156,7 +162,8 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
     _fee = serviceTextField(QStringLiteral("serviceFeeField"), "e.g. 20", this);
     _phone = serviceTextField(QStringLiteral("servicePhoneField"), "03xx-xxxxxxx", this);
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    _amountBox = serviceRupeeBox(_amount, this);
+    _amountCurrency = new QLabel(this);
+    _amountBox = serviceRupeeBox(_amount, _amountCurrency, this);
     _amountLabel = serviceFieldLabel("Load Amount (Rs) *", this);
 
     auto* outer = new QVBoxLayout(this);
@@ -364,7 +371,9 @@ QWidget* ServiceSaleDialog::_buildTransferForm() {
         _refresh();
     });
     auto* feeRow = new QHBoxLayout;
-    feeRow->addLayout(serviceLabelled("Service Fee / Profit (Rs)", serviceRupeeBox(_fee, page), page), 1);
+    _feeCurrency = new QLabel(page);
+    feeRow->addLayout(
+        serviceLabelled("Service Fee / Profit (Rs)", serviceRupeeBox(_fee, _feeCurrency, page), page), 1);
     feeRow->addLayout(serviceLabelled("Fee Paid Via", serviceToggle(_feeByCash, _feeByAccount, page), page), 1);
     column->addLayout(feeRow);
     column->addLayout(serviceLabelled("Customer Phone (Optional)", _phone, page));
@@ -510,11 +519,24 @@ void ServiceSaleDialog::_fillPackages() {
     _packageBox->addItem(Lang::translate(QStringLiteral("No Package (Custom Amount)")));
     if (_selectedSim && _selectedSim->id) {
         for (const SimPackage& package : _offer.packagesBySim.value(*_selectedSim->id)) {
-            _packageBox->addItem(package.name + QStringLiteral(" - ") +
-                                 MoneyText::shownAround(serviceFieldAmount(package.price)));
+            _packageBox->addItem(servicePackageEntry(package));
         }
     }
     _packageBox->setCurrentIndex(-1);
+}
+
+void ServiceSaleDialog::showAmountsAgain() {
+    for (QLabel* currency : {_amountCurrency, _feeCurrency}) {
+        currency->setText(MoneyText::fieldPrefix());
+    }
+    // The entries are written again in their places: the package chosen stays chosen, and the amount
+    // it filled in (or what was typed over it) stays.
+    const QList<SimPackage> offered = _selectedSim && _selectedSim->id
+                                          ? _offer.packagesBySim.value(*_selectedSim->id)
+                                          : QList<SimPackage>();
+    for (int i = 0; i < offered.size() && i + 1 < _packageBox->count(); ++i) {
+        _packageBox->setItemText(i + 1, servicePackageEntry(offered.at(i)));
+    }
 }
 
 void ServiceSaleDialog::_refresh() {

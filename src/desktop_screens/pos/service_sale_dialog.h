@@ -100,6 +100,10 @@ public:
     // The amount as the form and the transfer summary write it: "1000.0", "1500.5", "20.25".
     static QString summaryAmount(Money amount);
 
+    // The currency before the amount and fee fields, and the packages' prices, written again in the
+    // saved currency (the till tells it when that changes); what was typed and chosen stays.
+    void showAmountsAgain();
+
 public slots:
     void done(int result) override;
 
@@ -143,6 +147,9 @@ private:
     // The one amount field moves to the form of the chosen kind.
     QWidget* _amountBox = nullptr;
     QLabel* _amountLabel = nullptr;
+    // The currency written before the amount and before the fee.
+    QLabel* _amountCurrency = nullptr;
+    QLabel* _feeCurrency = nullptr;
     QVBoxLayout* _easyLoadAmountSlot = nullptr;
     QVBoxLayout* _transferAmountSlot = nullptr;
     QVBoxLayout* _plainAmountSlot = nullptr;

@@ -95,6 +95,10 @@ void ServiceSaleLauncher::_open(std::optional<ServiceMode> mode) {
         },
         _panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Its fields' currency and its packages' prices are written again in another currency.
+    if (_settings) {
+        connect(_settings, &SettingsProvider::currencyChanged, dialog, &ServiceSaleDialog::showAmountsAgain);
+    }
     _dialog = dialog;
     dialog->open();
 }

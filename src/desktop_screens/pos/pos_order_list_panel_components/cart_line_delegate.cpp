@@ -101,7 +101,7 @@ void paintAmountBox(QPainter* painter, const QRect& box, const QString& text, co
 RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
+    _reserveRoom();
     connect(this, &QLineEdit::textChanged, this, [this] { _fitText(); });
 }
 
@@ -110,6 +110,17 @@ void RupeeAmountEdit::setLook(const QString& sheet, int textPixels) {
     _textPixels = textPixels;
     _shownPixels = 0;
     _fitText();
+}
+
+void RupeeAmountEdit::showCurrencyAgain() {
+    _reserveRoom();
+    // The font that fits the amount beside the new currency.
+    _fitText();
+    update();
+}
+
+void RupeeAmountEdit::_reserveRoom() {
+    setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
 }
 
 int RupeeAmountEdit::textRoom() const {
@@ -150,7 +161,7 @@ void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
 void RupeeAmountEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        setTextMargins(cartTextWidth(font(), MoneyText::fieldPrefix()), 0, 0, 0);
+        _reserveRoom();
     }
 }
 
@@ -411,6 +422,12 @@ bool CartLineDelegate::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void CartLineDelegate::showCurrencyAgain() {
+    if (auto* field = qobject_cast<RupeeAmountEdit*>(_openEditor.data())) {
+        field->showCurrencyAgain();
+    }
 }
 
 void CartLineDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -18,6 +18,8 @@ public:
     void setLook(const QString& sheet, int textPixels);
     // The width the typed text has beside the currency.
     int textRoom() const;
+    // The currency written again, with its room before the typed text, in the saved currency.
+    void showCurrencyAgain();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +29,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The room kept before the typed text: the saved currency's width in the field's font.
+    void _reserveRoom();
     void _fitText();
 
     QString _sheet;
@@ -81,6 +85,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+    // The field being typed in, if any, writes its currency again (another one was saved); the lines
+    // write theirs as they are painted.
+    void showCurrencyAgain();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
