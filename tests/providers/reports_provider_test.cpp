@@ -1,31 +1,19 @@
-#include "core/values/date_range.h"
 #include "models/order.h"
 #include "providers/reports/customers_report.h"
 #include "providers/reports/daily_sales_report.h"
 #include "providers/reports/inventory_report.h"
-#include "providers/reports/invoice_report.h"
 #include "providers/reports/profit_loss_report.h"
 #include "providers/reports/purchase_report.h"
 #include "providers/reports/sales_report.h"
 #include "providers/reports/supplier_report.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
-#include "services/order_service.h"
-#include "support/held_reader.h"
-#include "support/local_zone_override.h"
-#include "support/log_capture.h"
 #include "support/report_shop.h"
-#include "support/ready_report.h"
 #include "support/report_texts.h"
 #include "support/reports_provider_case.h"
 #include "support/run_task.h"
-#include "support/test_environment.h"
 
-#include <QTimer>
 #include <QtTest>
-#include <SQLiteCpp/Transaction.h>
-#include <ctime>
 #include <optional>
 
 // The report engine against a small shop per report, each with the edge cases of its rules, and the
