@@ -13,10 +13,12 @@
 
 namespace {
 
-// Threads that Qt itself keeps until the program's end and ends after main (D-Bus's, started by the
-// system keychain): nothing before then can end them.
+// Threads that live until the program's end, which nothing before then can end: Qt's D-Bus thread
+// (started by the system keychain), which Qt ends after main, and GLib's own worker and D-Bus threads,
+// started where the keychain reaches the Secret Service through libsecret (a desktop that has it
+// installed), which GLib never ends.
 bool endsAfterMain(const std::string& name) {
-    return name == "QDBusConnection";
+    return name == "QDBusConnection" || name == "gmain" || name == "gdbus";
 }
 
 // The threads of this process other than the calling one (and those Qt ends after main), by id and
