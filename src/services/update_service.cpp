@@ -460,7 +460,10 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateManual(QWidget* cont
         }
         state.dialogShown = true;
         const auto ask = state.prompts.offer;
-        const bool accepted = co_await ask(UpdateOffer{release->version, release->forced, false});
+        // Named before it is awaited: g++ 12 destroys an aggregate made inside a co_await's statement
+        // once too often.
+        const UpdateOffer offer{release->version, release->forced, false};
+        const bool accepted = co_await ask(offer);
         if (accepted) {
             const UpdateInstall installed = co_await downloadAndInstall(release->downloadUrl);
             if (installed != UpdateInstall::started && state.prompts.failed) {
