@@ -81,6 +81,7 @@ QList<QDialog*> InWindowDialog::dialogsIn(const QWidget* window) {
 InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window, OutsideClick outsideClick)
     : QWidget(window)
     , _dialog(dialog)
+    , _dialogEvents(dialog)
     , _asWindow{dialog->parentWidget(),
                 dialog->windowFlags(),
                 dialog->windowModality(),
@@ -134,7 +135,7 @@ InWindowDialog::~InWindowDialog() {
 bool InWindowDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-    } else if (watched == _dialog && event->type() == QEvent::Hide && !event->spontaneous()) {
+    } else if (watched == _dialogEvents && event->type() == QEvent::Hide && !event->spontaneous()) {
         finish();
     } else if (watched == _page && event->type() == QEvent::Hide && !event->spontaneous() && !_finished) {
         // The page is leaving the window (a sign-out, another page over it): the dialog ends as if

@@ -65,6 +65,10 @@ private:
     };
 
     QPointer<QDialog> _dialog;
+    // The dialog as the events it sends name it: compared, never used. A dialog being destroyed
+    // still sends events (its children leave, it hides) once it is no longer a QDialog, and
+    // _dialog would be cast to one to be compared.
+    const QObject* _dialogEvents;
     AsWindow _asWindow;
     QPointer<QWidget> _previous; // the widget that had the focus before
     QPointer<QWidget> _page;     // the page it was opened from
