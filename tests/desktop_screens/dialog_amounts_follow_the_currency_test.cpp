@@ -6,6 +6,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/sim_fields.h"
+#include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
 #include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
@@ -122,7 +123,14 @@ class DialogAmountsFollowTheCurrencyTest : public QObject, public CurrencyChange
             QTest::mouseClick(
                 sims->viewport(), Qt::LeftButton, {},
                 FinanceTableDelegate::actionRect(cell, FinanceTableDelegate::Action::edit).center());
-            return shownDialog<EditServiceDialog>();
+            auto* editing = shownDialog<EditServiceDialog>();
+            // The SIM's packages show once the screen's read of them has ended.
+            if (editing == nullptr || !QTest::qWaitFor([editing] {
+                    return editing->packageList()->packageModel()->rowCount() > 0;
+                })) {
+                return nullptr;
+            }
+            return editing;
         }
         case Dialog::cashCalculator:
         case Dialog::runningShift:

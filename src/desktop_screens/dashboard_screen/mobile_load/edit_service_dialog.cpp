@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_fields.h"
 #include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 #include "providers/service_module_provider.h"
+#include "providers/sync/synced_list_base.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -123,6 +125,26 @@ void EditServiceDialog::loadPackages() {
     if (!_sims || !_sim.id) {
         return;
     }
+    const SyncedListBase& rows = _sims->packageRows();
+    if (rows.isLoading() || !rows.loaded()) {
+        // The packages are still being read (the screen reads them after the SIMs): the spinner stays
+        // until the read has ended, and the list is filled then.
+        _packagesLoading = true;
+        _packageArea->setCurrentIndex(0);
+        if (!_packagesRead) {
+            _packagesRead = connect(&rows, &SyncedListBase::changed, this, [this] {
+                if (_sims && !_sims->packageRows().isLoading()) {
+                    disconnect(std::exchange(_packagesRead, {}));
+                    showPackages();
+                }
+            });
+        }
+        return;
+    }
+    showPackages();
+}
+
+void EditServiceDialog::showPackages() {
     const QList<SimPackage> packages = _sims->getPackagesForSim(*_sim.id);
     _packageList->packageModel()->setPackages(packages);
     _count->setText(QString::number(packages.size()));

@@ -32,7 +32,9 @@ public:
     bool packagesLoading() const { return _packagesLoading; }
 
 private:
+    // Fills the package list from the holder, once the holder's read of the packages has ended.
     void loadPackages();
+    void showPackages();
     QCoro::Task<void> addNewPackage();
     QCoro::Task<void> deletePackage(qint64 id);
     QCoro::Task<void> updateSimDetails();
@@ -47,5 +49,7 @@ private:
     QStackedWidget* _packageArea;
     SimPackageList* _packageList;
     bool _packagesLoading = true;
+    // Waits for the end of the packages' read under way when the list was asked for.
+    QMetaObject::Connection _packagesRead;
     bool _packageBusy = false;
 };

@@ -7,6 +7,7 @@
 #include "providers/service_module_provider.h"
 #include "services/local_service_module_service.h"
 #include "support/dialog_case.h"
+#include "support/held_reader.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -182,6 +184,49 @@ private slots:
     }
 
     // Deleting a package linked to no SIM deletes it for every SIM.
+    // Opened while the packages are still being read (the screen reads them after the SIMs), the
+    // dialog shows the spinner until the read ends and then the SIM's packages, not "No packages
+    // added yet."; opened after the read, it shows them at once.
+    void packagesReadWhileOpenComeWhenTheReadEnds_data() {
+        QTest::addColumn<bool>("readUnderWay");
+        QTest::newRow("opened while the packages are read") << true;
+        QTest::newRow("opened after the read") << false;
+    }
+
+    void packagesReadWhileOpenComeWhenTheReadEnds() {
+        QFETCH(bool, readUnderWay);
+        const qint64 id = addSim(1000, 1050);
+        addPackage(QStringLiteral("Weekly"), id, 150);
+        addPackage(QStringLiteral("Daily"), std::nullopt, 25);
+        runTask(sims->loadSims());
+        std::optional<HeldReader> held;
+        std::optional<QCoro::Task<void>> read;
+        if (readUnderWay) {
+            held.emplace();
+            read.emplace(sims->loadPackages());
+        } else {
+            runTask(sims->loadPackages());
+        }
+        present(new EditServiceDialog(*sims, sims->simById(id).value(), host.get()));
+        const QStringList expected{QStringLiteral("Daily"), QStringLiteral("Weekly")};
+        if (readUnderWay) {
+            // The dialog's own turn to fill the list has come and gone; the read is still held.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(dialog->packagesLoading());
+            QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("noPackagesText"))->isVisibleTo(dialog));
+            QVERIFY(listedPackages().isEmpty());
+            held->release();
+        }
+        QTRY_COMPARE(listedPackages(), expected);
+        QVERIFY(!dialog->packagesLoading());
+        QCOMPARE(dialog->packageCount()->text(), QStringLiteral("2"));
+        QVERIFY(dialog->packageList()->isVisibleTo(dialog));
+        if (read) {
+            runTask(std::move(*read));
+        }
+    }
+
     void deletingAnUnlinkedPackage() {
         const qint64 id = addSim(1000, 1050);
         addPackage(QStringLiteral("Daily"), std::nullopt, 25);
