@@ -5,6 +5,7 @@
 #include "providers/reports_provider.h"
 #include "support/local_zone_override.h"
 #include "support/ready_report.h"
+#include "support/report_shop.h"
 #include "support/test_environment.h"
 
 #include <QJsonValue>

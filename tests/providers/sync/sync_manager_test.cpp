@@ -339,12 +339,22 @@ private slots:
             runTask(TokenStore::clear());
         }
         QSignalSpy changed(&manager, &SyncManager::changed);
+        QSignalSpy finished(&manager, &SyncManager::runFinished);
+        const QDateTime asked = QDateTime::currentDateTime();
         QCOMPARE(runTask(manager.flush(automatic)), runs);
         QCOMPARE(pushes, runs ? 1 : 0);
         // A run that does not start tells nobody about the count; one for want of a token online says so.
         QCOMPARE(changed.isEmpty(), !runs);
         QCOMPARE(manager.needsSignIn(), asksSignIn);
-        QCOMPARE(manager.lastSyncAt() != before, runs);
+        // A run that ran ends once and notes when; one that did not start leaves the last run's time
+        // (two runs may share a millisecond, so the times themselves are not told apart).
+        QCOMPARE(finished.count(), runs ? 1 : 0);
+        if (runs) {
+            QVERIFY(manager.lastSyncAt().has_value());
+            QVERIFY(*manager.lastSyncAt() >= asked);
+        } else {
+            QCOMPARE(manager.lastSyncAt(), before);
+        }
         QVERIFY(!manager.isSyncing());
         // A token stored (a sign-in) ends the question at once.
         runTask(TokenStore::setToken(owner.token));
