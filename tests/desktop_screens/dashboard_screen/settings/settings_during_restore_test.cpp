@@ -23,6 +23,7 @@
 #include "support/held_restore.h"
 #include "support/open_dialogs.h"
 #include "support/run_task.h"
+#include "support/scripted_pin_pad.h"
 #include "support/sent_shop.h"
 #include "support/server_calls.h"
 #include "support/settings_page_case.h"
@@ -150,23 +151,26 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
         restoring.reset();
     }
 
-    // Ends the restore with a click on the button queued behind the settings' reading, which the
-    // restore's end queues; the page's rebuild, which the reading queues, comes behind the click.
-    // Whether the click came once the settings were read, on the page made before (stillOld).
-    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+    // Ends the restore with what the user does (a click, a key) queued behind the settings' reading,
+    // which the restore's end queues; the page's rebuild, which the reading queues, comes behind it.
+    // Whether it came once the settings were read, on the page made before (stillOld).
+    bool queuedAsTheRestoreEnds(const std::function<void()>& act, const std::function<bool()>& stillOld) {
         const int taken = settings().restoresTaken();
-        bool clicked = false;
+        bool done = false;
         bool inThatTurn = false;
         restoring.reset();
         QMetaObject::invokeMethod(
             this,
             [&] {
                 inThatTurn = settings().restoresTaken() == taken + 1 && stillOld();
-                click(button);
-                clicked = true;
+                act();
+                done = true;
             },
             Qt::QueuedConnection);
-        return QTest::qWaitFor([&clicked] { return clicked; }) && inThatTurn;
+        return QTest::qWaitFor([&done] { return done; }) && inThatTurn;
+    }
+    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+        return queuedAsTheRestoreEnds([this, button] { click(button); }, stillOld);
     }
 
     // The accounts as the server holds them: nothing waits to be sent, so a restore may replace the
@@ -631,6 +635,8 @@ private slots:
         QTest::newRow("the business card") << QStringLiteral("saveBusinessButton") << true;
         QTest::newRow("the receipt card") << QStringLiteral("saveReceiptButton") << true;
         QTest::newRow("the tax card") << QStringLiteral("saveTaxButton") << true;
+        // Its save follows the last key of the new PIN's confirmation.
+        QTest::newRow("the PIN card") << QStringLiteral("changePinButton") << true;
         QTest::newRow("the wizard's business card") << QStringLiteral("saveBusinessButton") << false;
     }
 
@@ -651,14 +657,38 @@ private slots:
         restoreUpTo(Phase::rebuilding, restoredSettings, HeldRestore::End::commits);
         finishRebuild(HeldRestore::End::commits);
 
+        std::function<void()> ask = [this, button] {
+            click(button);
+        };
+        // The PIN card: the current PIN and the new one are given, and the confirmation waits for its
+        // last key.
+        std::optional<ScriptedPinPad> pad;
+        if (button == QLatin1String("changePinButton")) {
+            pad.emplace(QList<std::optional<QString>>{QStringLiteral("1234"), QStringLiteral("5555")});
+            click(button);
+            QTRY_VERIFY(pad->answeredAll() && openDialog<PinPadDialog>() != nullptr &&
+                        openDialog<PinPadDialog>()->windowTitle() == QLatin1String("Re-enter to confirm"));
+            const QPointer<PinPad> confirmation = openDialog<PinPadDialog>()->pad();
+            const auto tap = [confirmation](QChar digit) {
+                QTest::mouseClick(confirmation->findChild<QPushButton*>(QStringLiteral("pinKey") + digit),
+                                  Qt::LeftButton);
+            };
+            for (int key = 0; key < 3; ++key) {
+                tap(QLatin1Char('5'));
+            }
+            ask = [tap] {
+                tap(QLatin1Char('5'));
+            };
+        }
         const QPointer<QLineEdit> oldName = find<QLineEdit>(QStringLiteral("companyNameField"));
         const qint64 written = DatabaseService::db().getTotalChanges();
-        QVERIFY(clickQueuedAsTheRestoreEnds(
-            button, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
+        QVERIFY(queuedAsTheRestoreEnds(
+            ask, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
         expectToast(restoredMeanwhile);
         QCOMPARE(DatabaseService::db().getTotalChanges(), written);
         QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Restored Shop")));
         QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
+        QCOMPARE(storedSettings()->posPin, std::optional<QString>(QStringLiteral("4321")));
 
         QTRY_COMPARE(companyShown(), QStringLiteral("Restored Shop"));
         QCOMPARE(screen()->face(), SettingsScreen::Face::full);
