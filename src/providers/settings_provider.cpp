@@ -309,7 +309,23 @@ void SettingsProvider::replaceEditCopy(const Settings& copy, bool notify) {
     }
 }
 
-void SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify) {
+bool SettingsProvider::takesEditOfCardFilledAt(std::optional<int> filledAt) {
+    // A restore that has ended and is not taken yet changes no count: the edit goes into the copy
+    // held, and gives way with what else was typed when the restored row replaces it.
+    if (!filledAt.has_value() || *filledAt == _restoresTaken) {
+        return true;
+    }
+    // The restored shop is in the copy already; the card was filled before it (a card that follows
+    // the copy shows the restored values, with this change on them), and its page makes it again at
+    // the next turn.
+    emit editGaveWayToRestore();
+    return false;
+}
+
+bool SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify, std::optional<int> filledAt) {
+    if (!takesEditOfCardFilledAt(filledAt)) {
+        return false;
+    }
     Settings copy = _editCopy;
     take(copy.companyName, edit.companyName);
     take(copy.tagline, edit.tagline);
@@ -321,9 +337,13 @@ void SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify) {
     take(copy.ntn, edit.ntn);
     take(copy.logoPath, edit.logoPath);
     replaceEditCopy(copy, notify);
+    return true;
 }
 
-void SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify) {
+bool SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify, std::optional<int> filledAt) {
+    if (!takesEditOfCardFilledAt(filledAt)) {
+        return false;
+    }
     Settings copy = _editCopy;
     take(copy.printerType, edit.printerType);
     take(copy.footerMessage, edit.footerMessage);
@@ -332,9 +352,13 @@ void SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify) {
     take(copy.showPhone, edit.showPhone);
     take(copy.showTaxBreakdown, edit.showTaxBreakdown);
     replaceEditCopy(copy, notify);
+    return true;
 }
 
-void SettingsProvider::updateTax(const TaxEdit& edit, bool notify) {
+bool SettingsProvider::updateTax(const TaxEdit& edit, bool notify, std::optional<int> filledAt) {
+    if (!takesEditOfCardFilledAt(filledAt)) {
+        return false;
+    }
     Settings copy = _editCopy;
     take(copy.currency, edit.currency);
     take(copy.currencyPosition, edit.currencyPosition);
@@ -342,13 +366,18 @@ void SettingsProvider::updateTax(const TaxEdit& edit, bool notify) {
     take(copy.taxPercent, edit.taxPercent);
     take(copy.enableTax, edit.enableTax);
     replaceEditCopy(copy, notify);
+    return true;
 }
 
-void SettingsProvider::updateSecurity(const QString& pin) {
+bool SettingsProvider::updateSecurity(const QString& pin, std::optional<int> filledAt) {
+    if (!takesEditOfCardFilledAt(filledAt)) {
+        return false;
+    }
     _pendingCurrentPin = _editCopy.posPin;
     Settings copy = _editCopy;
     copy.posPin = pin;
     replaceEditCopy(copy, true);
+    return true;
 }
 
 void SettingsProvider::writeLocally(Section section, const Settings& settings) {

@@ -59,7 +59,11 @@ public:
     bool canShowAddress() const;
     bool canUseTaxSystem() const;
 
-    // Edits of the edit copy: each present field replaces its value; absent ones are kept.
+    // Edits of the edit copy: each present field replaces its value; absent ones are kept. A card of
+    // the settings page passes the restoresTaken it noted as it was made (filledAt): once a restore
+    // has replaced the copies since, its fields were filled before the restore, and its edit is not
+    // taken (false; nothing changes, and editGaveWayToRestore is told): the page makes its cards
+    // again from the restored shop.
     struct BusinessEdit {
         std::optional<QString> companyName, tagline, phone, whatsapp, email, website, address, ntn, logoPath;
     };
@@ -72,11 +76,13 @@ public:
         std::optional<double> taxPercent;
         std::optional<bool> enableTax;
     };
-    void updateBusiness(const BusinessEdit& edit, bool notify = true);
-    void updateReceipt(const ReceiptEdit& edit, bool notify = true);
-    void updateTax(const TaxEdit& edit, bool notify = true);
+    bool updateBusiness(const BusinessEdit& edit, bool notify = true,
+                        std::optional<int> filledAt = std::nullopt);
+    bool updateReceipt(const ReceiptEdit& edit, bool notify = true,
+                       std::optional<int> filledAt = std::nullopt);
+    bool updateTax(const TaxEdit& edit, bool notify = true, std::optional<int> filledAt = std::nullopt);
     // Sets the edit copy's PIN and remembers the one it replaces for the next security save.
-    void updateSecurity(const QString& pin);
+    bool updateSecurity(const QString& pin, std::optional<int> filledAt = std::nullopt);
 
     // Saves one section of the edit copy locally, then on the server when online and signed in. The
     // saved copy is then the stored row, and so is the edit copy, but for what was typed into the
@@ -144,6 +150,10 @@ signals:
     // restored row, and what was filled from the copies before it gives way (the settings page makes
     // its cards again). typedGaveWay: the edit copy held changes typed and not saved, now gone.
     void replacedByRestore(bool typedGaveWay);
+    // An edit from a card filled before the restore that last replaced the copies was not taken:
+    // what was typed into it gives way to the restored shop, which the page shows once it has made
+    // its cards again.
+    void editGaveWayToRestore();
     // The saved copy now writes amounts in another currency or at another place (CurrencyFormat::
     // saved has changed): whatever a screen wrote with the one before is written again. Told after a
     // save, a read, and once a restore's settings are read.
@@ -152,6 +162,8 @@ signals:
 private:
     enum class Section { business, receipt, tax, security };
     void replaceEditCopy(const Settings& copy, bool notify);
+    // Whether an edit from a card that noted filledAt (none: not from a card) is taken; told when not.
+    bool takesEditOfCardFilledAt(std::optional<int> filledAt);
     static void writeLocally(Section section, const Settings& settings);
     static QCoro::Task<bool> send(Section section, Settings settings, QString token,
                                   std::optional<QString> currentPin);

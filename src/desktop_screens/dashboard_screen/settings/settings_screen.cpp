@@ -188,6 +188,7 @@ SettingsScreen::SettingsScreen(const FrameHolders& frame, LocaleProvider& locale
     _sync = &sync;
     connect(_settings, &SettingsProvider::changed, this, &SettingsScreen::follow);
     connect(_settings, &SettingsProvider::replacedByRestore, this, &SettingsScreen::takeRestoredShop);
+    connect(_settings, &SettingsProvider::editGaveWayToRestore, this, &SettingsScreen::tellTypedGaveWay);
     connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
     // Every text again in the new language; after the chip's click has been handled.
     connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
@@ -303,8 +304,13 @@ void SettingsScreen::takeRestoredShop(bool typedGaveWay) {
     _savedSections.clear();
     scheduleRebuild();
     if (typedGaveWay) {
-        AppNotifier::warning(this, SettingsControls::text(typedGaveWayText));
+        tellTypedGaveWay();
     }
+}
+
+void SettingsScreen::tellTypedGaveWay() {
+    // One toast however many keys gave way: the same text is not shown again within seconds.
+    AppNotifier::warning(this, SettingsControls::text(typedGaveWayText));
 }
 
 void SettingsScreen::scheduleRebuild() {

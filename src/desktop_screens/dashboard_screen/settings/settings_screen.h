@@ -33,7 +33,8 @@ class UserProvider;
 // as it was; with none held the page waits for the restore's end, saying so); the cards are made
 // afresh when the load ends, on "Edit", when the face or the language changes, and when a restore
 // that has ended replaced the settings (the page open through it then shows the restored shop, and
-// says so when what was typed and not saved gave way), never on other notifications, so what is
+// says so when what was typed and not saved gave way, a key typed into a card made before the restore
+// and not taken included), never on other notifications, so what is
 // being typed stays. A face's first card is made at once and the cards
 // below it one at each turn of the event loop after (a whole face takes longer than the window may
 // wait); the full page shows its first card at once, the wizard shows only once all four are made
@@ -74,6 +75,9 @@ private:
     void scheduleRebuild();
     // The restore that has ended replaced the settings: every card again.
     void takeRestoredShop(bool typedGaveWay);
+    // What was typed and not saved gave way to the restored shop (as the restore was taken, or a key
+    // typed into a card made before it).
+    void tellTypedGaveWay();
     void rebuild();
     void buildDenied();
     void buildLoading();

@@ -23,6 +23,7 @@
 #include "support/held_restore.h"
 #include "support/open_dialogs.h"
 #include "support/run_task.h"
+#include "support/scripted_pin_pad.h"
 #include "support/sent_shop.h"
 #include "support/server_calls.h"
 #include "support/settings_page_case.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
@@ -71,6 +73,12 @@ const QByteArray noSettings = "[]";
 const QByteArray restoredSettings =
     R"([{"id": 7, "companyName": "Restored Shop", "phone": "021-7654321", "address": "9 Mall Road",)"
     R"( "printerType": "58mm", "posPin": "4321", "updatedOn": "2026-01-02T09:00:00.000"}])";
+
+// The restored shop with a receipt footer and a tax percentage of its own.
+const QByteArray restoredReceiptAndTax =
+    R"([{"id": 7, "companyName": "Restored Shop", "phone": "021-7654321", "address": "9 Mall Road",)"
+    R"( "printerType": "58mm", "posPin": "4321", "footerMessage": "Thanks from the restored shop",)"
+    R"( "taxPercent": 7.5, "updatedOn": "2026-01-02T09:00:00.000"}])";
 
 void writeBackup(const QString& path, const QByteArray& settings) {
     QFile file(path);
@@ -150,23 +158,44 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
         restoring.reset();
     }
 
-    // Ends the restore with a click on the button queued behind the settings' reading, which the
-    // restore's end queues; the page's rebuild, which the reading queues, comes behind the click.
-    // Whether the click came once the settings were read, on the page made before (stillOld).
-    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+    // Ends the restore with what the user does (a click, a key) queued behind the settings' reading,
+    // which the restore's end queues; the page's rebuild, which the reading queues, comes behind it.
+    // Whether it came once the settings were read, on the page made before (stillOld).
+    bool queuedAsTheRestoreEnds(const std::function<void()>& act, const std::function<bool()>& stillOld) {
         const int taken = settings().restoresTaken();
-        bool clicked = false;
+        bool done = false;
         bool inThatTurn = false;
         restoring.reset();
         QMetaObject::invokeMethod(
             this,
             [&] {
                 inThatTurn = settings().restoresTaken() == taken + 1 && stillOld();
-                click(button);
-                clicked = true;
+                act();
+                done = true;
             },
             Qt::QueuedConnection);
-        return QTest::qWaitFor([&clicked] { return clicked; }) && inThatTurn;
+        return QTest::qWaitFor([&done] { return done; }) && inThatTurn;
+    }
+    bool clickQueuedAsTheRestoreEnds(const QString& button, const std::function<bool()>& stillOld) {
+        return queuedAsTheRestoreEnds([this, button] { click(button); }, stillOld);
+    }
+
+    // The text of a one-line field or of a field of lines.
+    static QString textOf(const QWidget* field) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
+            return line->text();
+        }
+        const auto* lines = qobject_cast<const QPlainTextEdit*>(field);
+        return lines ? lines->toPlainText() : QString();
+    }
+    // A key typed at the end of a field's text.
+    static void typeAtEnd(QWidget* field, char key) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            line->end(false);
+        } else if (auto* lines = qobject_cast<QPlainTextEdit*>(field)) {
+            lines->moveCursor(QTextCursor::End);
+        }
+        QTest::keyClick(field, key);
     }
 
     // The accounts as the server holds them: nothing waits to be sent, so a restore may replace the
@@ -631,6 +660,8 @@ private slots:
         QTest::newRow("the business card") << QStringLiteral("saveBusinessButton") << true;
         QTest::newRow("the receipt card") << QStringLiteral("saveReceiptButton") << true;
         QTest::newRow("the tax card") << QStringLiteral("saveTaxButton") << true;
+        // Its save follows the last key of the new PIN's confirmation.
+        QTest::newRow("the PIN card") << QStringLiteral("changePinButton") << true;
         QTest::newRow("the wizard's business card") << QStringLiteral("saveBusinessButton") << false;
     }
 
@@ -651,14 +682,38 @@ private slots:
         restoreUpTo(Phase::rebuilding, restoredSettings, HeldRestore::End::commits);
         finishRebuild(HeldRestore::End::commits);
 
+        std::function<void()> ask = [this, button] {
+            click(button);
+        };
+        // The PIN card: the current PIN and the new one are given, and the confirmation waits for its
+        // last key.
+        std::optional<ScriptedPinPad> pad;
+        if (button == QLatin1String("changePinButton")) {
+            pad.emplace(QList<std::optional<QString>>{QStringLiteral("1234"), QStringLiteral("5555")});
+            click(button);
+            QTRY_VERIFY(pad->answeredAll() && openDialog<PinPadDialog>() != nullptr &&
+                        openDialog<PinPadDialog>()->windowTitle() == QLatin1String("Re-enter to confirm"));
+            const QPointer<PinPad> confirmation = openDialog<PinPadDialog>()->pad();
+            const auto tap = [confirmation](QChar digit) {
+                QTest::mouseClick(confirmation->findChild<QPushButton*>(QStringLiteral("pinKey") + digit),
+                                  Qt::LeftButton);
+            };
+            for (int key = 0; key < 3; ++key) {
+                tap(QLatin1Char('5'));
+            }
+            ask = [tap] {
+                tap(QLatin1Char('5'));
+            };
+        }
         const QPointer<QLineEdit> oldName = find<QLineEdit>(QStringLiteral("companyNameField"));
         const qint64 written = DatabaseService::db().getTotalChanges();
-        QVERIFY(clickQueuedAsTheRestoreEnds(
-            button, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
+        QVERIFY(queuedAsTheRestoreEnds(
+            ask, [&oldName] { return oldName && oldName->text() == QLatin1String("Corner Shop"); }));
         expectToast(restoredMeanwhile);
         QCOMPARE(DatabaseService::db().getTotalChanges(), written);
         QCOMPARE(storedSettings()->companyName, std::optional<QString>(QStringLiteral("Restored Shop")));
         QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
+        QCOMPARE(storedSettings()->posPin, std::optional<QString>(QStringLiteral("4321")));
 
         QTRY_COMPARE(companyShown(), QStringLiteral("Restored Shop"));
         QCOMPARE(screen()->face(), SettingsScreen::Face::full);
@@ -672,6 +727,97 @@ private slots:
         QCOMPARE(storedSettings()->address, std::optional<QString>(QStringLiteral("9 Mall Road")));
         QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("58mm")));
         QCOMPARE(storedSettings()->posPin, std::optional<QString>(QStringLiteral("4321")));
+    }
+
+    // A key typed into a card once the restored settings are read, before the page has made its cards
+    // again (it waits among the window's events as they are read, the page's rebuild behind it): the
+    // card was filled before the restore, and its text does not go into the settings; the page then
+    // shows the restored shop, saying that what was typed gave way. A key typed once the page shows
+    // the restored shop goes in, and a save stores the restored shop with that key alone.
+    void aKeyBeforeThePageShowsTheRestoredShop_data() {
+        QTest::addColumn<QString>("field");
+        // The settings column the field writes, and the restored value shown in it.
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("restored");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("setUp");
+        const QString business = QStringLiteral("saveBusinessButton");
+        const QString businessSaved = QStringLiteral("Business settings saved");
+        QTest::newRow("the company name")
+            << QStringLiteral("companyNameField") << QStringLiteral("companyName")
+            << QStringLiteral("Restored Shop") << business << businessSaved << true;
+        QTest::newRow("the address") << QStringLiteral("addressField") << QStringLiteral("address")
+                                     << QStringLiteral("9 Mall Road") << business << businessSaved << true;
+        QTest::newRow("the receipt's footer")
+            << QStringLiteral("footerField") << QStringLiteral("footerMessage")
+            << QStringLiteral("Thanks from the restored shop") << QStringLiteral("saveReceiptButton")
+            << QStringLiteral("Receipt settings saved") << true;
+        QTest::newRow("the tax percentage")
+            << QStringLiteral("taxPercentField") << QStringLiteral("taxPercent") << QStringLiteral("7.5")
+            << QStringLiteral("saveTaxButton") << QStringLiteral("Tax settings saved") << true;
+        QTest::newRow("the wizard's company name")
+            << QStringLiteral("companyNameField") << QStringLiteral("companyName")
+            << QStringLiteral("Restored Shop") << business << businessSaved << false;
+    }
+
+    void aKeyBeforeThePageShowsTheRestoredShop() {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(QString, restored);
+        QFETCH(QString, button);
+        QFETCH(QString, said);
+        QFETCH(bool, setUp);
+        signInOwner(false);
+        markUsersSent();
+        // Not set up: no PIN yet; the restored shop has one.
+        Settings before = setUp ? completeSettings() : businessSettings();
+        before.footerMessage = QStringLiteral("Come again");
+        before.taxPercent = 5.0;
+        storeSettings(before, true);
+        settings().init();
+        runTask(settings().loadSettings());
+        QVERIFY(openSettings() != nullptr);
+        QCOMPARE(screen()->face(), setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard);
+        waitForEveryCard();
+        restoreUpTo(Phase::rebuilding, restoredReceiptAndTax, HeldRestore::End::commits);
+        finishRebuild(HeldRestore::End::commits);
+        const QVariantMap restoredRow = storedSettings()->sectionColumns();
+        QCOMPARE(restoredRow.value(column).toString(), restored);
+
+        const QPointer<QWidget> old = find<QWidget>(field);
+        QVERIFY(old != nullptr);
+        QString typedOld;
+        QVERIFY(queuedAsTheRestoreEnds(
+            [&old, &typedOld] {
+                typeAtEnd(old, '9');
+                typedOld = textOf(old);
+            },
+            [this, &old, &field] { return old && find<QWidget>(field) == old; }));
+        QVERIFY2(typedOld.endsWith(QLatin1Char('9')), qPrintable(typedOld));
+        QCOMPARE(settings().editCopy().sectionColumns().value(column).toString(), restored);
+        QTRY_VERIFY(find<QWidget>(field) != nullptr && find<QWidget>(field) != old);
+        QCOMPARE(screen()->face(), SettingsScreen::Face::full);
+        waitForEveryCard();
+        QCOMPARE(textOf(find<QWidget>(field)), restored);
+        QCOMPARE(settings().editCopy().sectionColumns(), restoredRow);
+        expectToast(typedGaveWay);
+
+        AppNotifier::reset();
+        typeAtEnd(find<QWidget>(field), '5');
+        QCOMPARE(settings().editCopy().sectionColumns().value(column).toString(),
+                 restored + QLatin1Char('5'));
+        click(button);
+        expectToast(said);
+        // The restored shop, with the key typed on the page made from it.
+        const QVariantMap stored = storedSettings()->sectionColumns();
+        for (const QString& text :
+             {QStringLiteral("companyName"), QStringLiteral("address"), QStringLiteral("footerMessage"),
+              QStringLiteral("taxPercent"), QStringLiteral("posPin")}) {
+            const QString expected =
+                restoredRow.value(text).toString() + (text == column ? QStringLiteral("5") : QString());
+            QCOMPARE(stored.value(text).toString(), expected);
+        }
     }
 
     // The first-setup save asked for as the restored shop without settings is being read, before

@@ -28,15 +28,16 @@ namespace {
 using Edit = SettingsProvider::BusinessEdit;
 
 // Fills a field from the edit copy (an unset value gives an empty field) and copies every change
-// back, telling the holder's listeners only when asked.
+// back, telling the holder's listeners only when asked. filledAt: the card's restoresTaken.
 void bindBusinessField(QLineEdit* field, SettingsProvider* settings, const std::optional<QString>& value,
-                       std::optional<QString> Edit::*member, bool notify) {
+                       std::optional<QString> Edit::*member, bool notify, int filledAt) {
     field->setText(value.value_or(QString()));
-    QObject::connect(field, &QLineEdit::textChanged, field, [settings, member, notify](const QString& text) {
-        Edit edit;
-        edit.*member = text;
-        settings->updateBusiness(edit, notify);
-    });
+    QObject::connect(field, &QLineEdit::textChanged, field,
+                     [settings, member, notify, filledAt](const QString& text) {
+                         Edit edit;
+                         edit.*member = text;
+                         settings->updateBusiness(edit, notify, filledAt);
+                     });
 }
 } // namespace
 
@@ -91,19 +92,19 @@ BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void(
 
     // Filled once from the edit copy; later changes of the copy do not refill them.
     const Settings& draft = settings.editCopy();
-    bindBusinessField(_companyName, &settings, draft.companyName, &Edit::companyName, true);
-    bindBusinessField(_tagline, &settings, draft.tagline, &Edit::tagline, false);
-    bindBusinessField(_phone, &settings, draft.phone, &Edit::phone, true);
-    bindBusinessField(_whatsapp, &settings, draft.whatsapp, &Edit::whatsapp, false);
-    bindBusinessField(_email, &settings, draft.email, &Edit::email, false);
-    bindBusinessField(_website, &settings, draft.website, &Edit::website, false);
-    bindBusinessField(_ntn, &settings, draft.ntn, &Edit::ntn, false);
+    bindBusinessField(_companyName, &settings, draft.companyName, &Edit::companyName, true, _restoresTaken);
+    bindBusinessField(_tagline, &settings, draft.tagline, &Edit::tagline, false, _restoresTaken);
+    bindBusinessField(_phone, &settings, draft.phone, &Edit::phone, true, _restoresTaken);
+    bindBusinessField(_whatsapp, &settings, draft.whatsapp, &Edit::whatsapp, false, _restoresTaken);
+    bindBusinessField(_email, &settings, draft.email, &Edit::email, false, _restoresTaken);
+    bindBusinessField(_website, &settings, draft.website, &Edit::website, false, _restoresTaken);
+    bindBusinessField(_ntn, &settings, draft.ntn, &Edit::ntn, false, _restoresTaken);
     _address->setPlainText(draft.address.value_or(QString()));
     connect(_address, &QPlainTextEdit::textChanged, this, [this] {
         if (_settings) {
             Edit edit;
             edit.address = _address->toPlainText();
-            _settings->updateBusiness(edit, true);
+            _settings->updateBusiness(edit, true, _restoresTaken);
         }
     });
 
@@ -153,11 +154,12 @@ QCoro::Task<void> BusinessSection::uploadLogo() {
     if (!self) {
         co_return;
     }
-    if (logo.path && _settings) {
+    // A logo picked on a card filled before a restore gives way to the restored shop's, as its other
+    // fields do.
+    Edit picture;
+    picture.logoPath = logo.path;
+    if (logo.path && _settings && _settings->updateBusiness(picture, false, _restoresTaken)) {
         _pickedLogoPath = logo.path;
-        Edit edit;
-        edit.logoPath = *logo.path;
-        _settings->updateBusiness(edit, false);
     } else if (!logo.path) {
         // The logo stays as it was.
         AppNotifier::error(this, Lang::translate(logo.refusal));
@@ -188,7 +190,7 @@ QCoro::Task<void> BusinessSection::save() {
     edit.address = _address->toPlainText();
     edit.ntn = _ntn->text();
     edit.logoPath = _pickedLogoPath ? _pickedLogoPath : settings->editCopy().logoPath;
-    settings->updateBusiness(edit, true);
+    settings->updateBusiness(edit, true, _restoresTaken);
     const bool saved = co_await settings->saveBusiness();
     if (!self) {
         co_return;

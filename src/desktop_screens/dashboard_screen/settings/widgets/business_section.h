@@ -16,9 +16,10 @@ class SettingsProvider;
 // The card of the shop's identity: company name, tagline, phone, WhatsApp, e-mail, website, address,
 // tax number and the logo. The fields are filled from the edit copy once, when the card is made;
 // typing copies each into the edit copy (the name, phone and address tell the holder's listeners, the
-// others do not). "Upload Logo" turns a picked picture into a file of the logos folder (LogoImporter)
-// and shows it at once; "Save Section" stores the card once the name, phone and address are given.
-// The saved callback runs after a successful save only.
+// others do not), as long as no restore has replaced the copy since the card was made. "Upload Logo"
+// turns a picked picture into a file of the logos folder (LogoImporter) and shows it at once; "Save
+// Section" stores the card once the name, phone and address are given. The saved callback runs after
+// a successful save only.
 class BusinessSection : public QWidget {
     Q_OBJECT
 public:

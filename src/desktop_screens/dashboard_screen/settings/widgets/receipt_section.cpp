@@ -18,14 +18,15 @@ namespace {
 using ReceiptChange = SettingsProvider::ReceiptEdit;
 using ReceiptFlag = std::optional<bool> ReceiptChange::*;
 
-// A switch of what the receipt prints: copies a flip into the edit copy.
+// A switch of what the receipt prints: copies a flip into the edit copy. filledAt: the card's
+// restoresTaken.
 SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsProvider* settings,
-                         ReceiptFlag flag) {
+                         ReceiptFlag flag, int filledAt) {
     auto* row = new SwitchRow(objectName, SettingsControls::text(title));
-    QObject::connect(row, &SwitchRow::flipped, row, [settings, flag](bool on) {
+    QObject::connect(row, &SwitchRow::flipped, row, [settings, flag, filledAt](bool on) {
         ReceiptChange change;
         change.*flag = on;
-        settings->updateReceipt(change);
+        settings->updateReceipt(change, true, filledAt);
     });
     return row;
 }
@@ -42,13 +43,13 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
     content->addWidget(SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"),
                                                  SettingsChoices::printerTypes(), &_printer));
     _showLogo = receiptSwitch("Show Logo on Receipt", QStringLiteral("showLogoRow"), &settings,
-                              &ReceiptChange::showLogo);
+                              &ReceiptChange::showLogo, _restoresTaken);
     _showAddress = receiptSwitch("Show Address on Receipt", QStringLiteral("showAddressRow"), &settings,
-                                 &ReceiptChange::showAddress);
+                                 &ReceiptChange::showAddress, _restoresTaken);
     _showPhone = receiptSwitch("Show Phone Number", QStringLiteral("showPhoneRow"), &settings,
-                               &ReceiptChange::showPhone);
+                               &ReceiptChange::showPhone, _restoresTaken);
     _showTaxBreakdown = receiptSwitch("Show Tax Breakdown", QStringLiteral("showTaxBreakdownRow"), &settings,
-                                      &ReceiptChange::showTaxBreakdown);
+                                      &ReceiptChange::showTaxBreakdown, _restoresTaken);
     for (SwitchRow* row : {_showLogo, _showAddress, _showPhone, _showTaxBreakdown}) {
         content->addWidget(row);
     }
@@ -64,14 +65,14 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
         if (_settings) {
             ReceiptChange change;
             change.printerType = _printer->itemText(index);
-            _settings->updateReceipt(change);
+            _settings->updateReceipt(change, true, _restoresTaken);
         }
     });
     connect(_footer, &QPlainTextEdit::textChanged, this, [this] {
         if (_settings) {
             ReceiptChange change;
             change.footerMessage = _footer->toPlainText();
-            _settings->updateReceipt(change, false);
+            _settings->updateReceipt(change, false, _restoresTaken);
         }
     });
     connect(_save, &QPushButton::clicked, this,
@@ -114,7 +115,7 @@ QCoro::Task<void> ReceiptSection::save() {
     change.showPhone = _showPhone->isOn();
     change.showTaxBreakdown = _showTaxBreakdown->isOn();
     change.footerMessage = _footer->toPlainText();
-    settings->updateReceipt(change);
+    settings->updateReceipt(change, true, _restoresTaken);
     const bool saved = co_await settings->saveReceipt();
     if (self) {
         SettingsControls::reportSave(this, saved, *settings, "Receipt settings saved", _onSaved);

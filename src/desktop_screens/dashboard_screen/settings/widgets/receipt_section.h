@@ -15,8 +15,9 @@ class SwitchRow;
 // receipt prints (logo, address, phone, tax breakdown; a switch whose data is missing shows its flag
 // greyed and takes no clicks) and the footer message. It shows the edit copy as the page shows it
 // (SettingsChoices::shown: "80mm Thermal", the switches on and the thank-you line while none is
-// stored) whenever the holder notifies. "Save Section" stores what the card shows; the success toast
-// and the saved callback follow a successful save only.
+// stored) whenever the holder notifies. Its changes go into the edit copy as long as no restore has
+// replaced the copy since the card was made. "Save Section" stores what the card shows; the success
+// toast and the saved callback follow a successful save only.
 class ReceiptSection : public QWidget {
     Q_OBJECT
 public:

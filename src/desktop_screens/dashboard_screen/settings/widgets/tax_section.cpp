@@ -22,12 +22,12 @@ namespace {
 using TaxChange = SettingsProvider::TaxEdit;
 using TaxWord = std::optional<QString> TaxChange::*;
 
-// A chosen word goes into the edit copy as it is shown.
-void copyChoice(QComboBox* box, SettingsProvider* settings, TaxWord member) {
-    QObject::connect(box, &QComboBox::activated, box, [box, settings, member](int index) {
+// A chosen word goes into the edit copy as it is shown. filledAt: the card's restoresTaken.
+void copyChoice(QComboBox* box, SettingsProvider* settings, TaxWord member, int filledAt) {
+    QObject::connect(box, &QComboBox::activated, box, [box, settings, member, filledAt](int index) {
         TaxChange change;
         change.*member = box->itemText(index);
-        settings->updateTax(change);
+        settings->updateTax(change, true, filledAt);
     });
 }
 } // namespace
@@ -72,21 +72,21 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     buttons->addWidget(_save);
     content->addLayout(buttons);
 
-    copyChoice(_currency, &settings, &TaxChange::currency);
-    copyChoice(_position, &settings, &TaxChange::currencyPosition);
-    copyChoice(_rounding, &settings, &TaxChange::rounding);
+    copyChoice(_currency, &settings, &TaxChange::currency, _restoresTaken);
+    copyChoice(_position, &settings, &TaxChange::currencyPosition, _restoresTaken);
+    copyChoice(_rounding, &settings, &TaxChange::rounding, _restoresTaken);
     connect(_enableTax, &SwitchRow::flipped, this, [this](bool on) {
         if (_settings) {
             TaxChange change;
             change.enableTax = on;
-            _settings->updateTax(change);
+            _settings->updateTax(change, true, _restoresTaken);
         }
     });
     connect(_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (_settings) {
             TaxChange change;
             change.taxPercent = percentOf(text);
-            _settings->updateTax(change, false);
+            _settings->updateTax(change, false, _restoresTaken);
         }
     });
     connect(_save, &QPushButton::clicked, this,
@@ -134,7 +134,7 @@ QCoro::Task<void> TaxSection::save() {
     change.enableTax = _enableTax->isOn();
     change.rounding = _rounding->currentText();
     change.taxPercent = percent;
-    settings->updateTax(change);
+    settings->updateTax(change, true, _restoresTaken);
     const bool saved = co_await settings->saveTax();
     if (self) {
         SettingsControls::reportSave(this, saved, *settings, "Tax settings saved", _onSaved);

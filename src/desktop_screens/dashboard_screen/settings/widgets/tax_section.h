@@ -17,9 +17,10 @@ class SwitchRow;
 // tax is charged and how totals are rounded. The words are stored in English as shown. The card shows
 // the edit copy as the page shows it (SettingsChoices::shown: "PKR", "Before Amount", "0.0", tax off
 // and "No Rounding" while none is stored) whenever the holder notifies; the percentage as "5.0" or
-// "12.5". "Save Section" (off while any settings save runs) stores what the card shows, and warns of a
-// percentage outside 0 to 100 instead of saving it. The success toast and the saved callback follow a
-// successful save only.
+// "12.5". Its changes go into the edit copy as long as no restore has replaced the copy since the
+// card was made. "Save Section" (off while any settings save runs) stores what the card shows, and
+// warns of a percentage outside 0 to 100 instead of saving it. The success toast and the saved
+// callback follow a successful save only.
 class TaxSection : public QWidget {
     Q_OBJECT
 public:
