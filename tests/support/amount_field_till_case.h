@@ -260,8 +260,9 @@ protected:
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
             const CashTransaction entry = LocalCashTransactionService::instance().getAll().first();
             QCOMPARE(entry.amount, typed);
-            QCOMPARE(entry.type, QString::fromLatin1(field == QLatin1String("cash in") ? CashTransactionProvider::cashIn
-                                                                                       : CashTransactionProvider::cashOut));
+            const char* type =
+                field == QLatin1String("cash in") ? CashTransactionProvider::cashIn : CashTransactionProvider::cashOut;
+            QCOMPARE(entry.type, QString::fromLatin1(type));
         } else if (field == QLatin1String("service amount")) {
             QTRY_COMPARE(till().itemCount(), 2 + extra);
             QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), typed);
