@@ -10,10 +10,12 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
+#include "models/cash_transaction.h"
 #include "models/held_cart.h"
 #include "models/order.h"
 #include "models/order_line.h"
 #include "providers/app_providers.h"
+#include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "services/local_cash_transaction_service.h"
@@ -84,7 +86,8 @@ protected:
 
     // The field named, with the focus, on the till opened for it: "price" and "line discount" of
     // Sugar's line, "order discount", "cash received" (the cash calculator), "opening cash" and
-    // "counted cash" (the cash register), "cash in", "service amount" (a bag sold at the till).
+    // "counted cash" (the cash register), "cash in" and "cash out" (Cash Out chosen by a click),
+    // "service amount" (a bag sold at the till).
     QLineEdit* openAmountField(const QString& field) {
         if (!openTill(field != QLatin1String("opening cash"))) {
             return nullptr;
@@ -101,10 +104,13 @@ protected:
             TimedKeys(window).type(QStringLiteral("F10"));
             auto* calculator = window->findChild<CashCalculatorDialog*>();
             typedIn = calculator != nullptr ? calculator->cashField() : nullptr;
-        } else if (field == QLatin1String("cash in")) {
+        } else if (field == QLatin1String("cash in") || field == QLatin1String("cash out")) {
             clickInWindow(_screen->header()->cashButton());
             auto* entry = window->findChild<CashTransactionDialog*>();
             typedIn = entry != nullptr ? entry->amountField() : nullptr;
+            if (entry != nullptr && field == QLatin1String("cash out")) {
+                clickInWindow(entry->cashOutButton());
+            }
         } else if (field == QLatin1String("service amount")) {
             QTest::keyClick(_screen, Qt::Key_5, Qt::ControlModifier);
             auto* service = window->findChild<ServiceSaleDialog*>();
@@ -250,9 +256,13 @@ protected:
             QTRY_VERIFY(!shell->providers().shift().activeShift());
             QCOMPARE(LocalShiftService::instance().getAllShifts().first().closingCash,
                      std::optional<Money>(typed));
-        } else if (field == QLatin1String("cash in")) {
+        } else if (field == QLatin1String("cash in") || field == QLatin1String("cash out")) {
             QTRY_COMPARE(LocalCashTransactionService::instance().getAll().size(), 1);
-            QCOMPARE(LocalCashTransactionService::instance().getAll().first().amount, typed);
+            const CashTransaction entry = LocalCashTransactionService::instance().getAll().first();
+            QCOMPARE(entry.amount, typed);
+            const char* type =
+                field == QLatin1String("cash in") ? CashTransactionProvider::cashIn : CashTransactionProvider::cashOut;
+            QCOMPARE(entry.type, QString::fromLatin1(type));
         } else if (field == QLatin1String("service amount")) {
             QTRY_COMPARE(till().itemCount(), 2 + extra);
             QCOMPARE(PosProvider::unitPrice(till().cartItems().last()), typed);

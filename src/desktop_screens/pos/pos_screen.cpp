@@ -90,6 +90,11 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
     _keys = new TillKeysToSearch(this, _search, *_pos);
     connect(_keys, &TillKeysToSearch::scanned, this, &PosScreen::_addScanned);
     connect(_keys, &TillKeysToSearch::cutCodeJoined, this, &PosScreen::_forgetCutCode);
+    connect(_keys, &TillKeysToSearch::tailRefused, this, [this](const QString& tail, const QString& cut) {
+        AppNotifier::warning(
+            this, Lang::translate(QStringLiteral("%1 is not taken as an amount: it came right after the code %2"))
+                      .arg(tail, cut));
+    });
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     // What a person types makes the field's text a search again.
     connect(_search, &QLineEdit::textEdited, this, [this] { _scannedCode.clear(); });

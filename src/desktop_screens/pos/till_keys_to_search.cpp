@@ -269,13 +269,20 @@ bool TillKeysToSearch::_typingEnded(QWidget* receiver, QLineEdit* field) {
         // nothing.
         code = typing.whole;
     }
-    if (const std::optional<QString> whole = _tailOfPausedTyping(field, typing, ownCode, products)) {
+    const PausedTail tail = _tailOfPausedTyping(field, typing, ownCode, products);
+    if (tail != PausedTail::none) {
         const PausedTyping paused = *std::exchange(_paused, std::nullopt);
+        if (tail == PausedTail::refused) {
+            // The field as it was before these keys; the product the code named stays in the sale.
+            _putBack(_before.first(), _tillField(field) != nullptr);
+            emit tailRefused(typing.whole, paused.typed);
+            return true;
+        }
         _putBack(paused.before, _tillField(field) != nullptr);
         if (paused.kept) {
             emit cutCodeJoined(paused.typed);
         }
-        _handOn(*whole, products, true);
+        _handOn(paused.typed + typing.whole, products, true);
         return true;
     }
     if (!code) {
@@ -298,8 +305,9 @@ bool TillKeysToSearch::_followPausedTyping(ScanBurst::Step step, const QKeyEvent
         return codesEnd;
     }
     case ScanBurst::Step::begins:
-        // A typing into its field may be its tail: that is told at the typing's end.
-        if (inItsField && !_paused->namedAProduct) {
+        // A typing into its field may be its tail: that is told at the typing's end. One that began
+        // after the tail's own pause is not.
+        if (inItsField && !_paused->tailBegun) {
             _paused->tailBegun = true;
         } else {
             _paused.reset();
@@ -328,29 +336,35 @@ bool TillKeysToSearch::_followPausedTyping(ScanBurst::Step step, const QKeyEvent
     return false;
 }
 
-std::optional<QString> TillKeysToSearch::_tailOfPausedTyping(const QLineEdit* field, const ScanRule::Typing& typing,
-                                                             bool ownCode, ScannedProducts& products) {
+TillKeysToSearch::PausedTail TillKeysToSearch::_tailOfPausedTyping(const QLineEdit* field,
+                                                                   const ScanRule::Typing& typing, bool ownCode,
+                                                                   ScannedProducts& products) {
     if (!_paused || !_paused->tailBegun || _paused->before.field != field) {
-        return std::nullopt;
+        return PausedTail::none;
     }
     const QString whole = _paused->typed + typing.whole;
-    if (!_paused->kept) {
-        // Keys left in the field as a figure stay the person's, but with this typing they are a
-        // product's label.
-        return ScanRule::isLabelLongNumber(whole) && products.found(whole) ? std::optional<QString>(whole)
-                                                                           : std::nullopt;
-    }
-    if (products.found(whole)) {
-        return whole;
-    }
-    if (ownCode) {
-        // A code of its own (a label-long number, a scan by its pace).
-        return std::nullopt;
-    }
     // Keys a person types after a pause come at a person's pace; what the window system held and
     // handed on comes at once, or at the pace of the code's own keys.
-    const quint64 atOnce = std::max<quint64>(ScanRule::slowestGap, _paused->pace);
-    return _burst.typingGap() <= atOnce ? std::optional<QString>(whole) : std::nullopt;
+    const bool atOnce = _burst.typingGap() <= std::max<quint64>(ScanRule::slowestGap, _paused->pace);
+    if (!_paused->kept) {
+        // Keys left in the field as a figure stay the person's, unless with this typing they are a
+        // product's label, or a product's code all typed at a scanner's pace.
+        const bool scannersPace = _paused->pace <= ScanRule::slowestGap && atOnce;
+        const bool codeLike = ScanRule::isLabelLongNumber(whole) ||
+                              (scannersPace && whole.size() >= ScanRule::productCodeChars);
+        return codeLike && products.found(whole) ? PausedTail::joined : PausedTail::none;
+    }
+    if (ownCode) {
+        // A code of its own (a label-long number, a scan by its pace), unless with the keys before
+        // the pause it is a product's.
+        return !_paused->namedAProduct && products.found(whole) ? PausedTail::joined : PausedTail::none;
+    }
+    if (_paused->namedAProduct) {
+        // The code before the pause was a product's and was added: what came at once after it was
+        // typed with it, and is no figure.
+        return atOnce ? PausedTail::refused : PausedTail::none;
+    }
+    return atOnce || products.found(whole) ? PausedTail::joined : PausedTail::none;
 }
 
 void TillKeysToSearch::_endKeptTyping(KeptEnd end) {

@@ -56,13 +56,17 @@ class QWidget;
 //   after a code kept out of it and ended by its pause is still the code's when it is its Enter, Tab
 //   or Line Feed: it goes no further (it completes nothing). The next typing into the field, ended
 //   by Enter, Tab or Line Feed, is the tail of the keys typed there before the pause when with them
-//   it is a product's whole label or SKU (as long as a label, when those keys were left in the field
-//   as a figure); and the tail of a code kept out of the field that named no product also when its
-//   keys came at once (none later after the one before than the scanner's slowest, or than the
-//   code's own keys). The field and the sale are then put back as they were before the keys typed
-//   before the pause, what was said of the code is taken back (cutCodeJoined), and the whole code is
-//   handed on. A figure a person types there after the pause, at a person's pace, stays the figure;
-//   any other key, a click or the focus leaving ends that wait.
+//   it is a product's whole label or SKU: as long as a label, or, the whole code at a scanner's pace
+//   and its tail at once (none of its keys later after the one before than the scanner's slowest,
+//   or than the code's own keys), of ScanRule::productCodeChars characters or more, when those keys
+//   were left in the field as a figure; and the tail of a code kept out of the field that named no
+//   product also when its keys came at once. The field and the sale are then put back as they were
+//   before the keys typed before the pause, what was said of the code is taken back (cutCodeJoined),
+//   and the whole code is handed on. After a code kept out of the field that named a product, a
+//   tail that came at once is no figure, nor part of the product's code: the field and the sale are
+//   put back as they were before it, and it is said (tailRefused). Either way its Enter, Tab or
+//   Line Feed goes no further. A figure a person types there after the pause, at a person's pace,
+//   stays the figure; any other key, a click or the focus leaving ends that wait.
 // Dialogs keep their other keys.
 class TillKeysToSearch : public QObject {
     Q_OBJECT
@@ -87,6 +91,10 @@ signals:
     // The code handed on after its pause was cut there: the keys that followed it at once are its
     // tail, and the whole code is handed on next. What was said of the cut code no longer holds.
     void cutCodeJoined(const QString& cut);
+    // Keys typed into an amount field at once after a code cut there by its pause, which named a
+    // product (added), and ended by Enter, Tab or Line Feed: they were neither the amount nor that
+    // product's code, and the field was put back as it was before them.
+    void tailRefused(const QString& tail, const QString& cut);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,10 +150,13 @@ private:
     // Tab or Line Feed of a code kept out of the field, stamped late, which goes no further. Other
     // keys end the wait for their tail, but a typing into their field.
     bool _followPausedTyping(ScanBurst::Step step, const QKeyEvent& key, const QWidget* landsIn);
-    // The typing that ended in the field (with an Enter or Tab) was the tail of the keys typed there
-    // before the pause: the whole code, or nothing. `ownCode`: the typing is a code by itself.
-    std::optional<QString> _tailOfPausedTyping(const QLineEdit* field, const ScanRule::Typing& typing,
-                                               bool ownCode, ScannedProducts& products);
+    // What the typing that ended in the field (with an Enter or Tab) is to the keys typed there
+    // before the pause: none of theirs, their tail (the whole code is theirs and its own), or the
+    // tail of a code that named a product, which is refused. `ownCode`: the typing is a code by
+    // itself.
+    enum class PausedTail { none, joined, refused };
+    PausedTail _tailOfPausedTyping(const QLineEdit* field, const ScanRule::Typing& typing, bool ownCode,
+                                   ScannedProducts& products);
     // Its pause starts again with each of its keys.
     void _armPause();
 

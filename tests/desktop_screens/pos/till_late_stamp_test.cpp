@@ -1,13 +1,9 @@
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_screen.h"
-#include "desktop_screens/pos/scan_burst.h"
-#include "desktop_screens/pos/till_keys_to_search.h"
 #include "models/held_cart.h"
 #include "providers/pos_provider.h"
-#include "services/local_cash_transaction_service.h"
 #include "services/order_service.h"
-#include "support/amount_field_till_case.h"
-#include "support/manual_run_alarm.h"
+#include "support/late_stamp_till_case.h"
 #include "support/till_cart.h"
 #include "support/timed_keys.h"
 #include "support/toast_texts.h"
@@ -16,155 +12,64 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
-#include <memory>
-#include <optional>
-
-namespace {
-
-// The pace of a slow scanner's keys, and the time the window system held one of them.
-constexpr int scannerPace = 170;
-constexpr int heldFor = 1200;
-
-// How the till comes to see the held key's pause: by the key's own stamp, the till being busy until
-// the key came; or by the pause's alarm, rung while the key was held (the till idle).
-enum class PauseSeen { byTheStamp, byTheAlarm };
-
-QString noProductHas(const QString& code) {
-    return QStringLiteral("No product has the code ") + code;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(PauseSeen)
 
 // A code typed into a field that takes an amount, with one of its keys held by the window system for
 // more than a second (stamped that late), is still one code: the keys before the hold and those after
 // it are looked up together, the product it names joins the sale (or the whole code is said to name
 // none, once), the field and the sale's figures stay as they were, and the code's Enter completes
 // nothing. A figure a person types there after a real pause stays the figure.
-class TillLateStampTest : public QObject, public AmountFieldTillCase {
+class TillLateStampTest : public QObject, public LateStampTillCase {
     Q_OBJECT
-
-    ManualRunAlarm* _pause = nullptr;
-
-    // The field named, opened with the pause's alarm in the test's hands.
-    QLineEdit* openFieldWithAlarm(const QString& field) {
-        QLineEdit* typedIn = openAmountField(field);
-        auto* tillKeys = _screen != nullptr ? _screen->findChild<TillKeysToSearch*>() : nullptr;
-        if (typedIn == nullptr || tillKeys == nullptr) {
-            return nullptr;
-        }
-        _pause = new ManualRunAlarm;
-        tillKeys->setPauseAlarm(std::unique_ptr<RunAlarm>(_pause));
-        return typedIn;
-    }
-
-    // The pause's time comes: the alarm rings, waits for the keys the till had no time for, and rings
-    // again.
-    void letThePauseEnd() {
-        while (_pause->ring()) {
-        }
-    }
-
-    // The code's keys at a slow scanner's pace, the `held`-th (its length: its Enter) stamped
-    // heldFor ms after the key before, and Enter.
-    void sendHeldCode(TimedKeys& keys, const QString& code, int held, PauseSeen seen) {
-        for (int key = 0; key <= code.size(); ++key) {
-            int gap = scannerPace;
-            if (key == held) {
-                gap = heldFor;
-                if (seen == PauseSeen::byTheAlarm) {
-                    letThePauseEnd();
-                }
-            }
-            if (key < code.size()) {
-                keys.typeCharacter(code.at(key), gap);
-            } else {
-                keys.press(Qt::Key_Return, gap);
-            }
-        }
-    }
-
-    // Whether the field's own Enter completes what it is for (pays, starts the shift, saves the
-    // entry, adds the service line).
-    static bool enterCompletes(const QString& field) {
-        return field == QLatin1String("cash received") || field == QLatin1String("opening cash") ||
-               field == QLatin1String("cash in") || field == QLatin1String("service amount");
-    }
 
 private slots:
     void initTestCase() { installFakes(); }
 
-    void init() { startCase(); }
+    void init() { startLateStampCase(); }
 
-    void cleanup() {
-        _screen = nullptr;
-        _pause = nullptr;
-        endCase();
-    }
+    void cleanup() { endLateStampCase(); }
 
     // The person's figure in the field, selected; a while later a label at 170 ms a key, one key
     // held 1.2 s: after the label's eighth key (the code kept out of the field, then cut by the
-    // pause), before it (its first keys left in the field as a figure), or its Enter.
+    // pause), before it (its first keys left in the field as a figure), or its Enter. A code whose
+    // first eight digits are another product's label, at 100 ms a key, held after them: that product
+    // joins, and the rest of the code, which came at once, is no amount.
     void aCodeHeldPartWay_data() {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("held");
-        QTest::addColumn<PauseSeen>("seen");
-        QTest::addColumn<QString>("joins");
+        addHeldCodeColumns();
         for (const QString& field : amountFields()) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", the 13th key held, seen by its stamp")
-                << field << biscuitLabel << 12 << PauseSeen::byTheStamp << "Biscuit";
-            QTest::newRow(name + ", the 13th key held, seen by the alarm")
-                << field << biscuitLabel << 12 << PauseSeen::byTheAlarm << "Biscuit";
-            QTest::newRow(name + ", an unknown label's 13th key held")
-                << field << unknownLabel << 12 << PauseSeen::byTheAlarm << "";
+            heldRow(name + ", the 13th key held, seen by its stamp", field, biscuitLabel, 12, PauseSeen::byTheStamp,
+                    "Biscuit");
+            heldRow(name + ", the 13th key held, seen by the alarm", field, biscuitLabel, 12, PauseSeen::byTheAlarm,
+                    "Biscuit");
+            heldRow(name + ", an unknown label's 13th key held", field, unknownLabel, 12, PauseSeen::byTheAlarm, "");
         }
         for (const QString& field : {QStringLiteral("line discount"), QStringLiteral("order discount"),
                                      QStringLiteral("cash received"), QStringLiteral("opening cash")}) {
             const QByteArray name = field.toUtf8();
-            QTest::newRow(name + ", the 9th key held") << field << biscuitLabel << 8 << PauseSeen::byTheStamp
-                                                       << "Biscuit";
-            QTest::newRow(name + ", the 5th key held") << field << biscuitLabel << 4 << PauseSeen::byTheStamp
-                                                       << "Biscuit";
-            QTest::newRow(name + ", the 2nd key held") << field << biscuitLabel << 1 << PauseSeen::byTheStamp
-                                                       << "Biscuit";
-            QTest::newRow(name + ", its Enter held, seen by its stamp")
-                << field << biscuitLabel << 13 << PauseSeen::byTheStamp << "Biscuit";
-            QTest::newRow(name + ", its Enter held, seen by the alarm")
-                << field << biscuitLabel << 13 << PauseSeen::byTheAlarm << "Biscuit";
-            QTest::newRow(name + ", an unknown label's 9th key held")
-                << field << unknownLabel << 8 << PauseSeen::byTheStamp << "";
-            QTest::newRow(name + ", an unknown label's Enter held")
-                << field << unknownLabel << 13 << PauseSeen::byTheAlarm << "";
+            heldRow(name + ", the 9th key held", field, biscuitLabel, 8, PauseSeen::byTheStamp, "Biscuit");
+            heldRow(name + ", the 5th key held", field, biscuitLabel, 4, PauseSeen::byTheStamp, "Biscuit");
+            heldRow(name + ", the 2nd key held", field, biscuitLabel, 1, PauseSeen::byTheStamp, "Biscuit");
+            heldRow(name + ", its Enter held, seen by its stamp", field, biscuitLabel, 13, PauseSeen::byTheStamp,
+                    "Biscuit");
+            heldRow(name + ", its Enter held, seen by the alarm", field, biscuitLabel, 13, PauseSeen::byTheAlarm,
+                    "Biscuit");
+            heldRow(name + ", an unknown label's 9th key held", field, unknownLabel, 8, PauseSeen::byTheStamp, "");
+            heldRow(name + ", an unknown label's Enter held", field, unknownLabel, 13, PauseSeen::byTheAlarm, "");
+        }
+        for (const QString& field : {QStringLiteral("cash received"), QStringLiteral("cash in"),
+                                     QStringLiteral("cash out"), QStringLiteral("opening cash"),
+                                     QStringLiteral("line discount")}) {
+            const QByteArray name = field.toUtf8();
+            const QStringList eightAndRefused{addedByCode(QStringLiteral("Eight Biscuit"), eightLabel),
+                                              notTakenAfter(QStringLiteral("0003"), eightLabel)};
+            heldRow(name + ", a code held after another product's label, seen by its stamp", field, eightLabelAndMore,
+                    8, PauseSeen::byTheStamp, "Eight Biscuit", quickScannerPace, eightAndRefused);
+            heldRow(name + ", a code held after another product's label, seen by the alarm", field, eightLabelAndMore,
+                    8, PauseSeen::byTheAlarm, "Eight Biscuit", quickScannerPace, eightAndRefused);
         }
     }
 
-    void aCodeHeldPartWay() {
-        QFETCH(QString, field);
-        QFETCH(QString, code);
-        QFETCH(int, held);
-        QFETCH(PauseSeen, seen);
-        QFETCH(QString, joins);
-        const QPointer<QLineEdit> typedIn = openFieldWithAlarm(field);
-        QVERIFY(typedIn);
-        TimedKeys keys(_screen->window());
-        const QString figure = figureFor(field);
-        const std::optional<HeldCart> before = typeTheFigureSelected(keys, field, *typedIn);
-        QVERIFY(before);
-
-        sendHeldCode(keys, code, held, seen);
-
-        QCOMPARE(shownIn(field, typedIn), figure);
-        const QStringList cart =
-            joins.isEmpty() ? QStringList{"Sugar x1"} : QStringList{"Sugar x1", joins + " x1"};
-        QCOMPARE(tillCartLines(till()), cart);
-        QCOMPARE(toastTexts(), QStringList{joins.isEmpty() ? noProductHas(code) : addedByCode(joins, code)});
-        checkTheSalesFiguresAre(*before);
-        checkNothingCompleted(field);
-        finishAndCheck(field, figure, joins.isEmpty() ? 0 : 1);
-    }
+    void aCodeHeldPartWay() { checkHeldCode(); }
 
     // An unknown label kept out of the field without Enter, and its pause over (what it is said);
     // then a person types a figure there, at a person's pace, and Enter: the figure stays, and is
