@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -66,6 +67,19 @@ private slots:
     void initTestCase() {
         key = newKey();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));
+        // The downloads' folders of this process alone: another test beside it (the update prompts',
+        // this one run again) makes its own in the shared temporary folder meanwhile.
+        sharedTemp = qgetenv("TMPDIR");
+        QVERIFY(ownTemp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    }
+
+    void cleanupTestCase() {
+        if (sharedTemp.isEmpty()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", sharedTemp);
+        }
     }
 
     void init() {
@@ -334,6 +348,8 @@ private:
     static QCoro::Task<bool> answerNow(bool answer) { co_return answer; }
 
     TestEnvironment env;
+    QByteArray sharedTemp;
+    QTemporaryDir ownTemp{QDir::temp().filePath(QStringLiteral("update-service-test-XXXXXX"))};
     DevServerFixture server;
     SigningKey key;
     QList<QByteArray> started;
