@@ -240,6 +240,18 @@ class SettingsDuringRestoreTest : public QObject, public SettingsPageCase {
         runTask(settings().loadSettings());
     }
 
+    // The page opened on these stored settings, showing this face with every card made.
+    bool pageOpenedOn(const Settings& stored, SettingsScreen::Face face) {
+        storeSettings(stored, true);
+        settings().init();
+        runTask(settings().loadSettings());
+        if (openSettings() == nullptr || screen()->face() != face) {
+            return false;
+        }
+        waitForEveryCard();
+        return true;
+    }
+
 private slots:
     void initTestCase() { installFakes(); }
     void init() { startCase(); }
@@ -673,12 +685,7 @@ private slots:
         // Not set up: no PIN yet; the restored shop has one.
         Settings before = setUp ? completeSettings() : businessSettings();
         before.printerType = QStringLiteral("80mm Thermal");
-        storeSettings(before, true);
-        settings().init();
-        runTask(settings().loadSettings());
-        QVERIFY(openSettings() != nullptr);
-        QCOMPARE(screen()->face(), setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard);
-        waitForEveryCard();
+        QVERIFY(pageOpenedOn(before, setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard));
         restoreUpTo(Phase::rebuilding, restoredSettings, HeldRestore::End::commits);
         finishRebuild(HeldRestore::End::commits);
 
@@ -774,12 +781,7 @@ private slots:
         Settings before = setUp ? completeSettings() : businessSettings();
         before.footerMessage = QStringLiteral("Come again");
         before.taxPercent = 5.0;
-        storeSettings(before, true);
-        settings().init();
-        runTask(settings().loadSettings());
-        QVERIFY(openSettings() != nullptr);
-        QCOMPARE(screen()->face(), setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard);
-        waitForEveryCard();
+        QVERIFY(pageOpenedOn(before, setUp ? SettingsScreen::Face::full : SettingsScreen::Face::wizard));
         restoreUpTo(Phase::rebuilding, restoredReceiptAndTax, HeldRestore::End::commits);
         finishRebuild(HeldRestore::End::commits);
         const QVariantMap restoredRow = storedSettings()->sectionColumns();
@@ -828,12 +830,7 @@ private slots:
         markUsersSent();
         Settings before = completeSettings();
         before.address.reset();
-        storeSettings(before, true);
-        settings().init();
-        runTask(settings().loadSettings());
-        QVERIFY(openSettings() != nullptr);
-        QCOMPARE(screen()->face(), SettingsScreen::Face::wizard);
-        waitForEveryCard();
+        QVERIFY(pageOpenedOn(before, SettingsScreen::Face::wizard));
         typeLines(QStringLiteral("addressField"), QStringLiteral("12 Mall Road"));
         restoreUpTo(Phase::rebuilding, noSettings, HeldRestore::End::commits);
         finishRebuild(HeldRestore::End::commits);
