@@ -10,6 +10,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -85,5 +88,12 @@ int main(int argc, char* argv[]) {
     if (!otherThreadsEnded()) {
         return failures == 0 ? 1 : failures;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer looks for leaks here, once, rather than at exit: the program is its only thread
+    // and nothing of it is torn down yet. At exit it looks after the libraries' destructors have run,
+    // and its tracer once crashed there on a range it could not read, after every test had passed.
+    // A leak still fails the program.
+    __lsan_do_leak_check();
+#endif
     return failures;
 }
