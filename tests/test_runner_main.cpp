@@ -10,9 +10,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -74,6 +71,21 @@ bool otherThreadsEnded() {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Options of AddressSanitizer every test program starts with, however it is started (ASAN_OPTIONS
+// adds to them). g++ 12's runtime records each thread's blocks of thread-local storage of libraries
+// loaded later (Qt's plugins) by watching __tls_get_addr, and takes a block that begins 16 bytes
+// into a page for one of an old C library, whose start and size it reads from the 16 bytes before
+// it. This C library takes such blocks from malloc, so those 16 bytes are the allocator's own
+// header, and where the heap puts a small block there, the leak check at exit reads a range made up
+// of that header and crashes ("Tracer caught signal 11"), after every test has passed. Unwatched, those blocks are still found through
+// the thread's own table of them, so a pointer held only there is no leak, and a leak still fails
+// the program.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char* argv[]) {
     const TestRegistry::Entry* entry = argc >= 2 ? TestRegistry::find(argv[1]) : nullptr;
     if (!entry) {
@@ -88,12 +100,5 @@ int main(int argc, char* argv[]) {
     if (!otherThreadsEnded()) {
         return failures == 0 ? 1 : failures;
     }
-#if defined(__SANITIZE_ADDRESS__)
-    // LeakSanitizer looks for leaks here, once, rather than at exit: the program is its only thread
-    // and nothing of it is torn down yet. At exit it looks after the libraries' destructors have run,
-    // and its tracer once crashed there on a range it could not read, after every test had passed.
-    // A leak still fails the program.
-    __lsan_do_leak_check();
-#endif
     return failures;
 }
