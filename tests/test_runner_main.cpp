@@ -78,9 +78,9 @@ bool otherThreadsEnded() {
 // into a page for one of an old C library, whose start and size it reads from the 16 bytes before
 // it. This C library takes such blocks from malloc, so those 16 bytes are the allocator's own
 // header, and where the heap puts a small block there, the leak check at exit reads a range made up
-// of that header and crashes ("Tracer caught signal 11"), after every test has passed. Unwatched, those blocks are still found through
-// the thread's own table of them, so a pointer held only there is no leak, and a leak still fails
-// the program.
+// of that header and crashes ("Tracer caught signal 11"), after every test has passed. Unwatched,
+// those blocks are still found through the thread's own table of them, so a pointer held only there
+// is no leak, and a leak still fails the program.
 extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }

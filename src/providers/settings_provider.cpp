@@ -369,15 +369,11 @@ bool SettingsProvider::updateTax(const TaxEdit& edit, bool notify, std::optional
     return true;
 }
 
-bool SettingsProvider::updateSecurity(const QString& pin, std::optional<int> filledAt) {
-    if (!takesEditOfCardFilledAt(filledAt)) {
-        return false;
-    }
+void SettingsProvider::updateSecurity(const QString& pin) {
     _pendingCurrentPin = _editCopy.posPin;
     Settings copy = _editCopy;
     copy.posPin = pin;
     replaceEditCopy(copy, true);
-    return true;
 }
 
 void SettingsProvider::writeLocally(Section section, const Settings& settings) {

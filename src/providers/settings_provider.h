@@ -82,7 +82,7 @@ public:
                        std::optional<int> filledAt = std::nullopt);
     bool updateTax(const TaxEdit& edit, bool notify = true, std::optional<int> filledAt = std::nullopt);
     // Sets the edit copy's PIN and remembers the one it replaces for the next security save.
-    bool updateSecurity(const QString& pin, std::optional<int> filledAt = std::nullopt);
+    void updateSecurity(const QString& pin);
 
     // Saves one section of the edit copy locally, then on the server when online and signed in. The
     // saved copy is then the stored row, and so is the edit copy, but for what was typed into the

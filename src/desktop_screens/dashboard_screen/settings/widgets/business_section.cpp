@@ -190,7 +190,7 @@ QCoro::Task<void> BusinessSection::save() {
     edit.address = _address->toPlainText();
     edit.ntn = _ntn->text();
     edit.logoPath = _pickedLogoPath ? _pickedLogoPath : settings->editCopy().logoPath;
-    settings->updateBusiness(edit, true, _restoresTaken);
+    settings->updateBusiness(edit, true);
     const bool saved = co_await settings->saveBusiness();
     if (!self) {
         co_return;

@@ -115,7 +115,7 @@ QCoro::Task<void> ReceiptSection::save() {
     change.showPhone = _showPhone->isOn();
     change.showTaxBreakdown = _showTaxBreakdown->isOn();
     change.footerMessage = _footer->toPlainText();
-    settings->updateReceipt(change, true, _restoresTaken);
+    settings->updateReceipt(change, true);
     const bool saved = co_await settings->saveReceipt();
     if (self) {
         SettingsControls::reportSave(this, saved, *settings, "Receipt settings saved", _onSaved);

@@ -126,10 +126,10 @@ QCoro::Task<void> SecuritySection::runPinFlow() {
         AppNotifier::error(this, SettingsControls::text("PINs did not match. Try again."));
         co_return;
     }
-    if (SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken) ||
-        !settings->updateSecurity(*chosen, _restoresTaken)) {
+    if (SettingsControls::refusedAfterRestore(this, *settings, _restoresTaken)) {
         co_return;
     }
+    settings->updateSecurity(*chosen);
     const bool saved = co_await settings->saveSecurity();
     if (self && settings) {
         SettingsControls::reportSave(this, saved, *settings, "PIN saved", _onSaved);

@@ -134,7 +134,7 @@ QCoro::Task<void> TaxSection::save() {
     change.enableTax = _enableTax->isOn();
     change.rounding = _rounding->currentText();
     change.taxPercent = percent;
-    settings->updateTax(change, true, _restoresTaken);
+    settings->updateTax(change, true);
     const bool saved = co_await settings->saveTax();
     if (self) {
         SettingsControls::reportSave(this, saved, *settings, "Tax settings saved", _onSaved);
